@@ -1,0 +1,31 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace kilvar {
+
+// Floating text of the stored files: rounded to 15 significant digits, trailing zeros dropped,
+// "." as decimal separator, plain decimal notation ("12.5", "0.7", "-122.416666666667"),
+// scientific notation close to zero or for huge values ("1E-5", "-2.5E-7", "1E15").
+std::string formatStoredFloat(double value);
+
+// Reads either notation; empty when the text is not a number.
+std::optional<double> parseStoredFloat(std::string_view text);
+
+// Integer fields of the stored files: leading blanks skipped, then the longest run of an optional
+// sign and digits, accumulated in 32 bits with wrap-around; a field without digits reads as 0.
+std::int32_t parseStoredInteger(std::string_view text);
+
+// A whole number for settings files: the whole text must be a decimal integer, or hexadecimal
+// after "0x"/"0X"; empty otherwise.
+std::optional<std::int64_t> parseWholeNumber(std::string_view text);
+
+// Fixed-point text with digit grouping, in the invariant form: pattern "#,##0.0" is
+// formatGrouped(v, 1), "#,##0.000000" is formatGrouped(v, 6). Rounds half away from zero.
+// The user-interface layer has its own locale-aware variant.
+std::string formatGrouped(double value, int decimals);
+
+}  // namespace kilvar

@@ -1,0 +1,56 @@
+#pragma once
+
+#include "common/DateTime.h"
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace kilvar {
+
+// The trip type that comes with every GPS record. Only Work counts as work; 3 has no meaning of
+// its own and is treated as Personal.
+enum TripType : std::uint8_t {
+    Personal = 0,
+    Work = 1,
+    PersonalHidden = 2,  // personal, places withheld: no addresses, no map link
+};
+
+struct GpsCoordinate {
+    double latitude = 0;   // decimal degrees, south negative
+    double longitude = 0;  // decimal degrees, west negative
+
+    friend bool operator==(const GpsCoordinate&, const GpsCoordinate&) = default;
+};
+
+// Where in the logger's memory a trip's record was read.
+struct LogPosition {
+    std::uint32_t block = 0;
+    std::uint8_t page = 0;
+    std::uint8_t sector = 0;
+    std::uint32_t recordTag = 0;
+
+    friend bool operator==(const LogPosition&, const LogPosition&) = default;
+};
+
+struct Trip {
+    std::int32_t id = 0;
+    std::int32_t carId = 0;
+    std::uint8_t tripType = Personal;
+    double distance = 0;  // miles
+    DateTime startTime = 0;
+    DateTime endTime = 0;
+    std::string startAddress;
+    std::string endAddress;
+    std::string comment;
+    LogPosition startPosition;
+    LogPosition endPosition;
+    std::vector<GpsCoordinate> coordinates;  // thinned: at most 19, first and last always kept
+
+    bool isWork() const { return tripType == Work; }
+    bool isHidden() const { return tripType == PersonalHidden; }
+
+    friend bool operator==(const Trip&, const Trip&) = default;
+};
+
+}  // namespace kilvar

@@ -1,0 +1,31 @@
+#pragma once
+
+#include <span>
+#include <string>
+
+namespace kilvar::tool {
+
+// Exit codes shared by every command.
+enum ExitCode : int {
+    exitSuccess = 0,
+    exitNoLogger = 2,     // "Device not connected."
+    exitDeviceError = 3,  // a device result code below 0
+    exitDamagedFile = 4,  // a data file that cannot be read to its end
+    exitUsage = 64,
+    exitInterrupted = 130,
+};
+
+using Arguments = std::span<const std::string>;
+
+struct Command {
+    const char* name;
+    const char* usage;  // arguments after the command name
+    int (*run)(Arguments arguments);
+};
+
+// The command table, one entry per file of this folder; kept in main.cpp.
+std::span<const Command> commands();
+
+int printUsage(const Command& command);
+
+}  // namespace kilvar::tool

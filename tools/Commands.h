@@ -1,0 +1,10 @@
+#pragma once
+
+#include "tools/Command.h"
+
+namespace kilvar::tool {
+
+// Each command lives in a file of its own, named after it.
+int helpCommand(Arguments arguments);
+
+}  // namespace kilvar::tool

@@ -1,0 +1,47 @@
+#include "tools/Command.h"
+#include "tools/Commands.h"
+
+#include <array>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+namespace kilvar::tool {
+
+std::span<const Command> commands()
+{
+    static const std::array table{
+        // One line per command; keep them in alphabetical order.
+        Command{"help", "", helpCommand},
+    };
+    return table;
+}
+
+int printUsage(const Command& command)
+{
+    std::fprintf(stderr, "usage: kilvar-tool %s %s\n", command.name, command.usage);
+    return exitUsage;
+}
+
+int helpCommand(Arguments)
+{
+    std::fprintf(stderr, "usage: kilvar-tool COMMAND [ARGUMENTS]\n\ncommands:\n");
+    for (const Command& command : commands())
+        std::fprintf(stderr, "  %s %s\n", command.name, command.usage);
+    return exitUsage;
+}
+
+}  // namespace kilvar::tool
+
+int main(int argc, char** argv)
+{
+    using namespace kilvar::tool;
+    if (argc < 2)
+        return helpCommand({});
+    const std::string name = argv[1];
+    const std::vector<std::string> arguments(argv + 2, argv + argc);
+    for (const Command& command : commands())
+        if (name == command.name)
+            return command.run(arguments);
+    return helpCommand({});
+}
