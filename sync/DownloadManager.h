@@ -1,0 +1,38 @@
+#pragma once
+
+#include "sync/Trip.h"
+
+#include <cstddef>
+#include <functional>
+#include <mutex>
+#include <optional>
+#include <vector>
+
+namespace kilvar {
+
+// The trip store: the trips of the current data, in the order they were appended. One per process.
+// Its lock is the program's only lock and is held for one access at a time; trips go in and come
+// out as copies.
+class DownloadManager {
+public:
+    static DownloadManager& instance();
+
+    DownloadManager() = default;
+    DownloadManager(const DownloadManager&) = delete;
+    DownloadManager& operator=(const DownloadManager&) = delete;
+
+    std::size_t count() const;
+    std::optional<Trip> fetch(std::size_t index) const;
+    std::vector<Trip> snapshot() const;
+    void append(Trip trip);
+    // Replaces the trip at index; false when there is none.
+    bool replace(std::size_t index, Trip trip);
+    bool remove(std::size_t index);
+    void clear();
+
+private:
+    mutable std::mutex lock_;
+    std::vector<Trip> trips_;
+};
+
+}  // namespace kilvar
