@@ -2,6 +2,7 @@
 
 #include <span>
 #include <string>
+#include <string_view>
 
 namespace kilvar::tool {
 
@@ -25,6 +26,7 @@ struct Command {
 
 // The command table, one entry per file of this folder; kept in main.cpp.
 std::span<const Command> commands();
+const Command* findCommand(std::string_view name);
 
 int printUsage(const Command& command);
 

@@ -17,6 +17,14 @@ std::span<const Command> commands()
     return table;
 }
 
+const Command* findCommand(std::string_view name)
+{
+    for (const Command& command : commands())
+        if (name == command.name)
+            return &command;
+    return nullptr;
+}
+
 int printUsage(const Command& command)
 {
     std::fprintf(stderr, "usage: kilvar-tool %s %s\n", command.name, command.usage);
@@ -38,10 +46,7 @@ int main(int argc, char** argv)
     using namespace kilvar::tool;
     if (argc < 2)
         return helpCommand({});
-    const std::string name = argv[1];
     const std::vector<std::string> arguments(argv + 2, argv + argc);
-    for (const Command& command : commands())
-        if (name == command.name)
-            return command.run(arguments);
-    return helpCommand({});
+    const Command* command = findCommand(argv[1]);
+    return command ? command->run(arguments) : helpCommand({});
 }
