@@ -10,6 +10,10 @@ namespace kilvar {
 // Floating text of the stored files: rounded to 15 significant digits, trailing zeros dropped,
 // "." as decimal separator, plain decimal notation ("12.5", "0.7", "-122.416666666667"),
 // scientific notation close to zero or for huge values ("1E-5", "-2.5E-7", "1E15").
+// The rule of the classic general format: with the rounded value written d.ddd x 10^e, scientific
+// when e < -4 (so 0.0001 stays plain and 0.00005 is "5E-5") or e >= 15 (so 999999999999999 stays
+// plain and 1E15 does not); the exponent has no "+" and no leading zeros. 0 is "0"; NaN and the
+// infinities are "NAN", "INF" and "-INF", which parseStoredFloat reads back.
 std::string formatStoredFloat(double value);
 
 // Reads either notation; empty when the text is not a number.

@@ -1,0 +1,206 @@
+#include "common/IniFile.h"
+
+#include "common/AtomicFile.h"
+#include "common/NumberText.h"
+#include "common/TextEncoding.h"
+
+#include <algorithm>
+#include <fstream>
+#include <iterator>
+#include <limits>
+
+namespace kilvar {
+
+namespace {
+
+bool equalsIgnoringCase(std::string_view a, std::string_view b)
+{
+    if (a.size() != b.size())
+        return false;
+    for (std::size_t i = 0; i < a.size(); ++i) {
+        auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c; };
+        if (lower(a[i]) != lower(b[i]))
+            return false;
+    }
+    return true;
+}
+
+std::string_view trimmed(std::string_view text)
+{
+    while (!text.empty() && (text.front() == ' ' || text.front() == '\t'))
+        text.remove_prefix(1);
+    while (!text.empty() && (text.back() == ' ' || text.back() == '\t' || text.back() == '\r'))
+        text.remove_suffix(1);
+    return text;
+}
+
+// A line break inside a name or value would start a new line of the file.
+std::string singleLine(std::string_view text)
+{
+    std::string line(text);
+    for (char& c : line)
+        if (c == '\r' || c == '\n')
+            c = ' ';
+    return line;
+}
+
+}  // namespace
+
+IniFile IniFile::load(const std::filesystem::path& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    if (!in)
+        return IniFile();
+    const std::string bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    return parse(decodeUtf8OrCp1252(bytes));
+}
+
+IniFile IniFile::parse(std::string_view text)
+{
+    if (text.starts_with("\xEF\xBB\xBF"))
+        text.remove_prefix(3);
+    IniFile ini;
+    Section* current = nullptr;
+    while (!text.empty()) {
+        const std::size_t end = text.find('\n');
+        const std::string_view line = trimmed(text.substr(0, end));
+        text.remove_prefix(end == std::string_view::npos ? text.size() : end + 1);
+        if (line.empty() || line.front() == ';' || line.front() == '#')
+            continue;
+        if (line.front() == '[') {
+            const std::size_t close = line.find(']');
+            if (close == std::string_view::npos)
+                continue;
+            current = &ini.sectionFor(trimmed(line.substr(1, close - 1)));
+            continue;
+        }
+        const std::size_t equals = line.find('=');
+        if (current == nullptr || equals == std::string_view::npos)
+            continue;
+        const std::string_view key = trimmed(line.substr(0, equals));
+        // The first of two equal keys is the one that counts, as when reading.
+        const bool known = std::any_of(current->entries.begin(), current->entries.end(),
+                                       [&](const Entry& e) { return equalsIgnoringCase(e.key, key); });
+        if (!key.empty() && !known)
+            current->entries.push_back({std::string(key), std::string(trimmed(line.substr(equals + 1)))});
+    }
+    return ini;
+}
+
+const IniFile::Section* IniFile::findSection(std::string_view name) const
+{
+    for (const Section& section : sections_)
+        if (equalsIgnoringCase(section.name, name))
+            return &section;
+    return nullptr;
+}
+
+IniFile::Section& IniFile::sectionFor(std::string_view name)
+{
+    for (Section& section : sections_)
+        if (equalsIgnoringCase(section.name, name))
+            return section;
+    sections_.push_back({singleLine(name), {}});
+    return sections_.back();
+}
+
+std::string IniFile::readString(std::string_view section, std::string_view key,
+                                std::string_view defaultValue) const
+{
+    if (const Section* found = findSection(section))
+        for (const Entry& entry : found->entries)
+            if (equalsIgnoringCase(entry.key, key))
+                return entry.value;
+    return std::string(defaultValue);
+}
+
+std::int32_t IniFile::readInteger(std::string_view section, std::string_view key,
+                                  std::int32_t defaultValue) const
+{
+    const auto number = parseWholeNumber(readString(section, key, ""));
+    if (!number || *number < std::numeric_limits<std::int32_t>::min() ||
+        *number > std::numeric_limits<std::int32_t>::max())
+        return defaultValue;
+    return static_cast<std::int32_t>(*number);
+}
+
+bool IniFile::readBool(std::string_view section, std::string_view key, bool defaultValue) const
+{
+    return readInteger(section, key, defaultValue ? 1 : 0) != 0;
+}
+
+void IniFile::writeString(std::string_view section, std::string_view key, std::string_view value)
+{
+    Section& target = sectionFor(section);
+    for (Entry& entry : target.entries) {
+        if (equalsIgnoringCase(entry.key, key)) {
+            entry.value = singleLine(value);
+            return;
+        }
+    }
+    target.entries.push_back({singleLine(key), singleLine(value)});
+}
+
+void IniFile::writeInteger(std::string_view section, std::string_view key, std::int64_t value)
+{
+    writeString(section, key, std::to_string(value));
+}
+
+void IniFile::writeBool(std::string_view section, std::string_view key, bool value)
+{
+    writeString(section, key, value ? "1" : "0");
+}
+
+bool IniFile::sectionExists(std::string_view section) const
+{
+    return findSection(section) != nullptr;
+}
+
+bool IniFile::keyExists(std::string_view section, std::string_view key) const
+{
+    const Section* found = findSection(section);
+    return found != nullptr && std::any_of(found->entries.begin(), found->entries.end(),
+                                           [&](const Entry& e) { return equalsIgnoringCase(e.key, key); });
+}
+
+void IniFile::eraseSection(std::string_view section)
+{
+    std::erase_if(sections_, [&](const Section& s) { return equalsIgnoringCase(s.name, section); });
+}
+
+std::vector<std::string> IniFile::sectionNames() const
+{
+    std::vector<std::string> names;
+    for (const Section& section : sections_)
+        names.push_back(section.name);
+    return names;
+}
+
+std::vector<std::string> IniFile::keyNames(std::string_view section) const
+{
+    std::vector<std::string> names;
+    if (const Section* found = findSection(section))
+        for (const Entry& entry : found->entries)
+            names.push_back(entry.key);
+    return names;
+}
+
+std::string IniFile::text() const
+{
+    std::string out;
+    for (const Section& section : sections_) {
+        if (!out.empty())
+            out += "\r\n";
+        out += '[' + section.name + "]\r\n";
+        for (const Entry& entry : section.entries)
+            out += entry.key + '=' + entry.value + "\r\n";
+    }
+    return out;
+}
+
+Status IniFile::save(const std::filesystem::path& path) const
+{
+    return writeFileAtomically(path, text());
+}
+
+}  // namespace kilvar

@@ -1,0 +1,250 @@
+#include "common/NumberText.h"
+
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+#include <cstdlib>
+#include <limits>
+#include <system_error>
+
+namespace kilvar {
+
+namespace {
+
+constexpr int storedDigits = 15;
+
+// A finite non-zero value as its significant decimal digits (no trailing zeros) and the decimal
+// exponent of the first digit: 0.0125 is "125" with exponent -2.
+struct DecimalDigits {
+    bool negative = false;
+    std::string digits;
+    int exponent = 0;
+};
+
+DecimalDigits decimalDigits(double value, int precision)
+{
+    char buffer[64];
+    // The shortest text that reads back to the same double is already the value rounded to 15
+    // digits when it has no more than 15; only longer ones need the slower fixed-precision form.
+    auto result = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::scientific);
+    DecimalDigits decimal;
+    auto parse = [&](const char* end) {
+        const char* p = buffer;
+        decimal = {};
+        if (*p == '-') {
+            decimal.negative = true;
+            ++p;
+        }
+        for (; p < end && *p != 'e'; ++p)
+            if (*p != '.')
+                decimal.digits.push_back(*p);
+        std::from_chars(p + 1 + (p[1] == '+'), end, decimal.exponent);
+        while (decimal.digits.size() > 1 && decimal.digits.back() == '0')
+            decimal.digits.pop_back();
+    };
+    parse(result.ptr);
+    if (decimal.digits.size() > static_cast<std::size_t>(precision)) {
+        result = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::scientific,
+                               precision - 1);
+        parse(result.ptr);
+    }
+    return decimal;
+}
+
+void appendScientific(std::string& out, const DecimalDigits& d)
+{
+    out += d.digits[0];
+    if (d.digits.size() > 1) {
+        out += '.';
+        out.append(d.digits, 1);
+    }
+    out += 'E';
+    out += std::to_string(d.exponent);
+}
+
+void appendPlain(std::string& out, const DecimalDigits& d)
+{
+    const int count = static_cast<int>(d.digits.size());
+    if (d.exponent < 0) {
+        out += "0.";
+        out.append(static_cast<std::size_t>(-d.exponent - 1), '0');
+        out += d.digits;
+        return;
+    }
+    const int integerDigits = d.exponent + 1;
+    if (count <= integerDigits) {
+        out += d.digits;
+        out.append(static_cast<std::size_t>(integerDigits - count), '0');
+        return;
+    }
+    out.append(d.digits, 0, static_cast<std::size_t>(integerDigits));
+    out += '.';
+    out.append(d.digits, static_cast<std::size_t>(integerDigits));
+}
+
+std::string_view trimBlanks(std::string_view text)
+{
+    while (!text.empty() && (text.front() == ' ' || text.front() == '\t'))
+        text.remove_prefix(1);
+    while (!text.empty() && (text.back() == ' ' || text.back() == '\t'))
+        text.remove_suffix(1);
+    return text;
+}
+
+bool equalsIgnoringCase(std::string_view a, std::string_view b)
+{
+    if (a.size() != b.size())
+        return false;
+    for (std::size_t i = 0; i < a.size(); ++i)
+        if ((a[i] | 0x20) != (b[i] | 0x20))
+            return false;
+    return true;
+}
+
+}  // namespace
+
+std::string formatStoredFloat(double value)
+{
+    if (std::isnan(value))
+        return "NAN";
+    if (std::isinf(value))
+        return value < 0 ? "-INF" : "INF";
+    if (value == 0)
+        return "0";
+    const DecimalDigits d = decimalDigits(value, storedDigits);
+    std::string out;
+    out.reserve(24);
+    if (d.negative)
+        out += '-';
+    if (d.exponent < -4 || d.exponent >= storedDigits)
+        appendScientific(out, d);
+    else
+        appendPlain(out, d);
+    return out;
+}
+
+std::optional<double> parseStoredFloat(std::string_view text)
+{
+    text = trimBlanks(text);
+    bool negative = false;
+    if (!text.empty() && (text.front() == '+' || text.front() == '-')) {
+        negative = text.front() == '-';
+        text.remove_prefix(1);
+    }
+    double value = 0;
+    if (equalsIgnoringCase(text, "INF")) {
+        value = std::numeric_limits<double>::infinity();
+    } else if (equalsIgnoringCase(text, "NAN")) {
+        value = std::numeric_limits<double>::quiet_NaN();
+    } else {
+        if (text.empty() || text.front() == '+' || text.front() == '-')
+            return std::nullopt;
+        const char* end = text.data() + text.size();
+        const auto [ptr, error] = std::from_chars(text.data(), end, value, std::chars_format::general);
+        if (ptr != end)
+            return std::nullopt;
+        if (error == std::errc::result_out_of_range) {
+            // Too small to hold reads as zero; too large to hold does not read.
+            const auto magnitude = std::abs(std::strtod(std::string(text).c_str(), nullptr));
+            if (magnitude > 1)
+                return std::nullopt;
+            value = 0;
+        } else if (error != std::errc()) {
+            return std::nullopt;
+        }
+    }
+    return negative ? -value : value;
+}
+
+std::int32_t parseStoredInteger(std::string_view text)
+{
+    std::size_t pos = 0;
+    while (pos < text.size() && (text[pos] == ' ' || text[pos] == '\t'))
+        ++pos;
+    bool negative = false;
+    if (pos < text.size() && (text[pos] == '-' || text[pos] == '+'))
+        negative = text[pos++] == '-';
+    std::uint32_t value = 0;
+    for (; pos < text.size() && text[pos] >= '0' && text[pos] <= '9'; ++pos)
+        value = value * 10u + static_cast<std::uint32_t>(text[pos] - '0');
+    if (negative)
+        value = 0u - value;
+    return static_cast<std::int32_t>(value);
+}
+
+std::optional<std::int64_t> parseWholeNumber(std::string_view text)
+{
+    text = trimBlanks(text);
+    bool negative = false;
+    if (!text.empty() && (text.front() == '+' || text.front() == '-')) {
+        negative = text.front() == '-';
+        text.remove_prefix(1);
+    }
+    int base = 10;
+    if (text.size() > 2 && text[0] == '0' && (text[1] == 'x' || text[1] == 'X')) {
+        base = 16;
+        text.remove_prefix(2);
+    }
+    if (text.empty() || text.front() == '+' || text.front() == '-')
+        return std::nullopt;
+    std::uint64_t magnitude = 0;
+    const char* end = text.data() + text.size();
+    const auto [ptr, error] = std::from_chars(text.data(), end, magnitude, base);
+    if (error != std::errc() || ptr != end)
+        return std::nullopt;
+    const auto limit = static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max());
+    if (magnitude > limit + (negative ? 1 : 0))
+        return std::nullopt;
+    if (negative)
+        return static_cast<std::int64_t>(0 - magnitude);
+    return static_cast<std::int64_t>(magnitude);
+}
+
+std::string formatGrouped(double value, int decimals)
+{
+    if (!std::isfinite(value))
+        return formatStoredFloat(value);
+    decimals = std::clamp(decimals, 0, 18);
+    DecimalDigits d;
+    if (value != 0)
+        d = decimalDigits(value, storedDigits);
+    else
+        d.digits = "0";
+    // Digits of the integer part and of the kept decimals, rounded half away from zero.
+    std::string digits;
+    const int integerDigits = std::max(d.exponent + 1, 1);
+    const int leadingZeros = d.exponent < 0 ? -d.exponent : 0;  // includes the integer "0"
+    digits.append(static_cast<std::size_t>(leadingZeros), '0');
+    digits += d.digits;
+    const auto wanted = static_cast<std::size_t>(integerDigits + decimals);
+    bool roundUp = digits.size() > wanted && digits[wanted] >= '5';
+    digits.resize(std::max(digits.size(), wanted), '0');
+    digits.resize(wanted);
+    for (std::size_t i = digits.size(); roundUp && i-- > 0;) {
+        if (digits[i] == '9') {
+            digits[i] = '0';
+        } else {
+            ++digits[i];
+            roundUp = false;
+        }
+    }
+    if (roundUp)
+        digits.insert(digits.begin(), '1');
+    const std::size_t integerCount = digits.size() - static_cast<std::size_t>(decimals);
+
+    std::string out;
+    if (d.negative && digits.find_first_not_of('0') != std::string::npos)
+        out += '-';
+    for (std::size_t i = 0; i < integerCount; ++i) {
+        if (i > 0 && (integerCount - i) % 3 == 0)
+            out += ',';
+        out += digits[i];
+    }
+    if (decimals > 0) {
+        out += '.';
+        out.append(digits, integerCount);
+    }
+    return out;
+}
+
+}  // namespace kilvar
