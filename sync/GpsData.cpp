@@ -1,0 +1,140 @@
+#include "sync/GpsData.h"
+
+namespace kilvar {
+
+namespace {
+
+std::uint16_t readBig16(RecordBytes bytes, std::size_t offset)
+{
+    return static_cast<std::uint16_t>((bytes[offset] << 8) | bytes[offset + 1]);
+}
+
+std::uint32_t readBig32(RecordBytes bytes, std::size_t offset)
+{
+    return (std::uint32_t{bytes[offset]} << 24) | (std::uint32_t{bytes[offset + 1]} << 16) |
+           (std::uint32_t{bytes[offset + 2]} << 8) | std::uint32_t{bytes[offset + 3]};
+}
+
+void writeBig16(std::span<std::uint8_t, gpsRecordSize> bytes, std::size_t offset, std::uint16_t value)
+{
+    bytes[offset] = static_cast<std::uint8_t>(value >> 8);
+    bytes[offset + 1] = static_cast<std::uint8_t>(value);
+}
+
+void writeBig32(std::span<std::uint8_t, gpsRecordSize> bytes, std::size_t offset, std::uint32_t value)
+{
+    bytes[offset] = static_cast<std::uint8_t>(value >> 24);
+    bytes[offset + 1] = static_cast<std::uint8_t>(value >> 16);
+    bytes[offset + 2] = static_cast<std::uint8_t>(value >> 8);
+    bytes[offset + 3] = static_cast<std::uint8_t>(value);
+}
+
+double degreesOf(std::uint8_t degrees, std::uint8_t minutes, std::uint16_t fraction)
+{
+    return degrees + minutes / 60.0 + (fraction * 0.0001) / 60.0;
+}
+
+}  // namespace
+
+GpsData parseGpsData(RecordBytes bytes)
+{
+    GpsData record;
+    record.recordTag = readBig32(bytes, 0);
+    record.hour = bytes[4];
+    record.minute = bytes[5];
+    record.second = bytes[6];
+    record.day = bytes[7];
+    record.month = bytes[8];
+    record.year = bytes[9];
+    record.latDegrees = bytes[10];
+    record.latMinutes = bytes[11];
+    record.latMinuteFraction = readBig16(bytes, 12);
+    record.lonDegrees = bytes[14];
+    record.lonMinutes = bytes[15];
+    record.lonMinuteFraction = readBig16(bytes, 16);
+    record.reserved18 = bytes[18];
+    record.reserved19 = readBig16(bytes, 19);
+    record.reserved21 = static_cast<std::int16_t>(readBig16(bytes, 21));
+    record.flags = bytes[23];
+    record.reserved24 = bytes[24];
+    record.carId = bytes[25];
+    return record;
+}
+
+void storeGpsData(const GpsData& record, std::span<std::uint8_t, gpsRecordSize> bytes)
+{
+    writeBig32(bytes, 0, record.recordTag);
+    bytes[4] = record.hour;
+    bytes[5] = record.minute;
+    bytes[6] = record.second;
+    bytes[7] = record.day;
+    bytes[8] = record.month;
+    bytes[9] = record.year;
+    bytes[10] = record.latDegrees;
+    bytes[11] = record.latMinutes;
+    writeBig16(bytes, 12, record.latMinuteFraction);
+    bytes[14] = record.lonDegrees;
+    bytes[15] = record.lonMinutes;
+    writeBig16(bytes, 16, record.lonMinuteFraction);
+    bytes[18] = record.reserved18;
+    writeBig16(bytes, 19, record.reserved19);
+    writeBig16(bytes, 21, static_cast<std::uint16_t>(record.reserved21));
+    bytes[23] = record.flags;
+    bytes[24] = record.reserved24;
+    bytes[25] = record.carId;
+}
+
+bool isValid(const GpsData& record)
+{
+    return record.recordTag != unwrittenRecordTag && record.year >= firstValidYear &&
+           record.year <= lastValidYear;
+}
+
+DateTime dateTimeOf(const GpsData& record)
+{
+    return encodeDateTime(2000 + record.year, record.month, record.day, record.hour, record.minute,
+                          record.second)
+        .value_or(0.0);
+}
+
+double latitudeOf(const GpsData& record)
+{
+    const double value = degreesOf(record.latDegrees, record.latMinutes, record.latMinuteFraction);
+    return (record.flags & flagSouth) != 0 ? -value : value;
+}
+
+double longitudeOf(const GpsData& record)
+{
+    const double value = degreesOf(record.lonDegrees, record.lonMinutes, record.lonMinuteFraction);
+    return (record.flags & flagWest) != 0 ? -value : value;
+}
+
+void decodeSector(std::span<const std::uint8_t, sectorSize> sector, std::vector<GpsData>& records)
+{
+    for (std::size_t slot = 0; slot < recordsPerSector; ++slot) {
+        const GpsData record = parseGpsData(sector.subspan(slot * gpsRecordSize).first<gpsRecordSize>());
+        if (isValid(record)) {
+            records.push_back(record);
+        }
+    }
+}
+
+int decodePage(DeviceConnection& connection, std::uint16_t block, std::uint8_t page, std::uint8_t sector,
+               std::vector<GpsData>& records)
+{
+    if (!connection.isOpen()) {
+        return result::notConnected;
+    }
+    // A read that reports success without a data phase leaves the buffer as it was: erased bytes
+    // decode to no records.
+    Sector buffer;
+    buffer.fill(0xFF);
+    const int status = connection.readPage(block, page, sector, buffer, readRetries);
+    if (status != result::success) {
+        return status;
+    }
+    decodeSector(buffer, records);
+    return result::success;
+}
+
+}  // namespace kilvar

@@ -1,0 +1,98 @@
+#pragma once
+
+#include "common/DateTime.h"
+#include "device/DeviceConnection.h"
+#include "sync/Trip.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <span>
+#include <vector>
+
+namespace kilvar {
+
+// The logger's GPS log record as it is stored: 26 bytes, 19 to a sector, multi-byte fields
+// big-endian. Bytes 494 to 511 of a sector are never read.
+inline constexpr std::size_t gpsRecordSize = 26;
+inline constexpr std::size_t recordsPerSector = 19;
+inline constexpr std::uint32_t unwrittenRecordTag = 0xFFFFFFFF;
+inline constexpr std::uint8_t firstValidYear = 10;  // 2010
+inline constexpr std::uint8_t lastValidYear = 15;   // 2015
+
+inline constexpr std::uint8_t flagWest = 0x01;
+inline constexpr std::uint8_t flagSouth = 0x02;
+inline constexpr int tripTypeShift = 6;
+
+// One record with every field in host order. The uninterpreted bytes are kept so that a record
+// written back gives the same 26 bytes.
+struct GpsData {
+    std::uint32_t recordTag = unwrittenRecordTag;
+    std::uint8_t hour = 0;
+    std::uint8_t minute = 0;
+    std::uint8_t second = 0;
+    std::uint8_t day = 0;
+    std::uint8_t month = 0;
+    std::uint8_t year = 0;  // years since 2000
+    std::uint8_t latDegrees = 0;
+    std::uint8_t latMinutes = 0;
+    std::uint16_t latMinuteFraction = 0;  // ten-thousandths of a minute
+    std::uint8_t lonDegrees = 0;
+    std::uint8_t lonMinutes = 0;
+    std::uint16_t lonMinuteFraction = 0;
+    std::uint8_t reserved18 = 0;
+    std::uint16_t reserved19 = 0;
+    std::int16_t reserved21 = 0;
+    std::uint8_t flags = 0;
+    std::uint8_t reserved24 = 0;
+    std::uint8_t carId = 0;
+
+    friend bool operator==(const GpsData&, const GpsData&) = default;
+};
+
+using RecordBytes = std::span<const std::uint8_t, gpsRecordSize>;
+
+GpsData parseGpsData(RecordBytes bytes);
+void storeGpsData(const GpsData& record, std::span<std::uint8_t, gpsRecordSize> bytes);
+
+// Written by the logger: a tag other than 0xFFFFFFFF and a year from 2010 to 2015.
+bool isValid(const GpsData& record);
+
+// The 2-bit trip type of the record (0 to 3; 3 has no meaning of its own).
+inline std::uint8_t tripTypeOf(const GpsData& record)
+{
+    return static_cast<std::uint8_t>(record.flags >> tripTypeShift);
+}
+inline bool isWorkType(std::uint8_t tripType)
+{
+    return tripType == Work;
+}
+inline bool isHiddenType(std::uint8_t tripType)
+{
+    return tripType == PersonalHidden;
+}
+
+// The record's date-time in logger time. Date fields that do not form a calendar date (month 13,
+// 31 February, hour 24) give 0 rather than stopping a download.
+DateTime dateTimeOf(const GpsData& record);
+double latitudeOf(const GpsData& record);
+double longitudeOf(const GpsData& record);
+inline GpsCoordinate coordinateOf(const GpsData& record)
+{
+    return {latitudeOf(record), longitudeOf(record)};
+}
+
+// day * 1440 + hour * 60 + minute: what trip segmentation compares.
+inline int minuteOfMonth(const GpsData& record)
+{
+    return record.day * 1440 + record.hour * 60 + record.minute;
+}
+
+// Appends the valid records of one sector in slot order.
+void decodeSector(std::span<const std::uint8_t, sectorSize> sector, std::vector<GpsData>& records);
+
+// Reads one log sector and appends its valid records. The result code of readPage is passed
+// through; on any failure nothing is appended.
+int decodePage(DeviceConnection& connection, std::uint16_t block, std::uint8_t page, std::uint8_t sector,
+               std::vector<GpsData>& records);
+
+}  // namespace kilvar

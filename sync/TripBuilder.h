@@ -1,0 +1,71 @@
+#pragma once
+
+#include "sync/GpsData.h"
+#include "sync/Trip.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <span>
+#include <vector>
+
+namespace kilvar {
+
+inline constexpr int joiningGapMinutes = 10;  // records less than this apart continue a trip
+inline constexpr std::size_t recordLimit = 10'000;
+inline constexpr double minimumStepMiles = 0.02;
+inline constexpr double minimumTripMiles = 0.49;
+inline constexpr double earthRadiusMiles = 3963.0;
+// The logger's software converts with a single-precision factor; distances depend on it.
+inline constexpr double degreeFactor = static_cast<double>(0.017453292f);
+inline constexpr std::size_t thinningDivisor = 10;
+
+struct BuiltTrip {
+    Trip trip;
+    bool accepted = false;
+};
+
+// True when the record continues the pending trip: less than 10 minutes (minute of the month) from
+// the last pending record or the one before it, with the same car and trip type as the last.
+// pending must not be empty.
+bool joinsTrip(std::span<const GpsData> pending, const GpsData& record);
+
+// The trip of a group of records in log order; nothing for fewer than 2 records.
+std::optional<BuiltTrip> buildTrip(std::span<const GpsData> records, const LogPosition& start,
+                                   const LogPosition& end, std::int32_t number);
+
+inline bool isAcceptedDistance(double miles)
+{
+    return miles >= minimumTripMiles;
+}
+
+// Great-circle distance by the spherical law of cosines; identical points give exactly 0.
+double distanceMiles(const GpsCoordinate& a, const GpsCoordinate& b);
+
+// At most 19 points, the first and the last always kept.
+std::vector<GpsCoordinate> thinCoordinates(std::span<const GpsCoordinate> points);
+
+// Groups the decoded records, fed in log order, into trips and hands every accepted trip to the
+// acceptor. Accepted trips are numbered consecutively; a rejected group uses no number.
+class TripBuilder {
+public:
+    using Acceptor = std::function<void(const Trip&)>;
+
+    TripBuilder(std::int32_t nextTripNumber, Acceptor acceptor);
+
+    void addRecord(const GpsData& record, const LogPosition& position);
+    void finishTrip();
+    std::int32_t nextTripNumber() const { return nextTripNumber_; }
+
+private:
+    void completePendingTrip();
+
+    std::vector<GpsData> pending_;
+    LogPosition pendingStart_;
+    LogPosition pendingEnd_;
+    std::int32_t nextTripNumber_;
+    Acceptor acceptor_;
+};
+
+}  // namespace kilvar
