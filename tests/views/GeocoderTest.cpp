@@ -1,0 +1,265 @@
+#include "views/Geocoder.h"
+
+#include "tests/views/GeocoderProcess.h"
+
+#include <arpa/inet.h>
+#include <fstream>
+#include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+namespace kilvar {
+namespace {
+
+using namespace std::chrono_literals;
+
+constexpr GpsCoordinate sydney{-33.8688, 151.2093};
+constexpr std::string_view sydneyRequestLine =
+    "GET /maps/api/geocode/xml?latlng=-33.868800,151.209300&sensor=false";
+constexpr std::string_view sydneyAddress = "4613 Lakeshore Boulevard/ San José/ CA 95113/ USA";
+
+TEST(GeocodeRequest, BytesForSydney)
+{
+    const std::string request = buildGeocodeRequest(
+        formatCoordinate(sydney.latitude), formatCoordinate(sydney.longitude), "maps.googleapis.com");
+    EXPECT_EQ(request,
+              "GET /maps/api/geocode/xml?latlng=-33.868800,151.209300&sensor=false\r\n"
+              "Host: maps.googleapis.com\r\n"
+              "User-Agent: Mozilla/5.0 (Windows; U; Windows NT 6.1; en-US; rv:1.9.2.8) Gecko/20100722 "
+              "Firefox/3.6.8\r\n"
+              "Accept: text/html,application/xhtml+xml,application/xml;q=0.9,*/*;q=0.8\r\n"
+              "Accept-Language: en-us,en;q=0.5\r\n"
+              "Accept-Charset: ISO-8859-1,utf-8;q=0.7,*;q=0.7\r\n"
+              "\r\n"
+              "\r\n");
+}
+
+TEST(GeocodeRequest, CoordinateTexts)
+{
+    EXPECT_EQ(formatCoordinate(-122.084), "-122.084000");
+    EXPECT_EQ(formatCoordinate(0), "0.000000");
+    EXPECT_EQ(formatCoordinate(0.0000005), "0.000001");
+    EXPECT_EQ(formatCoordinate(179.9999999), "180.000000");
+}
+
+TEST(GeocodeHostSetting, ParsesNameAndPort)
+{
+    struct Case {
+        std::string_view text;
+        std::string_view name;
+        std::uint16_t port;
+    };
+    const Case cases[] = {
+        {"maps.googleapis.com", "maps.googleapis.com", 80},
+        {"127.0.0.1:8080", "127.0.0.1", 8080},
+        {"localhost:0", "localhost", 0},
+        {"localhost:", "localhost", 0},
+        {"localhost:http", "localhost", 0},
+        {"localhost:65536", "localhost", 0},
+    };
+    for (const Case& c : cases) {
+        const GeocodeHost host = GeocodeHost::parse(c.text);
+        EXPECT_EQ(host.text, c.text);
+        EXPECT_EQ(host.name, c.name) << c.text;
+        EXPECT_EQ(host.port, c.port) << c.text;
+    }
+}
+
+TEST(GeocodeHostSetting, ReadFromPreferencesFile)
+{
+    const auto folder =
+        std::filesystem::temp_directory_path() / ("kilvar-geo-prefs-" + std::to_string(::getpid()));
+    std::filesystem::create_directories(folder);
+    const auto file = folder / "kilvar-log.prg";
+
+    EXPECT_EQ(readGeocodeHost(file).text, defaultGeocodeHostText) << "missing file";
+    std::ofstream(file, std::ios::binary) << "[MapView]\r\nGMTOffset=4\r\n";
+    EXPECT_EQ(readGeocodeHost(file).text, defaultGeocodeHostText) << "missing key";
+    std::ofstream(file, std::ios::binary) << "[Geocoding]\r\nHost=\r\n";
+    EXPECT_EQ(readGeocodeHost(file).text, defaultGeocodeHostText) << "blank value";
+    std::ofstream(file, std::ios::binary)
+        << "[MapView]\r\nGMTOffset=4\r\n[Geocoding]\r\nHost=127.0.0.1:8080\r\n";
+    EXPECT_EQ(readGeocodeHost(file), GeocodeHost::parse("127.0.0.1:8080"));
+
+    std::filesystem::remove_all(folder);
+}
+
+TEST(GeocodeReply, XmlPartAndFirstAddress)
+{
+    struct Case {
+        std::string_view reply;
+        std::string_view address;
+    };
+    const Case cases[] = {
+        {"HTTP/1.1 200 OK\r\n\r\n<?xml?><r><formatted_address>1 A St</formatted_address></r>", "1 A St"},
+        {"<?xml?><formatted_address>1 A St</formatted_address>", ""},  // no status line before the XML
+        {"HTTP/1.1 200 OK\r\n\r\n<formatted_address>1 A St</formatted_address>", ""},
+        {"H<?xml?><formatted_address>first</formatted_address><formatted_address>second</formatted_address>",
+         "first"},
+        {"H<?xml?><formatted_address>unclosed", ""},
+        {"H<?xml?></formatted_address><formatted_address>x", ""},
+        {"H<?xml?><formatted_address></formatted_address>", ""},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(extractFormattedAddress(extractXmlPart(c.reply)), c.address) << c.reply;
+}
+
+TEST(GeocodeReply, AddressDecoding)
+{
+    struct Case {
+        std::string_view raw;
+        std::string_view address;
+    };
+    const Case cases[] = {
+        {"1 Main St, Springfield, IL 62701, USA", "1 Main St/ Springfield/ IL 62701/ USA"},
+        {"K\xC3\xB6nigstra\xC3\x9F"
+         "e 5",
+         "K\xC3\xB6nigstra\xC3\x9F"
+         "e 5"},  // UTF-8 stays
+        {"K\xF6nigstra\xDF"
+         "e 5",
+         "K\xC3\xB6nigstra\xC3\x9F"
+         "e 5"},  // Windows-1252
+        {"Bay &amp; Harbour &lt;Rd&gt; &quot;x&quot; &apos;y&apos;", "Bay & Harbour <Rd> \"x\" 'y'"},
+        {"Z&#252;rich &#xFC; &#XFC;", "Z\xC3\xBCrich \xC3\xBC \xC3\xBC"},
+        {"&amp;lt; stays escaped once", "&lt; stays escaped once"},
+        {"&nbsp; &#0; &#xD800; &#x110000; & &#; &#x; &#12a;",
+         "&nbsp; &#0; &#xD800; &#x110000; & &#; &#x; &#12a;"},
+        {"12 Main St,\r\nSpringfield", "12 Main St/  Springfield"},
+        {"a\tb\x7F"
+         "c\x01",
+         "a b c "},
+        {"a&#10;b&#44;c", "a b/c"},
+        {"next\xC2\x85line", "next line"},  // C1 control character
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(decodeAddress(c.raw), c.address) << c.raw;
+}
+
+// The client against the local service on a loopback port.
+class GeocoderAgainstServer : public ::testing::Test {
+protected:
+    static GeocodeLimits shortLimits()
+    {
+        GeocodeLimits limits;
+        limits.ioTimeout = 300ms;
+        return limits;
+    }
+};
+
+TEST_F(GeocoderAgainstServer, AnswersAddressesAndSendsTheRequestLine)
+{
+    test::GeocoderProcess server;
+    const GeocodeHost host = GeocodeHost::parse(server.hostText());
+    EXPECT_EQ(lookupAddress(sydney, host), sydneyAddress);
+    EXPECT_EQ(lookupAddress({37.7749, -122.4194}, host),
+              "6410 Ridge & Valley Drive/ Portland/ OR 97201/ USA");
+    EXPECT_EQ(lookupAddress({35.6895, 139.6917}, host), "3421 Rue de l'\xC3\x89glise/ Montr\xC3\xA9"
+                                                        "al/ QC H2X 1Y4/ Canada");
+    const auto lines = server.requestLines();
+    ASSERT_EQ(lines.size(), 3u);
+    EXPECT_EQ(lines[0], sydneyRequestLine);
+    EXPECT_EQ(lines[1], "GET /maps/api/geocode/xml?latlng=37.774900,-122.419400&sensor=false");
+}
+
+TEST_F(GeocoderAgainstServer, FaultModes)
+{
+    struct Case {
+        std::string fault;
+        std::string_view address;  // what lookupAddress gives
+    };
+    const Case cases[] = {
+        {"close", "ERROR"},
+        {"stall", ""},  // half a reply, cut before the address
+        {"keep-open", sydneyAddress},
+        {"zero-results", ""},
+        {"over-query-limit", "ERROR"},
+        {"no-closing-tag", ""},
+        {"several-results", sydneyAddress},
+        {"huge", sydneyAddress},
+        {"crlf", "4613 Lakeshore Boulevard/  San Jos\xC3\xA9/ CA 95113/ USA"},
+    };
+    for (const Case& c : cases) {
+        test::GeocoderProcess server(c.fault);
+        EXPECT_EQ(lookupAddress(sydney, GeocodeHost::parse(server.hostText()), shortLimits()), c.address)
+            << c.fault;
+        EXPECT_EQ(server.requestLines().size(), 1u) << c.fault;
+    }
+}
+
+TEST_F(GeocoderAgainstServer, NothingReceived)
+{
+    test::GeocoderProcess server("close");
+    EXPECT_EQ(reverseGeocode(sydney, GeocodeHost::parse(server.hostText())), geocodeReceiveError);
+}
+
+TEST_F(GeocoderAgainstServer, StalledReplyKeepsWhatArrived)
+{
+    test::GeocoderProcess server("stall");
+    const std::string reply = reverseGeocode(sydney, GeocodeHost::parse(server.hostText()), shortLimits());
+    EXPECT_TRUE(reply.starts_with("HTTP/1.1 200 OK\r\n")) << reply;
+    EXPECT_EQ(reply.find("</GeocodeResponse>"), std::string::npos);
+}
+
+TEST_F(GeocoderAgainstServer, ReplyIsCutAtOneMebibyte)
+{
+    test::GeocoderProcess server("huge");
+    EXPECT_EQ(reverseGeocode(sydney, GeocodeHost::parse(server.hostText())).size(), 1024u * 1024u);
+}
+
+TEST_F(GeocoderAgainstServer, RefusedConnection)
+{
+    test::GeocoderProcess server("refuse");
+    EXPECT_EQ(reverseGeocode(sydney, GeocodeHost::parse(server.hostText())), geocodeConnectError);
+    EXPECT_EQ(lookupAddress(sydney, GeocodeHost::parse(server.hostText())), "ERROR");
+}
+
+// The server sends its first byte after 2 s and one more every 2 s: only the overall limit ends
+// the lookup, with what arrived by then.
+TEST_F(GeocoderAgainstServer, TrickleEndsAtTheOverallLimit)
+{
+    test::GeocoderProcess server("trickle");
+    const GeocodeHost host = GeocodeHost::parse(server.hostText());
+    GeocodeLimits limits;
+    limits.overallTimeout = 1s;
+    EXPECT_EQ(reverseGeocode(sydney, host, limits), geocodeReceiveError);
+    limits.overallTimeout = 3500ms;
+    EXPECT_EQ(reverseGeocode(sydney, host, limits), "H");
+}
+
+TEST(GeocoderFailures, HostsThatCannotBeUsed)
+{
+    EXPECT_EQ(reverseGeocode(sydney, GeocodeHost::parse("255.255.255.255")), geocodeResolveError);
+    EXPECT_EQ(reverseGeocode(sydney, GeocodeHost::parse("127.0.0.1:http")), geocodeResolveError);
+    EXPECT_EQ(lookupAddress(sydney, GeocodeHost::parse("127.0.0.1:0")), "ERROR");
+}
+
+// A listener whose accept queue is full drops further connection attempts, as an unreachable
+// host does: connect must give up at its own limit.
+TEST(GeocoderFailures, ConnectGivesUpAtItsLimit)
+{
+    const int listener = ::socket(AF_INET, SOCK_STREAM, 0);
+    ASSERT_GE(listener, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    ASSERT_EQ(::bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+    ASSERT_EQ(::listen(listener, 0), 0);
+    socklen_t length = sizeof address;
+    ::getsockname(listener, reinterpret_cast<sockaddr*>(&address), &length);
+    const std::string hostText = "127.0.0.1:" + std::to_string(ntohs(address.sin_port));
+
+    GeocodeLimits limits;
+    limits.connectTimeout = 300ms;
+    limits.ioTimeout = 300ms;
+    // The first attempts may still fill the queue; once it is full every further one times out.
+    std::string reply;
+    for (int attempt = 0; attempt < 4 && reply != geocodeConnectError; ++attempt)
+        reply = reverseGeocode(sydney, GeocodeHost::parse(hostText), limits);
+    EXPECT_EQ(reply, geocodeConnectError);
+    ::close(listener);
+}
+
+}  // namespace
+}  // namespace kilvar

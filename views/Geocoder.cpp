@@ -1,0 +1,232 @@
+#include "views/Geocoder.h"
+
+#include "common/IniFile.h"
+#include "common/NumberText.h"
+#include "common/TextEncoding.h"
+#include "sync/AppDataFolder.h"
+
+#include <charconv>
+#include <cstdint>
+#include <optional>
+
+namespace kilvar {
+
+namespace {
+
+constexpr std::string_view openTag = "<formatted_address>";
+constexpr std::string_view closeTag = "</formatted_address>";
+
+std::string_view trimmed(std::string_view text)
+{
+    const auto first = text.find_first_not_of(" \t");
+    if (first == std::string_view::npos)
+        return {};
+    const auto last = text.find_last_not_of(" \t");
+    return text.substr(first, last - first + 1);
+}
+
+void appendUtf8(std::string& out, std::uint32_t codePoint)
+{
+    if (codePoint < 0x80) {
+        out += static_cast<char>(codePoint);
+    } else if (codePoint < 0x800) {
+        out += static_cast<char>(0xC0 | (codePoint >> 6));
+        out += static_cast<char>(0x80 | (codePoint & 0x3F));
+    } else if (codePoint < 0x10000) {
+        out += static_cast<char>(0xE0 | (codePoint >> 12));
+        out += static_cast<char>(0x80 | ((codePoint >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (codePoint & 0x3F));
+    } else {
+        out += static_cast<char>(0xF0 | (codePoint >> 18));
+        out += static_cast<char>(0x80 | ((codePoint >> 12) & 0x3F));
+        out += static_cast<char>(0x80 | ((codePoint >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (codePoint & 0x3F));
+    }
+}
+
+bool isUsableCodePoint(std::uint32_t codePoint)
+{
+    return codePoint != 0 && codePoint <= 0x10FFFF && (codePoint < 0xD800 || codePoint > 0xDFFF);
+}
+
+// "#38" or "#x26" (the text between "&" and ";"); empty when it is not a usable reference.
+std::optional<std::uint32_t> parseCharacterReference(std::string_view name)
+{
+    if (name.size() < 2 || name[0] != '#')
+        return std::nullopt;
+    int base = 10;
+    std::string_view digits = name.substr(1);
+    if (digits[0] == 'x' || digits[0] == 'X') {
+        base = 16;
+        digits.remove_prefix(1);
+    }
+    if (digits.empty() || digits.size() > 8)
+        return std::nullopt;
+    std::uint32_t codePoint = 0;
+    const auto [end, error] = std::from_chars(digits.data(), digits.data() + digits.size(), codePoint, base);
+    if (error != std::errc() || end != digits.data() + digits.size() || !isUsableCodePoint(codePoint))
+        return std::nullopt;
+    return codePoint;
+}
+
+std::optional<std::uint32_t> resolveReference(std::string_view name)
+{
+    if (name == "amp")
+        return '&';
+    if (name == "lt")
+        return '<';
+    if (name == "gt")
+        return '>';
+    if (name == "quot")
+        return '"';
+    if (name == "apos")
+        return '\'';
+    return parseCharacterReference(name);
+}
+
+// An unknown or malformed reference stays as it stands.
+std::string resolveReferences(std::string_view text)
+{
+    constexpr std::size_t longestReference = 12;  // "#x0010FFFF" and some slack
+    std::string out;
+    out.reserve(text.size());
+    std::size_t pos = 0;
+    while (pos < text.size()) {
+        const auto amp = text.find('&', pos);
+        out.append(text.substr(pos, amp == std::string_view::npos ? std::string_view::npos : amp - pos));
+        if (amp == std::string_view::npos)
+            break;
+        const auto semicolon = text.find(';', amp + 1);
+        std::optional<std::uint32_t> codePoint;
+        if (semicolon != std::string_view::npos && semicolon - amp - 1 <= longestReference)
+            codePoint = resolveReference(text.substr(amp + 1, semicolon - amp - 1));
+        if (codePoint) {
+            appendUtf8(out, *codePoint);
+            pos = semicolon + 1;
+        } else {
+            out += '&';
+            pos = amp + 1;
+        }
+    }
+    return out;
+}
+
+// The stored files hold one trip per line with comma-separated fields.
+std::string makeSingleLineField(std::string_view text)
+{
+    std::string out;
+    out.reserve(text.size());
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const auto byte = static_cast<unsigned char>(text[i]);
+        if (byte == ',') {
+            out += '/';
+        } else if (byte < 0x20 || byte == 0x7F) {
+            out += ' ';
+        } else if (byte == 0xC2 && i + 1 < text.size() && static_cast<unsigned char>(text[i + 1]) >= 0x80 &&
+                   static_cast<unsigned char>(text[i + 1]) <= 0x9F) {
+            out += ' ';  // C1 control character U+0080..U+009F
+            ++i;
+        } else {
+            out += text[i];
+        }
+    }
+    return out;
+}
+
+}  // namespace
+
+GeocodeHost GeocodeHost::parse(std::string_view text)
+{
+    GeocodeHost host;
+    host.text = std::string(text);
+    host.name = host.text;
+    const auto colon = text.rfind(':');
+    if (colon == std::string_view::npos)
+        return host;
+    host.name = std::string(text.substr(0, colon));
+    const std::string_view portText = text.substr(colon + 1);
+    unsigned port = 0;
+    const auto [end, error] = std::from_chars(portText.data(), portText.data() + portText.size(), port);
+    const bool usable = !portText.empty() && error == std::errc() &&
+                        end == portText.data() + portText.size() && port <= 65535;
+    host.port = usable ? static_cast<std::uint16_t>(port) : 0;
+    return host;
+}
+
+GeocodeHost readGeocodeHost(const std::filesystem::path& preferencesFile)
+{
+    const IniFile preferences = IniFile::load(preferencesFile);
+    const std::string value = preferences.readString("Geocoding", "Host", "");
+    const std::string_view host = trimmed(value);
+    return GeocodeHost::parse(host.empty() ? defaultGeocodeHostText : host);
+}
+
+std::filesystem::path programPreferencesPath()
+{
+    return GetAppDataFolder() / "kilvar-log.prg";
+}
+
+GeocodeHost configuredGeocodeHost()
+{
+    return readGeocodeHost(programPreferencesPath());
+}
+
+std::string formatCoordinate(double value)
+{
+    return formatGrouped(value, 6);
+}
+
+std::string buildGeocodeRequest(std::string_view latitudeText, std::string_view longitudeText,
+                                std::string_view hostText)
+{
+    std::string request;
+    request.append("GET /maps/api/geocode/xml?latlng=");
+    request.append(latitudeText);
+    request.append(",");
+    request.append(longitudeText);
+    request.append("&sensor=false\r\n");
+    request.append("Host: ").append(hostText).append("\r\n");
+    request.append("User-Agent: Mozilla/5.0 (Windows; U; Windows NT 6.1; en-US; rv:1.9.2.8) Gecko/20100722 "
+                   "Firefox/3.6.8\r\n");
+    request.append("Accept: text/html,application/xhtml+xml,application/xml;q=0.9,*/*;q=0.8\r\n");
+    request.append("Accept-Language: en-us,en;q=0.5\r\n");
+    request.append("Accept-Charset: ISO-8859-1,utf-8;q=0.7,*;q=0.7\r\n");
+    request.append("\r\n");
+    request.append("\r\n");
+    return request;
+}
+
+std::string extractXmlPart(std::string_view reply)
+{
+    const auto start = reply.find("<?xml");
+    if (start == std::string_view::npos || start == 0)
+        return {};
+    return std::string(reply.substr(start));
+}
+
+std::string extractFormattedAddress(std::string_view xml)
+{
+    const auto open = xml.find(openTag);
+    if (open == std::string_view::npos)
+        return {};
+    const auto start = open + openTag.size();
+    const auto close = xml.find(closeTag, start);
+    if (close == std::string_view::npos || close <= start)
+        return {};
+    return std::string(xml.substr(start, close - start));
+}
+
+std::string decodeAddress(std::string_view raw)
+{
+    return makeSingleLineField(resolveReferences(decodeUtf8OrCp1252(raw)));
+}
+
+std::string lookupAddress(GpsCoordinate coordinate, const GeocodeHost& host, const GeocodeLimits& limits)
+{
+    const std::string reply = reverseGeocode(coordinate, host, limits);
+    if (reply.find("ERROR") != std::string::npos)
+        return "ERROR";
+    return decodeAddress(extractFormattedAddress(extractXmlPart(reply)));
+}
+
+}  // namespace kilvar

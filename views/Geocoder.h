@@ -1,0 +1,80 @@
+#pragma once
+
+#include "sync/Trip.h"
+
+#include <chrono>
+#include <cstddef>
+#include <cstdint>
+#include <filesystem>
+#include <string>
+#include <string_view>
+
+namespace kilvar {
+
+inline constexpr std::string_view defaultGeocodeHostText = "maps.googleapis.com";
+
+// The geocoding service as configured: "name[:port]". The request's Host line carries the text as
+// given; the connection goes to the name (a dotted IPv4 address or a host name) and the port.
+struct GeocodeHost {
+    std::string text;
+    std::string name;
+    std::uint16_t port = 80;  // 0 when the text names a port that cannot be used
+
+    static GeocodeHost parse(std::string_view text);
+    friend bool operator==(const GeocodeHost&, const GeocodeHost&) = default;
+};
+
+// Key Host of section [Geocoding] in the program preferences file; the default host when the file
+// or the key is missing or the value is blank.
+GeocodeHost readGeocodeHost(const std::filesystem::path& preferencesFile);
+
+// The program preferences file "kilvar-log.prg" in the application data folder.
+std::filesystem::path programPreferencesPath();
+
+GeocodeHost configuredGeocodeHost();
+
+// How long one lookup may take. A server that trickles bytes or an unreachable host must not hold
+// the address refresh for minutes, and a misbehaving server must not fill the memory.
+struct GeocodeLimits {
+    std::chrono::milliseconds connectTimeout{3000};
+    std::chrono::milliseconds ioTimeout{3000};  // each send and each receive
+    std::chrono::milliseconds overallTimeout{15000};
+    std::size_t maxReplyBytes = 1024 * 1024;
+};
+
+// Failure texts of reverseGeocode.
+inline constexpr std::string_view geocodeSocketError = "ERROR creating socket";
+inline constexpr std::string_view geocodeReceiveTimeoutError = "ERROR setting SO_RCVTIMEO";
+inline constexpr std::string_view geocodeSendTimeoutError = "ERROR setting SO_SNDTIMEO";
+inline constexpr std::string_view geocodeResolveError = "ERROR resolving dns for GOOGLE_GEOCODE_SERVICE_IP";
+inline constexpr std::string_view geocodeConnectError = "ERROR opening transport socket";
+inline constexpr std::string_view geocodeSendError = "ERROR sending GET call";
+inline constexpr std::string_view geocodeReceiveError = "ERROR receiveing data from google maps";
+
+// "#,##0.000000" in the invariant form: -122.084 gives "-122.084000".
+std::string formatCoordinate(double value);
+
+std::string buildGeocodeRequest(std::string_view latitudeText, std::string_view longitudeText,
+                                std::string_view hostText);
+
+// One blocking exchange on its own connection: the raw reply (at most maxReplyBytes), or one of
+// the failure texts above.
+std::string reverseGeocode(GpsCoordinate coordinate, const GeocodeHost& host,
+                           const GeocodeLimits& limits = {});
+
+// From the XML declaration on; empty when there is none or the reply starts with it.
+std::string extractXmlPart(std::string_view reply);
+
+// The raw content of the first formatted_address element, or empty.
+std::string extractFormattedAddress(std::string_view xml);
+
+// The raw element content as one comma-free line of UTF-8 text: UTF-8 (Windows-1252 when the
+// bytes are not valid UTF-8), XML entities and character references resolved, every "," replaced
+// by "/" and every control character by a blank.
+std::string decodeAddress(std::string_view raw);
+
+// An address, an empty text (answered, but no address in the reply) or "ERROR" (no usable answer).
+std::string lookupAddress(GpsCoordinate coordinate, const GeocodeHost& host,
+                          const GeocodeLimits& limits = {});
+
+}  // namespace kilvar

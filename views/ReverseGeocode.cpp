@@ -1,0 +1,180 @@
+#include "views/Geocoder.h"
+
+#include <algorithm>
+#include <arpa/inet.h>
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <memory>
+#include <netdb.h>
+#include <netinet/in.h>
+#include <optional>
+#include <poll.h>
+#include <sys/socket.h>
+#include <sys/time.h>
+#include <unistd.h>
+
+namespace kilvar {
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+using std::chrono::milliseconds;
+
+class SocketHandle {
+public:
+    SocketHandle() : fd_(::socket(AF_INET, SOCK_STREAM, IPPROTO_TCP)) {}
+    ~SocketHandle()
+    {
+        if (fd_ >= 0)
+            ::close(fd_);
+    }
+    SocketHandle(const SocketHandle&) = delete;
+    SocketHandle& operator=(const SocketHandle&) = delete;
+
+    bool valid() const { return fd_ >= 0; }
+    int fd() const { return fd_; }
+
+private:
+    int fd_;
+};
+
+milliseconds remainingUntil(Clock::time_point deadline)
+{
+    return std::max(milliseconds(0), std::chrono::ceil<milliseconds>(deadline - Clock::now()));
+}
+
+// True when the socket became ready for the events before the deadline.
+bool waitUntilReady(int fd, short events, Clock::time_point deadline)
+{
+    for (;;) {
+        pollfd entry{fd, events, 0};
+        const int ready = ::poll(&entry, 1, static_cast<int>(remainingUntil(deadline).count()));
+        if (ready > 0)
+            return true;
+        if (ready == 0 || errno != EINTR)
+            return false;
+    }
+}
+
+bool setTimeout(int fd, int option, milliseconds timeout)
+{
+    timeval value{};
+    value.tv_sec = static_cast<time_t>(timeout.count() / 1000);
+    value.tv_usec = static_cast<suseconds_t>((timeout.count() % 1000) * 1000);
+    return ::setsockopt(fd, SOL_SOCKET, option, &value, sizeof value) == 0;
+}
+
+// A dotted IPv4 address, or the first IPv4 address the name resolves to.
+std::optional<in_addr> resolveHost(const std::string& name)
+{
+    in_addr address{};
+    address.s_addr = ::inet_addr(name.c_str());
+    if (address.s_addr != INADDR_NONE)
+        return address;
+    addrinfo hints{};
+    hints.ai_family = AF_INET;
+    hints.ai_socktype = SOCK_STREAM;
+    addrinfo* found = nullptr;
+    if (::getaddrinfo(name.c_str(), nullptr, &hints, &found) != 0 || found == nullptr)
+        return std::nullopt;
+    const std::unique_ptr<addrinfo, decltype(&::freeaddrinfo)> owner(found, ::freeaddrinfo);
+    sockaddr_in resolved{};
+    std::memcpy(&resolved, found->ai_addr, std::min<std::size_t>(sizeof resolved, found->ai_addrlen));
+    if (resolved.sin_addr.s_addr == INADDR_NONE)
+        return std::nullopt;
+    return resolved.sin_addr;
+}
+
+// Without a limit, connect waits minutes for an unreachable host.
+bool connectWithin(int fd, in_addr address, std::uint16_t port, Clock::time_point deadline)
+{
+    sockaddr_in target{};
+    target.sin_family = AF_INET;
+    target.sin_port = htons(port);
+    target.sin_addr = address;
+    const int flags = ::fcntl(fd, F_GETFL);
+    if (flags < 0 || ::fcntl(fd, F_SETFL, flags | O_NONBLOCK) < 0)
+        return false;
+    if (::connect(fd, reinterpret_cast<const sockaddr*>(&target), sizeof target) < 0) {
+        if (errno != EINPROGRESS || !waitUntilReady(fd, POLLOUT, deadline))
+            return false;
+        int error = 0;
+        socklen_t length = sizeof error;
+        if (::getsockopt(fd, SOL_SOCKET, SO_ERROR, &error, &length) < 0 || error != 0)
+            return false;
+    }
+    return ::fcntl(fd, F_SETFL, flags) == 0;
+}
+
+bool sendWhole(int fd, std::string_view request)
+{
+    ssize_t sent = 0;
+    do {
+        sent = ::send(fd, request.data(), request.size(), MSG_NOSIGNAL);
+    } while (sent < 0 && errno == EINTR);
+    return sent == static_cast<ssize_t>(request.size());
+}
+
+struct Received {
+    std::string reply;
+    std::size_t byteCount = 0;
+};
+
+// Blocks of at most 255 bytes until the server closes, a receive waits longer than ioTimeout,
+// the lookup's overall deadline passes or maxReplyBytes have arrived. The reply is text: bytes after
+// a zero byte inside a block are counted but not kept.
+Received receiveReply(int fd, const GeocodeLimits& limits, Clock::time_point overallDeadline)
+{
+    Received received;
+    char block[256];
+    while (received.byteCount < limits.maxReplyBytes) {
+        const auto deadline = std::min(overallDeadline, Clock::now() + limits.ioTimeout);
+        if (!waitUntilReady(fd, POLLIN, deadline))
+            break;
+        const std::size_t wanted = std::min<std::size_t>(255, limits.maxReplyBytes - received.byteCount);
+        const ssize_t count = ::recv(fd, block, wanted, 0);
+        if (count < 0 && errno == EINTR)
+            continue;
+        if (count <= 0)
+            break;
+        received.byteCount += static_cast<std::size_t>(count);
+        const void* zero = std::memchr(block, 0, static_cast<std::size_t>(count));
+        const auto kept = zero ? static_cast<const char*>(zero) - block : count;
+        received.reply.append(block, static_cast<std::size_t>(kept));
+    }
+    return received;
+}
+
+}  // namespace
+
+std::string reverseGeocode(GpsCoordinate coordinate, const GeocodeHost& host, const GeocodeLimits& limits)
+{
+    const auto overallDeadline = Clock::now() + limits.overallTimeout;
+    const std::string request = buildGeocodeRequest(formatCoordinate(coordinate.latitude),
+                                                    formatCoordinate(coordinate.longitude), host.text);
+
+    // send uses MSG_NOSIGNAL, so a closed connection needs no process-wide SIGPIPE setting and
+    // there is no library to start.
+    const SocketHandle socket;
+    if (!socket.valid())
+        return std::string(geocodeSocketError);
+    if (!setTimeout(socket.fd(), SO_RCVTIMEO, limits.ioTimeout))
+        return std::string(geocodeReceiveTimeoutError);
+    if (!setTimeout(socket.fd(), SO_SNDTIMEO, limits.ioTimeout))
+        return std::string(geocodeSendTimeoutError);
+    const auto address = host.port == 0 ? std::nullopt : resolveHost(host.name);
+    if (!address)
+        return std::string(geocodeResolveError);
+    const auto connectDeadline = std::min(overallDeadline, Clock::now() + limits.connectTimeout);
+    if (!connectWithin(socket.fd(), *address, host.port, connectDeadline))
+        return std::string(geocodeConnectError);
+    if (!sendWhole(socket.fd(), request))
+        return std::string(geocodeSendError);
+    Received received = receiveReply(socket.fd(), limits, overallDeadline);
+    if (received.byteCount == 0)
+        return std::string(geocodeReceiveError);
+    return std::move(received.reply);
+}
+
+}  // namespace kilvar
