@@ -1,0 +1,156 @@
+#include "sim/logger/FlashImage.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <array>
+#include <cerrno>
+#include <cstring>
+#include <utility>
+
+namespace kilvar::sim {
+
+namespace {
+
+constexpr std::uint64_t blockBytes =
+    std::uint64_t{flashPagesPerBlock} * flashSectorsPerPage * flashSectorSize;
+
+bool writeAll(int fd, const std::uint8_t* data, std::size_t size, std::uint64_t offset)
+{
+    while (size > 0) {
+        const ssize_t written = ::pwrite(fd, data, size, static_cast<off_t>(offset));
+        if (written < 0 && errno == EINTR)
+            continue;
+        if (written <= 0)
+            return false;
+        data += written;
+        size -= static_cast<std::size_t>(written);
+        offset += static_cast<std::uint64_t>(written);
+    }
+    return true;
+}
+
+bool fillErased(int fd, std::uint64_t from, std::uint64_t to)
+{
+    static const auto erased = [] {
+        std::array<std::uint8_t, 64 * 1024> bytes{};
+        bytes.fill(erasedByte);
+        return bytes;
+    }();
+    while (from < to) {
+        const std::size_t chunk = static_cast<std::size_t>(std::min<std::uint64_t>(erased.size(), to - from));
+        if (!writeAll(fd, erased.data(), chunk, from))
+            return false;
+        from += chunk;
+    }
+    return true;
+}
+
+}  // namespace
+
+bool isInFlash(SectorAddress address)
+{
+    return address.block < flashBlocks && address.page < flashPagesPerBlock &&
+           address.sector < flashSectorsPerPage;
+}
+
+std::uint64_t imageOffset(SectorAddress address)
+{
+    return ((std::uint64_t{address.block} * flashPagesPerBlock + address.page) * flashSectorsPerPage +
+            address.sector) *
+           flashSectorSize;
+}
+
+FlashImage::~FlashImage()
+{
+    if (fd_ >= 0)
+        ::close(fd_);
+}
+
+FlashImage::FlashImage(FlashImage&& other) noexcept
+    : fd_(std::exchange(other.fd_, -1)), size_(std::exchange(other.size_, 0))
+{}
+
+FlashImage& FlashImage::operator=(FlashImage&& other) noexcept
+{
+    if (this != &other) {
+        if (fd_ >= 0)
+            ::close(fd_);
+        fd_ = std::exchange(other.fd_, -1);
+        size_ = std::exchange(other.size_, 0);
+    }
+    return *this;
+}
+
+Status FlashImage::open(const std::filesystem::path& path, FlashImage& image)
+{
+    const int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+    if (fd < 0)
+        return Status::failure("cannot open image " + path.string() + ": " + std::strerror(errno));
+    struct stat info {};
+    if (::fstat(fd, &info) != 0) {
+        const int error = errno;
+        ::close(fd);
+        return Status::failure("cannot read image " + path.string() + ": " + std::strerror(error));
+    }
+    FlashImage opened;
+    opened.fd_ = fd;
+    opened.size_ = static_cast<std::uint64_t>(info.st_size);
+    image = std::move(opened);
+    return Status::success();
+}
+
+bool FlashImage::read(SectorAddress address, std::span<std::uint8_t, flashSectorSize> data) const
+{
+    const std::uint64_t offset = imageOffset(address);
+    std::size_t got = 0;
+    if (offset < size_) {
+        const ssize_t count = ::pread(fd_, data.data(), data.size(), static_cast<off_t>(offset));
+        if (count < 0)
+            return false;
+        got = static_cast<std::size_t>(count);
+    }
+    std::fill(data.begin() + static_cast<std::ptrdiff_t>(got), data.end(), erasedByte);
+    return true;
+}
+
+bool FlashImage::write(SectorAddress address, std::span<const std::uint8_t, flashSectorSize> data)
+{
+    const std::uint64_t offset = imageOffset(address);
+    if (!extendErasedTo(offset) || !writeAll(fd_, data.data(), data.size(), offset))
+        return false;
+    size_ = std::max(size_, offset + data.size());
+    return true;
+}
+
+bool FlashImage::erase(std::uint16_t block)
+{
+    const std::uint64_t start = imageOffset({block, 0, 0});
+    const std::uint64_t end = start + blockBytes;
+    if (start >= size_)
+        return true;
+    // The last block of a short file: the file simply ends before it.
+    if (end >= size_) {
+        if (::ftruncate(fd_, static_cast<off_t>(start)) != 0)
+            return false;
+        size_ = start;
+        return true;
+    }
+    return fillErased(fd_, start, end);
+}
+
+// A write past the end of a short file: the gap before it is erased flash, not the zeros of a
+// file hole.
+bool FlashImage::extendErasedTo(std::uint64_t offset)
+{
+    if (offset <= size_)
+        return true;
+    if (!fillErased(fd_, size_, offset))
+        return false;
+    size_ = offset;
+    return true;
+}
+
+}  // namespace kilvar::sim
