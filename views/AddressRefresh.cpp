@@ -1,0 +1,132 @@
+#include "views/AddressRefresh.h"
+
+#include "sync/DataFile.h"
+
+#include <optional>
+#include <utility>
+
+namespace kilvar {
+
+AddressRefresh::AddressRefresh(DownloadManager& store, std::filesystem::path dataFile, AddressLookup lookup,
+                               Waiter& waiter, AddressRefreshSurface& surface)
+    : store_(store), dataFile_(std::move(dataFile)), lookup_(std::move(lookup)), waiter_(waiter),
+      surface_(surface)
+{}
+
+AddressRefreshResult AddressRefresh::run()
+{
+    using Label = AddressRefreshSurface::Label;
+    using Ending = AddressRefreshResult::Ending;
+    result_ = AddressRefreshResult{};
+    writeList_.clear();
+    consecutiveFailures_ = 0;
+    surface_.setLabel(Label::LabelOf, "of");
+    surface_.setLabel(Label::LabelTotalAddresses, std::to_string(store_.count()));
+
+    for (std::size_t i = 0; i < store_.count(); ++i) {
+        surface_.setLabel(Label::LabelIndexCount, std::to_string(i + 1));
+        surface_.processEvents();
+        if (surface_.cancelRequested()) {
+            result_.ending = Ending::cancelled;
+            result_.message = "Address Refresh was canceled at trip " + std::to_string(i) +
+                              ".You can resume by pressing the Address Button.";
+            clearLabels();
+            return result_;
+        }
+        if (consecutiveFailures_ >= failureLimit) {
+            result_.ending = Ending::tooManyFailures;
+            addRemainingTrips(i);
+            writeBack();
+            return result_;
+        }
+        std::optional<Trip> trip = store_.fetch(i);
+        if (!trip)
+            continue;
+        if (!trip->coordinates.empty()) {
+            if (fillAddress(i, *trip, AddressField::start) == Outcome::networkError ||
+                fillAddress(i, *trip, AddressField::end) == Outcome::networkError) {
+                result_.ending = Ending::networkError;
+                writeList_.push_back(std::move(*trip));
+                addRemainingTrips(i + 1);
+                writeBack();
+                return result_;
+            }
+            surface_.processEvents();
+        }
+        writeList_.push_back(std::move(*trip));
+        result_.tripsFinished = i + 1;
+    }
+    writeBack();
+    return result_;
+}
+
+AddressRefresh::Outcome AddressRefresh::fillAddress(std::size_t index, Trip& trip, AddressField field)
+{
+    std::string& address = field == AddressField::start ? trip.startAddress : trip.endAddress;
+    if (!address.empty() || trip.isHidden())
+        return Outcome::done;
+    const GpsCoordinate point =
+        field == AddressField::start ? trip.coordinates.front() : trip.coordinates.back();
+    for (int attempt = 0; attempt < attemptsPerAddress; ++attempt) {
+        ++result_.lookups;
+        std::string found = lookup_(point);
+        if (found == "ERROR")
+            return Outcome::networkError;
+        if (!found.empty()) {
+            address = std::move(found);
+            store_.replace(index, trip);
+            surface_.showAddress(index, field, address);
+            consecutiveFailures_ = 0;
+            ++result_.addressesFound;
+            return Outcome::done;
+        }
+        ++consecutiveFailures_;
+        ++result_.emptyResults;
+        waiter_.wait(waitAfterEmptyResult);
+    }
+    return Outcome::done;
+}
+
+// Trips not visited go back to the file as they are.
+void AddressRefresh::addRemainingTrips(std::size_t from)
+{
+    for (std::size_t i = from; i < store_.count(); ++i)
+        if (std::optional<Trip> trip = store_.fetch(i))
+            writeList_.push_back(std::move(*trip));
+}
+
+// A trip without points has no line in the data file; it is left out rather than failing the
+// whole write.
+void AddressRefresh::writeBack()
+{
+    std::erase_if(writeList_, [](const Trip& trip) { return trip.coordinates.empty(); });
+    if (writeList_.empty())
+        return;
+    result_.writeStatus = rewriteDataFile(dataFile_, writeList_);
+    result_.written = result_.writeStatus.ok();
+}
+
+void AddressRefresh::clearLabels()
+{
+    using Label = AddressRefreshSurface::Label;
+    for (const Label label : {Label::LabelOf, Label::LabelTotalAddresses, Label::LabelIndexCount,
+                              Label::LabelUpdateType, Label::LabelDisclaimer})
+        surface_.setLabel(label, "");
+}
+
+std::string_view endingText(AddressRefreshResult::Ending ending)
+{
+    switch (ending) {
+    case AddressRefreshResult::Ending::completed:
+        return "completed";
+    case AddressRefreshResult::Ending::tooManyFailures:
+        return "stopped after 18 empty results in a row";
+    case AddressRefreshResult::Ending::networkError:
+        return "network error";
+    case AddressRefreshResult::Ending::cancelled:
+        return "interrupted";
+    }
+    return "";
+}
+
+}  // namespace kilvar

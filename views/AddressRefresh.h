@@ -1,0 +1,89 @@
+#pragma once
+
+#include "common/Status.h"
+#include "common/Waiter.h"
+#include "sync/DownloadManager.h"
+#include "sync/Trip.h"
+
+#include <chrono>
+#include <cstddef>
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace kilvar {
+
+enum class AddressField { start, end };
+
+// What the refresh shows and asks while it runs: the progress window's labels and Cancel button,
+// the trips grid and the event loop. The defaults do nothing, for a headless refresh.
+class AddressRefreshSurface {
+public:
+    enum class Label { LabelOf, LabelTotalAddresses, LabelIndexCount, LabelUpdateType, LabelDisclaimer };
+
+    virtual ~AddressRefreshSurface() = default;
+    virtual void setLabel(Label, std::string_view) {}
+    // A found address for the trip at this store index (the grid updates the row if it shows it).
+    virtual void showAddress(std::size_t, AddressField, std::string_view) {}
+    virtual void processEvents() {}
+    virtual bool cancelRequested() { return false; }
+};
+
+// An address, an empty text (worth another attempt) or "ERROR" (the network failed).
+using AddressLookup = std::function<std::string(const GpsCoordinate&)>;
+
+struct AddressRefreshResult {
+    enum class Ending {
+        completed,
+        tooManyFailures,  // 18 empty results in a row
+        networkError,     // a lookup returned "ERROR"
+        cancelled,
+    };
+
+    Ending ending = Ending::completed;
+    std::size_t tripsFinished = 0;   // trips visited to their end before the refresh ended
+    std::size_t lookups = 0;         // every call of the lookup function
+    std::size_t addressesFound = 0;  // lookups that gave an address
+    std::size_t emptyResults = 0;    // lookups that gave no address
+    bool written = false;            // the data file was rewritten
+    Status writeStatus = Status::success();
+    std::string message;  // for the user: set only when cancelled
+};
+
+// Fills the missing start and end addresses of the trips in the store, one trip after the other,
+// and writes every trip back to the data file they were loaded from, unless cancelled.
+class AddressRefresh {
+public:
+    static constexpr int attemptsPerAddress = 3;
+    static constexpr std::chrono::milliseconds waitAfterEmptyResult{500};
+    static constexpr int failureLimit = 18;
+
+    AddressRefresh(DownloadManager& store, std::filesystem::path dataFile, AddressLookup lookup,
+                   Waiter& waiter, AddressRefreshSurface& surface);
+
+    AddressRefreshResult run();
+
+private:
+    enum class Outcome { done, networkError };
+
+    Outcome fillAddress(std::size_t index, Trip& trip, AddressField field);
+    void addRemainingTrips(std::size_t from);
+    void writeBack();
+    void clearLabels();
+
+    DownloadManager& store_;
+    std::filesystem::path dataFile_;
+    AddressLookup lookup_;
+    Waiter& waiter_;
+    AddressRefreshSurface& surface_;
+
+    AddressRefreshResult result_;
+    std::vector<Trip> writeList_;
+    int consecutiveFailures_ = 0;
+};
+
+std::string_view endingText(AddressRefreshResult::Ending ending);
+
+}  // namespace kilvar
