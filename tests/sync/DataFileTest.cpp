@@ -1,0 +1,578 @@
+#include "sync/DataFile.h"
+
+#include "common/DateTime.h"
+#include "common/NumberText.h"
+#include "sync/AppDataFolder.h"
+#include "tests/common/TempFolder.h"
+
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <cstdlib>
+#include <optional>
+#include <string>
+
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace kilvar {
+namespace {
+
+using test::readBytes;
+using test::TempFolder;
+using test::writeBytes;
+
+double at(int year, int month, int day, int hour = 0, int minute = 0, int second = 0)
+{
+    return *encodeDateTime(year, month, day, hour, minute, second);
+}
+
+Trip sampleTrip(int id)
+{
+    Trip trip;
+    trip.id = id;
+    trip.tripType = Work;
+    trip.carId = 2;
+    trip.startTime = at(2013, 3, 4, 8, 15, 2);
+    trip.endTime = at(2013, 3, 4, 8, 41, 50);
+    trip.distance = 12.3;
+    trip.startPosition = {5, 17, 2, 88};
+    trip.endPosition = {5, 19, 1, 107};
+    trip.coordinates = {{37.7749, -122.4194}, {37.8, -122.3}, {37.8044, -122.2711}};
+    return trip;
+}
+
+double stored(double value)
+{
+    return *parseStoredFloat(formatStoredFloat(value));
+}
+
+std::vector<Trip> readAll(const std::filesystem::path& path)
+{
+    return readDataFile(path).trips;
+}
+
+TEST(DataFileLine, HasTheFixedForm)
+{
+    EXPECT_EQ(tripLine(sampleTrip(1)),
+              "1,1,2,3/4/2013 8:15:02 AM,3/4/2013 8:41:50 AM,12.3,,,5,17,2,88,5,19,1,107,"
+              "37.7749,-122.4194,37.8,-122.3,37.8044,-122.2711\r\n");
+
+    Trip one = sampleTrip(7);
+    one.tripType = 3;
+    one.startTime = at(2013, 3, 5);
+    one.startAddress = "1 Main St/ Springfield";
+    one.coordinates = {{1e-5, -0.00005}};
+    EXPECT_EQ(tripLine(one),
+              "7,0,2,3/5/2013,3/4/2013 8:41:50 AM,12.3,1 Main St/ Springfield,,5,17,2,88,5,19,1,"
+              "107,1E-5,-5E-5\r\n");
+}
+
+TEST(DataFileLine, CommasAndLineBreaksInTextsBecomeBlanks)
+{
+    Trip trip = sampleTrip(1);
+    trip.startAddress = "12 Elm St, Springfield";
+    trip.endAddress = "line\r\nbreak,\rand\nmore";
+    const std::string line = tripLine(trip);
+    EXPECT_NE(line.find(",12 Elm St  Springfield,line  break  and more,"), std::string::npos) << line;
+    EXPECT_EQ(line.find('\n'), line.size() - 1);
+
+    TempFolder folder;
+    ASSERT_TRUE(rewriteDataFile(folder / "1.dat", std::vector{trip, sampleTrip(2)}));
+    const auto back = readAll(folder / "1.dat");
+    ASSERT_EQ(back.size(), 2u);
+    EXPECT_EQ(back[0].startAddress, "12 Elm St  Springfield");
+    EXPECT_EQ(back[0].endAddress, "line  break  and more");
+    EXPECT_EQ(back[0].coordinates, trip.coordinates);
+}
+
+TEST(DataFile, AppendedTripsReadBackFieldForField)
+{
+    std::vector<Trip> trips;
+    Trip midnight = sampleTrip(1);
+    midnight.startTime = at(2013, 3, 4);
+    midnight.endTime = at(2013, 3, 4, 0, 0, 1);
+    trips.push_back(midnight);
+
+    Trip extremes = sampleTrip(-5);
+    extremes.tripType = PersonalHidden;
+    extremes.carId = 255;
+    extremes.startTime = at(2012, 2, 29, 12, 0, 0);
+    extremes.endTime = at(2012, 2, 29, 23, 59, 59);
+    extremes.distance = 1234.56789012345;
+    extremes.startAddress = "Stra\u00DFe 5/ M\u00FCnchen";
+    extremes.endAddress = "\u65E5\u672C";
+    extremes.startPosition = {2047, 63, 3, 4294967294u};
+    extremes.endPosition = {4294967295u, 255, 255, 4294967295u};
+    extremes.coordinates.clear();
+    for (int i = 0; i < 19; ++i)
+        extremes.coordinates.push_back({-33.8688 - i / 3.0, 151.2093 + i * 1e-6});
+    trips.push_back(extremes);
+
+    Trip tiny = sampleTrip(3);
+    tiny.tripType = Personal;
+    tiny.distance = 0.489;
+    tiny.coordinates = {{1e-7, -2.5e-7}};
+    trips.push_back(tiny);
+
+    TempFolder folder;
+    const auto path = folder / "12345.dat";
+    {
+        auto file = openDataFileForAppend(path);
+        ASSERT_TRUE(file.openStatus());
+        for (const Trip& trip : trips)
+            ASSERT_TRUE(appendTripLine(file, trip));
+    }
+    EXPECT_NE(readBytes(path).find(",2047,63,3,4294967294,"), std::string::npos);
+
+    const auto back = readAll(path);
+    ASSERT_EQ(back.size(), trips.size());
+    for (std::size_t i = 0; i < trips.size(); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(back[i].id, trips[i].id);
+        EXPECT_EQ(back[i].tripType, trips[i].tripType);
+        EXPECT_EQ(back[i].carId, trips[i].carId);
+        EXPECT_NEAR(back[i].startTime, trips[i].startTime, 1e-9);
+        EXPECT_NEAR(back[i].endTime, trips[i].endTime, 1e-9);
+        EXPECT_EQ(formatStoredDateTime(back[i].startTime), formatStoredDateTime(trips[i].startTime));
+        EXPECT_DOUBLE_EQ(back[i].distance, trips[i].distance);
+        EXPECT_EQ(back[i].startAddress, trips[i].startAddress);
+        EXPECT_EQ(back[i].endAddress, trips[i].endAddress);
+        EXPECT_EQ(back[i].startPosition, trips[i].startPosition);
+        EXPECT_EQ(back[i].endPosition, trips[i].endPosition);
+        ASSERT_EQ(back[i].coordinates.size(), trips[i].coordinates.size());
+        // The file keeps 15 significant digits.
+        for (std::size_t k = 0; k < back[i].coordinates.size(); ++k) {
+            EXPECT_EQ(back[i].coordinates[k].latitude, stored(trips[i].coordinates[k].latitude));
+            EXPECT_EQ(back[i].coordinates[k].longitude, stored(trips[i].coordinates[k].longitude));
+        }
+    }
+    EXPECT_EQ(formatStoredDateTime(back[0].startTime), "3/4/2013");
+    EXPECT_EQ(back[1].startPosition.recordTag, 4294967294u);
+}
+
+TEST(DataFile, UnknownTripTypeIsStoredAsPersonal)
+{
+    TempFolder folder;
+    Trip trip = sampleTrip(1);
+    trip.tripType = 3;
+    ASSERT_TRUE(rewriteDataFile(folder / "t.dat", std::span(&trip, 1)));
+    const auto back = readAll(folder / "t.dat");
+    ASSERT_EQ(back.size(), 1u);
+    EXPECT_EQ(back[0].tripType, Personal);
+}
+
+TEST(DataFile, TripWithoutPointsIsRefused)
+{
+    TempFolder folder;
+    Trip trip = sampleTrip(1);
+    trip.coordinates.clear();
+    auto file = openDataFileForAppend(folder / "t.dat");
+    EXPECT_FALSE(appendTripLine(file, trip));
+    EXPECT_FALSE(rewriteDataFile(folder / "u.dat", std::span(&trip, 1)));
+    EXPECT_EQ(readBytes(folder / "t.dat"), "");
+    EXPECT_FALSE(std::filesystem::exists(folder / "u.dat"));
+}
+
+// ---- Reading files as they may be found ----
+
+std::string line(int id, std::string_view start = "3/4/2013 8:15:02 AM",
+                 std::string_view tail = "37.5,-122.5")
+{
+    return std::to_string(id) + ",1,2," + std::string(start) +
+           ",3/4/2013 8:41:50 AM,12.3,,,5,17,2,88,5,19,1,107," + std::string(tail) + "\r\n";
+}
+
+struct ReadCase {
+    const char* name;
+    std::string content;
+    std::vector<int> ids;        // the trips read
+    std::size_t lastPoints = 0;  // points of the last trip read; npos: not checked
+    bool error = false;
+    bool notice = false;
+};
+
+TEST(TripFileReader, EndsWhereTheFileAllows)
+{
+    std::string manyPoints = "1.5,2.5";
+    while (manyPoints.size() < 6000)
+        manyPoints += ",1.5,2.5";
+    const ReadCase cases[] = {
+        {"empty file", "", {}, 0, false, false},
+        {"three trips", line(1) + line(2) + line(3), {1, 2, 3}, 1, false, false},
+        {"lines ending in LF alone",
+         "1,1,2,3/4/2013,3/4/2013,1,,,0,0,0,0,0,0,0,0,1,2\n" + line(2),
+         {1, 2},
+         1},
+        {"empty third line", line(1) + line(2) + "\r\n" + line(4), {1, 2}, 1, false, true},
+        {"17 fields end the load",
+         line(1) + "2,1,2,3/4/2013,3/4/2013,1,,,0,0,0,0,0,0,0,0,1\r\n" + line(3),
+         {1},
+         1,
+         false,
+         true},
+        {"18 fields give one point", "5,1,2,3/4/2013,3/4/2013,1,,,0,0,0,0,0,0,0,0,1,2\r\n", {5}, 1},
+        {"19th field is ignored", "5,1,2,3/4/2013,3/4/2013,1,,,0,0,0,0,0,0,0,0,1,2,3\r\n", {5}, 1},
+        {"21 fields give two points", line(6, "3/4/2013", "1,2,3,4,5"), {6}, 2},
+        {"torn last line is left out",
+         line(1) + line(2) + "3,1,2,3/4/2013 8:15:02 AM,3/4/20",
+         {1, 2},
+         1,
+         false,
+         true},
+        {"torn between CR and LF", line(1) + line(2).substr(0, line(2).size() - 1), {1}, 1, false, true},
+        {"overlong line is cut and ends the load",
+         line(1) + line(2, "3/4/2013", manyPoints) + line(3),
+         {1, 2},
+         std::string::npos,
+         false,
+         true},
+        {"unparsable start time", line(1) + line(2, "3/4/2013 8:15:02 XM") + line(3), {1}, 1, true, false},
+        {"empty start time", line(1) + line(2, "") + line(3), {1}, 1, true, false},
+    };
+    TempFolder folder;
+    for (const ReadCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto path = folder / "read.dat";
+        writeBytes(path, c.content);
+        TripFileReader reader(path);
+        std::vector<int> ids;
+        std::optional<Trip> last;
+        while (auto trip = reader.readTrip()) {
+            ids.push_back(trip->id);
+            last = std::move(trip);
+        }
+        EXPECT_EQ(ids, c.ids);
+        if (last && c.lastPoints != std::string::npos) {
+            EXPECT_EQ(last->coordinates.size(), c.lastPoints);
+        }
+        EXPECT_EQ(!reader.error().empty(), c.error) << reader.error();
+        EXPECT_EQ(!reader.notice().empty(), c.notice) << reader.notice();
+        EXPECT_FALSE(reader.readTrip());  // stays ended
+    }
+}
+
+TEST(TripFileReader, UnparsableDateNamesTheFileAndTheLine)
+{
+    TempFolder folder;
+    const auto path = folder / "77.dat";
+    writeBytes(path, line(1) + line(2) + line(3, "3/4/2013", "1,2").replace(22, 9, "yesterday") + line(4));
+    const LoadedTrips loaded = readDataFile(path);
+    ASSERT_EQ(loaded.trips.size(), 2u);
+    EXPECT_NE(loaded.error.find(path.string()), std::string::npos) << loaded.error;
+    EXPECT_NE(loaded.error.find("line 3"), std::string::npos) << loaded.error;
+}
+
+TEST(TripFileReader, NumbersThatDoNotParseReadAsZero)
+{
+    TempFolder folder;
+    writeBytes(folder / "n.dat", "x,y,z,3/4/2013,3/4/2013,dist,,, 5,-1,300,4294967296,a,b,c,d,lat,2.5\r\n");
+    const auto trips = readAll(folder / "n.dat");
+    ASSERT_EQ(trips.size(), 1u);
+    EXPECT_EQ(trips[0].id, 0);
+    EXPECT_EQ(trips[0].tripType, 0);
+    EXPECT_EQ(trips[0].distance, 0);
+    EXPECT_EQ(trips[0].startPosition, (LogPosition{5, 255, 44, 0}));  // 8-bit page and sector
+    EXPECT_EQ(trips[0].endPosition, LogPosition{});
+    EXPECT_EQ(trips[0].coordinates, (std::vector<GpsCoordinate>{{0, 2.5}}));
+}
+
+TEST(TripFileReader, ReadsWindows1252TextFields)
+{
+    TempFolder folder;
+    const auto path = folder / "win.dat";
+    // A file from a Windows system, continued here with a UTF-8 line.
+    std::string content = line(1);
+    content.replace(content.find(",,"), 2,
+                    ",Caf\xE9 Stra\xDF"
+                    "e,\x80 5\x92s,");
+    Trip trip = sampleTrip(2);
+    trip.startAddress = "Caf\u00E9";
+    content += tripLine(trip);
+    writeBytes(path, content);
+    const auto trips = readAll(path);
+    ASSERT_EQ(trips.size(), 2u);
+    EXPECT_EQ(trips[0].startAddress, "Caf\u00E9 Stra\u00DFe");
+    EXPECT_EQ(trips[0].endAddress, "\u20AC 5\u2019s");
+    EXPECT_EQ(trips[1].startAddress, "Caf\u00E9");
+}
+
+TEST(TripFileReader, MissingFileYieldsNothingWithoutError)
+{
+    TempFolder folder;
+    TripFileReader reader(folder / "none.dat");
+    EXPECT_FALSE(reader.readTrip());
+    EXPECT_TRUE(reader.error().empty());
+}
+
+// ---- Appending ----
+
+TEST(DataFileAppender, CreatesTheFileAndContinuesIt)
+{
+    TempFolder folder;
+    const auto path = folder / "a.dat";
+    {
+        auto file = openDataFileForAppend(path);
+        ASSERT_TRUE(file.openStatus());
+        EXPECT_TRUE(std::filesystem::exists(path));
+        ASSERT_TRUE(appendTripLine(file, sampleTrip(1)));
+        // On disk as soon as the call returns, without closing.
+        EXPECT_EQ(readBytes(path), tripLine(sampleTrip(1)));
+    }
+    auto file = openDataFileForAppend(path);
+    ASSERT_TRUE(appendTripLine(file, sampleTrip(2)));
+    EXPECT_EQ(readBytes(path), tripLine(sampleTrip(1)) + tripLine(sampleTrip(2)));
+}
+
+TEST(DataFileAppender, CutsATornLastLineBeforeAppending)
+{
+    const std::string whole = tripLine(sampleTrip(1)) + tripLine(sampleTrip(2));
+    for (const std::string& torn :
+         {std::string("3,1,2,3/4/20"), tripLine(sampleTrip(3)).substr(0, 40), std::string("\r"),
+          tripLine(sampleTrip(3)).substr(0, tripLine(sampleTrip(3)).size() - 1)}) {
+        TempFolder folder;
+        const auto path = folder / "torn.dat";
+        writeBytes(path, whole + torn);
+        {
+            auto file = openDataFileForAppend(path);
+            ASSERT_TRUE(file.openStatus());
+            ASSERT_TRUE(appendTripLine(file, sampleTrip(4)));
+        }
+        EXPECT_EQ(readBytes(path), whole + tripLine(sampleTrip(4)));
+        EXPECT_EQ(readAll(path).size(), 3u);
+    }
+}
+
+TEST(DataFileAppender, TornFileWithoutAnyLineEndIsEmptied)
+{
+    TempFolder folder;
+    const auto path = folder / "torn.dat";
+    writeBytes(path, "1,1,2,3/4/2013 8:1");
+    auto file = openDataFileForAppend(path);
+    ASSERT_TRUE(appendTripLine(file, sampleTrip(1)));
+    EXPECT_EQ(readBytes(path), tripLine(sampleTrip(1)));
+}
+
+TEST(DataFileAppender, LongTailWithoutLineEndIsNotAPieceOfALineAndStays)
+{
+    TempFolder folder;
+    const auto path = folder / "other.dat";
+    const std::string content = tripLine(sampleTrip(1)) + std::string(100'000, 'x');
+    writeBytes(path, content);
+    auto file = openDataFileForAppend(path);
+    EXPECT_FALSE(file.openStatus());
+    EXPECT_FALSE(appendTripLine(file, sampleTrip(2)));
+    EXPECT_EQ(readBytes(path), content);
+}
+
+TEST(DataFileAppender, FolderThatDoesNotExistFails)
+{
+    TempFolder folder;
+    auto file = openDataFileForAppend(folder / "missing" / "a.dat");
+    EXPECT_FALSE(file.isOpen());
+    EXPECT_NE(file.openStatus().message().find("missing"), std::string::npos);
+    EXPECT_FALSE(appendTripLine(file, sampleTrip(1)));
+}
+
+// A full disk, played by a file size limit in a child process.
+TEST(DataFileAppender, ShortWriteIsReportedAndLeavesNoPartOfTheLine)
+{
+    TempFolder folder;
+    const auto path = folder / "full.dat";
+    const std::string first = tripLine(sampleTrip(1));
+    writeBytes(path, first);
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        std::signal(SIGXFSZ, SIG_IGN);
+        auto file = openDataFileForAppend(path);
+        const rlimit limit{first.size() + 20, first.size() + 20};
+        ::setrlimit(RLIMIT_FSIZE, &limit);
+        ::_exit(appendTripLine(file, sampleTrip(2)) ? 0 : 1);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 1);
+    EXPECT_EQ(readBytes(path), first);
+}
+
+// ---- Rewriting ----
+
+TEST(DataFileRewrite, ReplacesTheWholeFile)
+{
+    TempFolder folder;
+    const auto path = folder / "r.dat";
+    writeBytes(path, tripLine(sampleTrip(1)) + tripLine(sampleTrip(2)) + tripLine(sampleTrip(3)));
+    Trip changed = sampleTrip(9);
+    changed.startAddress = "Main St";
+    ASSERT_TRUE(rewriteDataFile(path, std::span(&changed, 1)));
+    EXPECT_EQ(readBytes(path), tripLine(changed));
+    ASSERT_TRUE(rewriteDataFile(path, {}));
+    EXPECT_EQ(readBytes(path), "");
+    EXPECT_EQ(test::fileCount(folder.path()), 1);
+}
+
+TEST(DataFileRewrite, FailureKeepsTheOldFile)
+{
+    TempFolder folder;
+    const auto trips = std::vector{sampleTrip(1)};
+    EXPECT_FALSE(rewriteDataFile(folder / "missing" / "r.dat", trips));
+
+    const auto path = folder / "r.dat";
+    writeBytes(path, "old\r\n");
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        std::signal(SIGXFSZ, SIG_IGN);
+        const rlimit limit{100, 100};
+        ::setrlimit(RLIMIT_FSIZE, &limit);
+        ::_exit(rewriteDataFile(path, std::vector(10, sampleTrip(1))) ? 0 : 1);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    EXPECT_EQ(WEXITSTATUS(status), 1);
+    EXPECT_EQ(readBytes(path), "old\r\n");
+    EXPECT_EQ(test::fileCount(folder.path()), 1);
+}
+
+// A process killed at any moment of a rewrite leaves the old or the new file, never a mix.
+TEST(DataFileRewrite, KilledRewriteLeavesOldOrNewFile)
+{
+    TempFolder folder;
+    const auto path = folder / "big.dat";
+    std::vector<Trip> oldTrips;
+    std::vector<Trip> newTrips;
+    for (int i = 1; i <= 3000; ++i) {
+        oldTrips.push_back(sampleTrip(i));
+        Trip trip = sampleTrip(i);
+        trip.startAddress = "1 New Street/ Springfield";
+        newTrips.push_back(trip);
+    }
+    ASSERT_TRUE(rewriteDataFile(path, oldTrips));
+    const std::string oldContent = readBytes(path);
+    ASSERT_TRUE(rewriteDataFile(path, newTrips));
+    const std::string newContent = readBytes(path);
+
+    int sawOld = 0;
+    int sawNew = 0;
+    for (int round = 0; round < 12; ++round) {
+        const pid_t child = ::fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            for (int i = 0;; ++i)
+                (void)rewriteDataFile(path, i % 2 == 0 ? oldTrips : newTrips);
+        }
+        ::usleep(static_cast<useconds_t>(3000 + round * 4100));
+        ::kill(child, SIGKILL);
+        int status = 0;
+        ASSERT_EQ(::waitpid(child, &status, 0), child);
+        const std::string content = readBytes(path);
+        ASSERT_TRUE(content == oldContent || content == newContent)
+            << "round " << round << ", size " << content.size();
+        (content == oldContent ? sawOld : sawNew)++;
+        EXPECT_EQ(readAll(path).size(), 3000u);
+    }
+    RecordProperty("old", sawOld);
+    RecordProperty("new", sawNew);
+}
+
+// ---- Where the file lives ----
+
+class DataFolderTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        for (const char* name : {"XDG_DATA_HOME", "HOME"}) {
+            const char* value = std::getenv(name);
+            saved_.push_back({name, value ? std::optional<std::string>(value) : std::nullopt});
+        }
+    }
+    void TearDown() override
+    {
+        for (const auto& [name, value] : saved_) {
+            if (value)
+                ::setenv(name.c_str(), value->c_str(), 1);
+            else
+                ::unsetenv(name.c_str());
+        }
+    }
+
+private:
+    std::vector<std::pair<std::string, std::optional<std::string>>> saved_;
+};
+
+TEST_F(DataFolderTest, FollowsTheDataHomeAndIsNotCreated)
+{
+    TempFolder folder;
+    ::setenv("XDG_DATA_HOME", folder.path().c_str(), 1);
+    ::setenv("HOME", "/home/someone", 1);
+    EXPECT_EQ(GetAppDataFolder(), folder / "Kilvar");
+    EXPECT_FALSE(std::filesystem::exists(folder / "Kilvar"));
+    EXPECT_EQ(dataFilePath(true, 12345, "/elsewhere/x.dat"), folder / "Kilvar" / "12345.dat");
+    EXPECT_EQ(dataFilePath(true, 4294967295u, ""), folder / "Kilvar" / "4294967295.dat");
+    EXPECT_EQ(dataFilePath(false, 12345, "/elsewhere/x.dat"), "/elsewhere/x.dat");
+    EXPECT_EQ(dataFilePath(false, 12345, ""), "");
+
+    for (const char* unusable : {"", "relative/data"}) {
+        ::setenv("XDG_DATA_HOME", unusable, 1);
+        EXPECT_EQ(GetAppDataFolder(), "/home/someone/.local/share/Kilvar");
+    }
+    ::unsetenv("XDG_DATA_HOME");
+    EXPECT_EQ(GetAppDataFolder(), "/home/someone/.local/share/Kilvar");
+    ::unsetenv("HOME");
+    EXPECT_EQ(GetAppDataFolder(), "");
+    EXPECT_EQ(dataFilePath(true, 12345, "/elsewhere/x.dat"), "");
+}
+
+// ---- The one-time backup ----
+
+TEST(DataFileBackup, MovesTheDataFileAsideOnce)
+{
+    TempFolder folder;
+    const auto data = folder / "12345.dat";
+    writeBytes(data, tripLine(sampleTrip(1)));
+    ASSERT_TRUE(backupDataFile(folder.path(), "12345", data, "1.0.0.1"));
+    EXPECT_FALSE(std::filesystem::exists(data));
+    EXPECT_EQ(readBytes(folder / "12345.dat.BAK"), tripLine(sampleTrip(1)));
+    EXPECT_EQ(readBytes(folder / "12345.cfg"), "[App]\r\nBld=1.0.0.1\r\n");
+
+    // The synchronization starts a new file; later reads leave both files alone.
+    writeBytes(data, "new");
+    ASSERT_TRUE(backupDataFile(folder.path(), "12345", data, "1.0.0.2"));
+    EXPECT_EQ(readBytes(data), "new");
+    EXPECT_EQ(readBytes(folder / "12345.dat.BAK"), tripLine(sampleTrip(1)));
+    EXPECT_EQ(readBytes(folder / "12345.cfg"), "[App]\r\nBld=1.0.0.2\r\n");
+}
+
+TEST(DataFileBackup, KeepsTheOtherKeysOfTheProfile)
+{
+    TempFolder folder;
+    writeBytes(folder / "7.cfg", "[Car]\r\nPersonal=1\r\n\r\n[App]\r\nBld=0.9\r\n");
+    ASSERT_TRUE(backupDataFile(folder.path(), "7", folder / "7.dat", "1.0"));
+    EXPECT_EQ(readBytes(folder / "7.cfg"), "[Car]\r\nPersonal=1\r\n\r\n[App]\r\nBld=1.0\r\n");
+    EXPECT_FALSE(std::filesystem::exists(folder / "7.dat.BAK"));
+}
+
+TEST(DataFileBackup, EmptySerialDoesNothing)
+{
+    TempFolder folder;
+    writeBytes(folder / ".dat", "x");
+    ASSERT_TRUE(backupDataFile(folder.path(), "", folder / ".dat", "1.0"));
+    EXPECT_EQ(test::fileCount(folder.path()), 1);
+}
+
+TEST(DataFileBackup, FailedRenameIsReported)
+{
+    TempFolder folder;
+    // A name that leaves no room for ".BAK".
+    const auto data = folder / std::string(252, 'd');
+    writeBytes(data, "trips");
+    const Status status = backupDataFile(folder.path(), "12345", data, "1.0");
+    EXPECT_EQ(status.message(), "Error: Unable to rename local data file.");
+    EXPECT_EQ(readBytes(data), "trips");
+}
+
+}  // namespace
+}  // namespace kilvar
