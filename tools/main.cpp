@@ -12,6 +12,7 @@ std::span<const Command> commands()
 {
     static const std::array table{
         // One line per command; keep them in alphabetical order.
+        Command{"addresses", "FILE [--geocode-host HOST[:PORT]]", addressesCommand},
         Command{"help", "", helpCommand},
     };
     return table;

@@ -1,0 +1,153 @@
+// kilvar-tool addresses FILE [--geocode-host HOST[:PORT]]
+// Fills the missing start and end addresses of a data file's trips, as the Addresses button does,
+// and writes the file back. Ctrl-C cancels at the next trip; a cancelled run writes nothing.
+
+#include "common/Waiter.h"
+#include "sync/DataFile.h"
+#include "sync/DownloadManager.h"
+#include "tools/Command.h"
+#include "tools/Commands.h"
+#include "views/AddressRefresh.h"
+#include "views/Geocoder.h"
+
+#include <csignal>
+#include <cstdio>
+#include <filesystem>
+#include <optional>
+#include <string>
+
+namespace kilvar::tool {
+
+namespace {
+
+// The refresh ended early (failures in a row, the network) or its data could not be written.
+constexpr int exitIncomplete = 1;
+
+volatile std::sig_atomic_t interruptRequested = 0;
+
+void requestInterrupt(int)
+{
+    interruptRequested = 1;
+}
+
+// Ctrl-C asks the refresh to cancel instead of ending the process, for as long as it runs.
+class InterruptAsCancel {
+public:
+    InterruptAsCancel()
+    {
+        interruptRequested = 0;
+        struct sigaction action {};
+        action.sa_handler = requestInterrupt;
+        sigemptyset(&action.sa_mask);
+        ::sigaction(SIGINT, &action, &previous_);
+    }
+    ~InterruptAsCancel() { ::sigaction(SIGINT, &previous_, nullptr); }
+    InterruptAsCancel(const InterruptAsCancel&) = delete;
+    InterruptAsCancel& operator=(const InterruptAsCancel&) = delete;
+
+private:
+    struct sigaction previous_ {};
+};
+
+// Progress as "12 of 240" lines on standard error.
+class ProgressOnStandardError final : public AddressRefreshSurface {
+public:
+    void setLabel(Label label, std::string_view text) override
+    {
+        if (label == Label::LabelTotalAddresses)
+            total_ = text;
+        else if (label == Label::LabelIndexCount && !text.empty())
+            std::fprintf(stderr, "%.*s of %s\n", static_cast<int>(text.size()), text.data(), total_.c_str());
+    }
+    bool cancelRequested() override { return interruptRequested != 0; }
+
+private:
+    std::string total_;
+};
+
+struct Options {
+    std::filesystem::path file;
+    std::optional<std::string> host;
+};
+
+std::optional<Options> parseOptions(Arguments arguments)
+{
+    Options options;
+    bool haveFile = false;
+    for (std::size_t i = 0; i < arguments.size(); ++i) {
+        if (arguments[i] == "--geocode-host" && i + 1 < arguments.size()) {
+            options.host = arguments[++i];
+        } else if (!haveFile && !arguments[i].starts_with("--")) {
+            options.file = arguments[i];
+            haveFile = true;
+        } else {
+            return std::nullopt;
+        }
+    }
+    if (!haveFile)
+        return std::nullopt;
+    return options;
+}
+
+// Every trip of the file, in file order and as written, so that the rewrite keeps them all.
+bool loadTrips(const std::filesystem::path& file, DownloadManager& store)
+{
+    TripFileReader reader(file);
+    store.clear();
+    while (std::optional<Trip> trip = reader.readTrip())
+        store.append(std::move(*trip));
+    if (!reader.error().empty()) {
+        std::fprintf(stderr, "kilvar-tool addresses: %s\n", reader.error().c_str());
+        return false;
+    }
+    if (!reader.notice().empty())
+        std::fprintf(stderr, "kilvar-tool addresses: %s\n", reader.notice().c_str());
+    return true;
+}
+
+int report(const AddressRefreshResult& result)
+{
+    const std::string_view ending = endingText(result.ending);
+    std::printf("addresses found: %zu\nlookups failed: %zu\nended: %.*s\n", result.addressesFound,
+                result.lookups - result.addressesFound, static_cast<int>(ending.size()), ending.data());
+    if (!result.message.empty())
+        std::fprintf(stderr, "%s\n", result.message.c_str());
+    if (!result.writeStatus.ok()) {
+        std::fprintf(stderr, "kilvar-tool addresses: %s\n", result.writeStatus.message().c_str());
+        return exitIncomplete;
+    }
+    switch (result.ending) {
+    case AddressRefreshResult::Ending::completed:
+        return exitSuccess;
+    case AddressRefreshResult::Ending::cancelled:
+        return exitInterrupted;
+    default:
+        return exitIncomplete;
+    }
+}
+
+}  // namespace
+
+int addressesCommand(Arguments arguments)
+{
+    const std::optional<Options> options = parseOptions(arguments);
+    if (!options)
+        return printUsage(*findCommand("addresses"));
+    std::error_code error;
+    if (!std::filesystem::is_regular_file(options->file, error)) {
+        std::fprintf(stderr, "kilvar-tool addresses: %s: no such data file\n", options->file.c_str());
+        return exitDamagedFile;
+    }
+    DownloadManager& store = DownloadManager::instance();
+    if (!loadTrips(options->file, store))
+        return exitDamagedFile;
+
+    const GeocodeHost host = options->host ? GeocodeHost::parse(*options->host) : configuredGeocodeHost();
+    const AddressLookup lookup = [&host](const GpsCoordinate& point) { return lookupAddress(point, host); };
+    ProgressOnStandardError progress;
+    const InterruptAsCancel interruptAsCancel;
+    AddressRefresh refresh(store, options->file, lookup, realWaiter(), progress);
+    return report(refresh.run());
+}
+
+}  // namespace kilvar::tool
