@@ -62,6 +62,10 @@ DeviceCarRecord DeviceCarRecord::fromBytes(std::span<const std::uint8_t, size> b
 
 std::optional<Car> DeviceCarRecord::toCar() const
 {
+    // A list that fills its last sector has no zero record after it; the erased flash that
+    // follows must not read as cars.
+    if (std::all_of(bytes.begin(), bytes.end(), [](std::uint8_t byte) { return byte == 0xFF; }))
+        return std::nullopt;
     Car car;
     car.make = getText(bytes, makeOffset, makeLength);
     car.model = getText(bytes, modelOffset, modelFieldLength);

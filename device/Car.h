@@ -37,7 +37,7 @@ struct DeviceCarRecord {
     static DeviceCarRecord fromCar(const Car& car);
     static DeviceCarRecord fromBytes(std::span<const std::uint8_t, size> bytes);
 
-    // Empty for the record that ends the list (no make or no model).
+    // Empty for a record that ends the list: no make, no model, or erased flash (all 0xFF).
     std::optional<Car> toCar() const;
 };
 
