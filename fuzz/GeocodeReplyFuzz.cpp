@@ -1,3 +1,4 @@
+// Fuzzes: kilvar_views
 // Arbitrary geocoding replies through the XML part, the first formatted_address element and the
 // address decoding. Whatever the reply, the address must be one line of valid UTF-8 without a
 // comma, since it goes into a field of the comma-separated data file.
