@@ -1,5 +1,7 @@
 #include "sync/GpsData.h"
 
+#include <algorithm>
+
 namespace kilvar {
 
 namespace {
@@ -119,22 +121,10 @@ void decodeSector(std::span<const std::uint8_t, sectorSize> sector, std::vector<
     }
 }
 
-int decodePage(DeviceConnection& connection, std::uint16_t block, std::uint8_t page, std::uint8_t sector,
-               std::vector<GpsData>& records)
+bool isErasedSector(const Sector& buffer)
 {
-    if (!connection.isOpen()) {
-        return result::notConnected;
-    }
-    // A read that reports success without a data phase leaves the buffer as it was: erased bytes
-    // decode to no records.
-    Sector buffer;
-    buffer.fill(0xFF);
-    const int status = connection.readPage(block, page, sector, buffer, readRetries);
-    if (status != result::success) {
-        return status;
-    }
-    decodeSector(buffer, records);
-    return result::success;
+    return std::all_of(buffer.begin(), buffer.begin() + recordsPerSector * gpsRecordSize,
+                       [](std::uint8_t byte) { return byte == 0xFF; });
 }
 
 }  // namespace kilvar

@@ -94,5 +94,11 @@ void decodeSector(std::span<const std::uint8_t, sectorSize> sector, std::vector<
 // through; on any failure nothing is appended.
 int decodePage(DeviceConnection& connection, std::uint16_t block, std::uint8_t page, std::uint8_t sector,
                std::vector<GpsData>& records);
+// The same, leaving the bytes read in buffer (all 0xFF when nothing was received).
+int decodePage(DeviceConnection& connection, std::uint16_t block, std::uint8_t page, std::uint8_t sector,
+               std::vector<GpsData>& records, Sector& buffer);
+
+// True when all record slots of the sector read back erased: an unwritten part of the log.
+bool isErasedSector(const Sector& buffer);
 
 }  // namespace kilvar

@@ -1,0 +1,56 @@
+#pragma once
+
+#include "common/DateTime.h"
+#include "sync/GpsData.h"
+#include "sync/Trip.h"
+
+#include <array>
+#include <cstdint>
+#include <optional>
+#include <vector>
+
+namespace kilvar::sim {
+
+// Work hours of one weekday, local time, in minutes after midnight: [start, end).
+struct WorkHours {
+    int startMinute = 8 * 60;
+    int endMinute = 17 * 60;
+};
+
+struct LocalDay {
+    int month = 1;
+    int day = 1;
+};
+
+struct DriveOptions {
+    int days = 30;
+    unsigned seed = 1;
+    std::uint32_t serial = 0;  // two loggers with the same seed still drive differently
+    int firstYear = 2013;      // local date of the first day
+    int firstMonth = 1;
+    int firstDay = 7;
+    int gmtOffsetHours = -8;  // local time = logger time + offset
+    GpsCoordinate home{45.5231, -122.6765};
+    // 0 = Monday; a day without work hours is personal all day.
+    std::array<std::optional<WorkHours>, 7> schedule{WorkHours{}, WorkHours{},  WorkHours{}, WorkHours{},
+                                                     WorkHours{}, std::nullopt, std::nullopt};
+    // Days off: personal all day.
+    std::vector<LocalDay> exceptionDays{{1, 1},   {1, 21},  {2, 18},  {5, 27},  {7, 4},  {9, 2},
+                                        {11, 28}, {11, 29}, {12, 24}, {12, 25}, {12, 26}};
+    std::uint8_t workCar = 1;    // commutes and client visits
+    std::uint8_t familyCar = 2;  // errands and outings, sometimes with places withheld
+    std::uint32_t firstRecordTag = 0x00010000;
+};
+
+struct GeneratedLog {
+    std::vector<GpsData> records;  // in log order: record i lies where recordPosition(i) says
+    std::vector<Trip> expectedTrips;
+};
+
+// Drives around the home position over the given days, a record every 3 seconds while moving,
+// with short stops, changes between work and personal at the edges of the work hours, stray time
+// stamps, single stray records and hops too short to count. The expected trips follow from the
+// generator's own knowledge of where each drive starts and ends.
+GeneratedLog generateDrives(const DriveOptions& options);
+
+}  // namespace kilvar::sim

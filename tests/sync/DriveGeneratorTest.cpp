@@ -1,0 +1,194 @@
+#include "sim/drives/DriveGenerator.h"
+#include "sim/drives/LogImage.h"
+#include "sync/TripBuilder.h"
+
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <set>
+#include <string>
+
+namespace kilvar {
+namespace {
+
+// Compares everything the builder decides; the texts stay empty on both sides.
+void expectSameTrips(const std::vector<Trip>& built, const std::vector<Trip>& expected)
+{
+    ASSERT_EQ(built.size(), expected.size());
+    for (std::size_t i = 0; i < built.size(); ++i) {
+        SCOPED_TRACE("trip " + std::to_string(i));
+        EXPECT_EQ(built[i].id, expected[i].id);
+        EXPECT_EQ(built[i].carId, expected[i].carId);
+        EXPECT_EQ(built[i].tripType, expected[i].tripType);
+        EXPECT_EQ(built[i].startTime, expected[i].startTime);
+        EXPECT_EQ(built[i].endTime, expected[i].endTime);
+        EXPECT_NEAR(built[i].distance, expected[i].distance, 1e-6);
+        EXPECT_EQ(built[i].startPosition, expected[i].startPosition);
+        EXPECT_EQ(built[i].endPosition, expected[i].endPosition);
+        EXPECT_EQ(built[i].coordinates, expected[i].coordinates);
+    }
+}
+
+std::vector<Trip> buildFromSectors(const std::vector<Sector>& sectors)
+{
+    std::vector<Trip> trips;
+    TripBuilder builder(1, [&trips](const Trip& trip) { trips.push_back(trip); });
+    std::vector<GpsData> page;
+    for (std::size_t n = 0; n < sectors.size(); ++n) {
+        page.clear();
+        decodeSector(sectors[n], page);
+        for (const GpsData& record : page) {
+            builder.addRecord(record, sim::recordPosition(n * recordsPerSector, record.recordTag));
+        }
+    }
+    builder.finishTrip();
+    return trips;
+}
+
+sim::GeneratedLog thirtyDays()
+{
+    sim::DriveOptions options;
+    options.days = 30;
+    options.seed = 7;
+    options.serial = 12345;
+    return sim::generateDrives(options);
+}
+
+TEST(DriveGeneratorTest, ThirtyDaysBuildToTheTripsTheGeneratorMeant)
+{
+    const sim::GeneratedLog log = thirtyDays();
+    expectSameTrips(buildFromSectors(sim::packSectors(log.records)), log.expectedTrips);
+}
+
+TEST(DriveGeneratorTest, OtherSeedsAndLoggersToo)
+{
+    for (unsigned seed : {1u, 2u, 3u}) {
+        sim::DriveOptions options;
+        options.days = 60;
+        options.seed = seed;
+        options.serial = 1000 + seed;
+        options.firstMonth = 11;  // through the year's end and the exception days
+        options.firstDay = 15;
+        const sim::GeneratedLog log = sim::generateDrives(options);
+        SCOPED_TRACE("seed " + std::to_string(seed));
+        expectSameTrips(buildFromSectors(sim::packSectors(log.records)), log.expectedTrips);
+    }
+}
+
+TEST(DriveGeneratorTest, LooksLikeAMonthOfDriving)
+{
+    const sim::GeneratedLog log = thirtyDays();
+    ASSERT_GT(log.expectedTrips.size(), 60u);
+    std::set<int> cars;
+    std::set<int> types;
+    double longest = 0;
+    for (const Trip& trip : log.expectedTrips) {
+        cars.insert(trip.carId);
+        types.insert(trip.tripType);
+        longest = std::max(longest, trip.distance);
+        EXPECT_LE(trip.distance, 60.0);
+        EXPECT_LE(trip.coordinates.size(), 19u);
+    }
+    EXPECT_EQ(cars, (std::set<int>{1, 2}));
+    EXPECT_EQ(types, (std::set<int>{Personal, Work, PersonalHidden}));
+    EXPECT_GT(longest, 20.0);
+
+    for (std::size_t i = 0; i < log.records.size(); ++i) {
+        ASSERT_TRUE(isValid(log.records[i])) << i;
+        ASSERT_EQ(log.records[i].year, 13) << i;
+        if (i > 0) {
+            ASSERT_GT(log.records[i].recordTag, log.records[i - 1].recordTag) << i;
+        }
+    }
+    // Stray records, hops and the edges of the work hours leave records that belong to no trip.
+    std::size_t inTrips = 0;
+    for (const Trip& trip : log.expectedTrips) {
+        inTrips += trip.endPosition.recordTag - trip.startPosition.recordTag + 1;
+    }
+    EXPECT_LT(inTrips, log.records.size());
+}
+
+class ImageFileTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        folder_ = std::filesystem::temp_directory_path() / ("kilvar-drives-" + std::to_string(::getpid()));
+        std::filesystem::create_directories(folder_);
+    }
+    void TearDown() override { std::filesystem::remove_all(folder_); }
+
+    Sector readSector(const std::filesystem::path& image, const LogPosition& at) const
+    {
+        Sector sector;
+        sector.fill(0xFF);
+        std::ifstream file(image, std::ios::binary);
+        file.seekg(static_cast<std::streamoff>(((at.block * 64 + at.page) * 4 + at.sector) * 512));
+        file.read(reinterpret_cast<char*>(sector.data()), sector.size());
+        return sector;
+    }
+
+    std::filesystem::path folder_;
+};
+
+TEST_F(ImageFileTest, WritesTheLogFromBlockOneAndKeepsBlockZero)
+{
+    const auto image = folder_ / "logger.img";
+    {
+        // Block 0 as the image generator left it, and an older, longer log.
+        std::ofstream file(image, std::ios::binary);
+        const std::string settings(512, 'S');
+        file.write(settings.data(), static_cast<std::streamsize>(settings.size()));
+        file.seekp(40 * 64 * 4 * 512);
+        const std::string oldLog(4096, 'L');
+        file.write(oldLog.data(), static_cast<std::streamsize>(oldLog.size()));
+    }
+    const sim::GeneratedLog log = thirtyDays();
+    const std::vector<Sector> sectors = sim::packSectors(log.records);
+    ASSERT_TRUE(sim::writeImage(image, log.records).ok());
+
+    const Sector settings = readSector(image, {0, 0, 0, 0});
+    EXPECT_TRUE(std::all_of(settings.begin(), settings.end(), [](std::uint8_t b) { return b == 'S'; }));
+    const Sector unread = readSector(image, {1, 0, 0, 0});
+    EXPECT_TRUE(std::all_of(unread.begin(), unread.end(), [](std::uint8_t b) { return b == 0xFF; }));
+    EXPECT_EQ(readSector(image, {1, 0, 1, 0}), sectors.front());
+    EXPECT_EQ(readSector(image, sim::logSectorPosition(sectors.size() - 1)), sectors.back());
+    const Sector old = readSector(image, {40, 0, 0, 0});
+    EXPECT_TRUE(std::all_of(old.begin(), old.end(), [](std::uint8_t b) { return b == 0xFF; }));
+}
+
+TEST_F(ImageFileTest, ListingAndGpxHoldEveryTripAndPoint)
+{
+    const sim::GeneratedLog log = thirtyDays();
+    ASSERT_TRUE(sim::writeListing(folder_ / "trips.txt", log.expectedTrips).ok());
+    ASSERT_TRUE(sim::writeGpx(folder_ / "log.gpx", log.records).ok());
+
+    std::ifstream listing(folder_ / "trips.txt");
+    std::string line;
+    std::size_t lines = 0;
+    std::string firstTrip;
+    while (std::getline(listing, line)) {
+        if (lines++ == 1) {
+            firstTrip = line;
+        }
+    }
+    EXPECT_EQ(lines, log.expectedTrips.size() + 1);
+    EXPECT_EQ(firstTrip.rfind("1 1 ", 0), 0u) << firstTrip;
+
+    std::ifstream gpx(folder_ / "log.gpx");
+    const std::string text((std::istreambuf_iterator<char>(gpx)), std::istreambuf_iterator<char>());
+    std::size_t points = 0;
+    for (std::size_t at = text.find("<trkpt"); at != std::string::npos; at = text.find("<trkpt", at + 1)) {
+        ++points;
+    }
+    EXPECT_EQ(points, log.records.size());
+    EXPECT_NE(text.find("<time>2013-01-"), std::string::npos);
+
+    EXPECT_FALSE(sim::writeListing(folder_ / "missing" / "trips.txt", log.expectedTrips).ok());
+}
+
+}  // namespace
+}  // namespace kilvar
