@@ -7,5 +7,7 @@ namespace kilvar::tool {
 // Each command lives in a file of its own, named after it.
 int addressesCommand(Arguments arguments);
 int helpCommand(Arguments arguments);
+int infoCommand(Arguments arguments);
+int readSectorCommand(Arguments arguments);
 
 }  // namespace kilvar::tool

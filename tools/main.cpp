@@ -14,6 +14,8 @@ std::span<const Command> commands()
         // One line per command; keep them in alphabetical order.
         Command{"addresses", "FILE [--geocode-host HOST[:PORT]]", addressesCommand},
         Command{"help", "", helpCommand},
+        Command{"info", "", infoCommand},
+        Command{"read-sector", "BLOCK PAGE SECTOR", readSectorCommand},
     };
     return table;
 }

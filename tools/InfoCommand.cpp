@@ -1,0 +1,103 @@
+// kilvar-tool info
+// Prints what block 0 of the connected logger holds: the serial number, every settings field, the
+// cars and the exception days.
+
+#include "common/Waiter.h"
+#include "device/BasicSettings.h"
+#include "device/Car.h"
+#include "device/DeviceConnection.h"
+#include "device/ExceptionInterval.h"
+#include "tools/Command.h"
+#include "tools/Commands.h"
+
+#include <cstdio>
+#include <span>
+#include <string>
+#include <vector>
+
+namespace kilvar::tool {
+
+namespace {
+
+void printField(const char* name, long long value)
+{
+    std::printf("%s=%lld\n", name, value);
+}
+
+void printSchedule(const char* name, std::span<const ScheduleEntry> entries)
+{
+    for (std::size_t i = 0; i < entries.size(); ++i) {
+        const ScheduleEntry& e = entries[i];
+        std::printf("%s[%zu]=%d,%d,%d,%d,%d\n", name, i, e.use, e.startHour, e.startMin, e.endHour, e.endMin);
+    }
+}
+
+void printSettings(const BasicSettings& s)
+{
+    std::printf("Serial No: %u\n", s.serialNumber);
+    printField("validityFlag", s.validityFlag);
+    printField("serialNumber", s.serialNumber);
+    printField("startDataBlock", s.startDataBlock);
+    printField("gmtOffset", s.gmtOffset);
+    printField("logInterval", s.logInterval);
+    printField("degreeDifferenceToLog", s.degreeDifferenceToLog);
+    printField("minuteDifferenceToLog", s.minuteDifferenceToLog);
+    printField("fractionalDifferenceToLog", s.fractionalDifferenceToLog);
+    printField("minSpeedToLog", s.minSpeedToLog);
+    printField("noPersonalLogging", s.noPersonalLogging);
+    printField("carsPage", s.carsPage);
+    printField("exceptionsPage", s.exceptionsPage);
+    printField("scheduleOffset", s.scheduleOffset);
+    printField("voltageThreshold", s.voltageThreshold);
+    printField("modeFlags", s.modeFlags);
+    printField("inactivityBeforeHibernate", s.inactivityBeforeHibernate);
+    printField("detectingSignalInterval", s.detectingSignalInterval);
+    printSchedule("deviceSchedule", s.deviceSchedule);
+    std::string reserved;
+    for (const std::uint8_t byte : s.reserved)
+        reserved += (reserved.empty() ? "" : ",") + std::to_string(byte);
+    std::printf("reserved=%s\n", reserved.c_str());
+    printSchedule("localSchedule", s.localSchedule);
+}
+
+int deviceError(int code)
+{
+    std::fflush(stdout);
+    std::fprintf(stderr, "Device error %d\n", code);
+    return exitDeviceError;
+}
+
+}  // namespace
+
+int infoCommand(Arguments arguments)
+{
+    if (!arguments.empty())
+        return printUsage(*findCommand("info"));
+    DeviceConnection connection(DeviceConnection::vendorKilvar, DeviceConnection::productLogger,
+                                realWaiter());
+    if (!connection.open()) {
+        std::fprintf(stderr, "Device not connected.\n");
+        return exitNoLogger;
+    }
+    BasicSettings settings;
+    if (const int code = connection.readSettings(settings); code != result::success)
+        return deviceError(code);
+    printSettings(settings);
+
+    std::vector<Car> cars;
+    const int carsCode = connection.readCars(cars);
+    for (const Car& car : cars)
+        std::printf("%s\n", carDebugText(car).c_str());
+    if (carsCode != result::success)
+        return deviceError(carsCode);
+
+    std::vector<ExceptionInterval> exceptions;
+    const int exceptionsCode = connection.readExceptions(exceptions);
+    for (const ExceptionInterval& exception : exceptions)
+        std::printf("%s\n", exceptionDebugText(exception).c_str());
+    if (exceptionsCode != result::success)
+        return deviceError(exceptionsCode);
+    return exitSuccess;
+}
+
+}  // namespace kilvar::tool
