@@ -1,5 +1,7 @@
 // kilvar-sim-gen: writes a fresh image file for the simulated logger.
 
+#include "sim/drives/DriveGenerator.h"
+#include "sim/drives/LogImage.h"
 #include "sim/gen/SampleBlock0.h"
 #include "sim/logger/FlashImage.h"
 
@@ -20,6 +22,10 @@ using namespace kilvar::sim;
 struct GeneratorOptions {
     std::optional<std::uint32_t> serialNumber;
     std::filesystem::path out;
+    std::optional<int> days;  // drives over that many days from block 1 on
+    unsigned seed = 1;
+    std::filesystem::path listing;  // the trips the drives are meant to give
+    std::filesystem::path gpx;      // the same points as a GPX track
 };
 
 bool setSerial(GeneratorOptions& options, std::string_view value)
@@ -38,6 +44,34 @@ bool setOut(GeneratorOptions& options, std::string_view value)
     return !value.empty();
 }
 
+bool setDays(GeneratorOptions& options, std::string_view value)
+{
+    int days = 0;
+    const auto [end, error] = std::from_chars(value.data(), value.data() + value.size(), days);
+    if (error != std::errc() || end != value.data() + value.size() || days < 1 || days > 3650)
+        return false;
+    options.days = days;
+    return true;
+}
+
+bool setSeed(GeneratorOptions& options, std::string_view value)
+{
+    const auto [end, error] = std::from_chars(value.data(), value.data() + value.size(), options.seed);
+    return error == std::errc() && end == value.data() + value.size();
+}
+
+bool setListing(GeneratorOptions& options, std::string_view value)
+{
+    options.listing = value;
+    return !value.empty();
+}
+
+bool setGpx(GeneratorOptions& options, std::string_view value)
+{
+    options.gpx = value;
+    return !value.empty();
+}
+
 struct Option {
     std::string_view name;
     std::string_view valueName;
@@ -49,6 +83,10 @@ struct Option {
 constexpr std::array optionTable{
     Option{"--serial", "N", "serial number of the logger (required)", setSerial},
     Option{"--out", "IMAGE", "image file to write; an existing one is replaced (required)", setOut},
+    Option{"--days", "N", "GPS log of N days of drives from block 1 on", setDays},
+    Option{"--seed", "S", "seed of the drives (default 1)", setSeed},
+    Option{"--listing", "FILE", "with --days: the trips the log is meant to give, one a line", setListing},
+    Option{"--gpx", "FILE", "with --days: the log's points as a GPX track", setGpx},
 };
 
 int usage()
@@ -88,16 +126,38 @@ Status writeBlock0(FlashImage& image, std::uint32_t serialNumber)
     return Status::success();
 }
 
+Status writeDrives(const GeneratorOptions& options)
+{
+    DriveOptions drives;
+    drives.days = *options.days;
+    drives.seed = options.seed;
+    drives.serial = *options.serialNumber;
+    const GeneratedLog log = generateDrives(drives);
+    if (Status status = writeImage(options.out, log.records); !status.ok())
+        return status;
+    if (!options.listing.empty()) {
+        if (Status status = writeListing(options.listing, log.expectedTrips); !status.ok())
+            return status;
+    }
+    if (options.gpx.empty())
+        return Status::success();
+    return writeGpx(options.gpx, log.records);
+}
+
 Status generate(const GeneratorOptions& options)
 {
     std::error_code error;
     std::filesystem::remove(options.out, error);
     if (error)
         return Status::failure("cannot replace " + options.out.string() + ": " + error.message());
-    FlashImage image;
-    if (Status status = FlashImage::open(options.out, image); !status.ok())
-        return status;
-    return writeBlock0(image, *options.serialNumber);
+    {
+        FlashImage image;
+        if (Status status = FlashImage::open(options.out, image); !status.ok())
+            return status;
+        if (Status status = writeBlock0(image, *options.serialNumber); !status.ok())
+            return status;
+    }
+    return options.days ? writeDrives(options) : Status::success();
 }
 
 }  // namespace
