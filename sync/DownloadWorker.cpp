@@ -1,0 +1,153 @@
+#include "sync/DownloadWorker.h"
+
+#include "device/DeviceConnection.h"
+#include "sync/DataFile.h"
+#include "sync/GpsData.h"
+#include "sync/TripBuilder.h"
+
+#include <optional>
+#include <vector>
+
+namespace kilvar {
+
+namespace {
+
+struct SectorAddress {
+    std::uint32_t block = 0;
+    std::uint8_t page = 0;
+    std::uint8_t sector = 0;
+
+    void advance()
+    {
+        if (++sector < sectorsPerPage)
+            return;
+        sector = 0;
+        if (++page < pagesPerBlock)
+            return;
+        page = 0;
+        ++block;
+    }
+    bool insideMemory() const { return block < blockCount; }
+};
+
+// Step 2: the stored trips, renumbered from 1; trips too short to count stay in the file but are
+// not loaded.
+std::optional<Trip> loadStoredTrips(const std::filesystem::path& path, DownloadManager& store,
+                                    DownloadOutcome& outcome)
+{
+    std::optional<Trip> last;
+    TripFileReader reader(path);
+    std::int32_t counter = 1;
+    while (std::optional<Trip> trip = reader.readTrip()) {
+        if (trip->distance < minimumStoredTripMiles)
+            continue;
+        trip->id = counter++;
+        store.append(*trip);
+        last = std::move(trip);
+        ++outcome.tripsLoaded;
+    }
+    if (!reader.error().empty())
+        outcome.loadStatus = Status::failure(reader.error());
+    return last;
+}
+
+class LogWalk {
+public:
+    LogWalk(StartLogData& start, DownloadOutcome& outcome, TripBuilder& builder)
+        : start_(start), outcome_(outcome), builder_(builder)
+    {}
+
+    void run(SectorAddress address)
+    {
+        address_ = address;
+        bool stop = !address_.insideMemory();
+        while (!stop && !start_.cancelRequested.load(std::memory_order_relaxed))
+            stop = readNextSector() || !address_.insideMemory();
+        if (start_.cancelRequested.load())
+            outcome_.end = DownloadOutcome::End::Cancelled;
+    }
+
+private:
+    // One pass of the walk; true when the walk must end.
+    bool readNextSector()
+    {
+        records_.clear();
+        const int result = decodePage(start_.connection, static_cast<std::uint16_t>(address_.block),
+                                      address_.page, address_.sector, records_, buffer_);
+        outcome_.sectorsRead = ++start_.sectorsRead;
+        outcome_.lastResult = result;
+        if (result == result::success || result == result::sectorFlagged) {
+            badSectorReads_ = 0;
+            for (const GpsData& record : records_)
+                builder_.addRecord(record,
+                                   {address_.block, address_.page, address_.sector, record.recordTag});
+            address_.advance();
+            return reachedEndOfLog(result);
+        }
+        if (result == result::dataNotGood && badSectorReads_ < badSectorRepeats) {
+            ++badSectorReads_;
+            return false;
+        }
+        outcome_.end = DownloadOutcome::End::ReadFailure;
+        return true;
+    }
+
+    bool reachedEndOfLog(int result)
+    {
+        erasedInARow_ = (result == result::success && isErasedSector(buffer_)) ? erasedInARow_ + 1 : 0;
+        if (start_.fullWalk || erasedInARow_ < erasedSectorsAtEndOfLog)
+            return false;
+        outcome_.end = DownloadOutcome::End::EndOfLog;
+        return true;
+    }
+
+    StartLogData& start_;
+    DownloadOutcome& outcome_;
+    TripBuilder& builder_;
+    SectorAddress address_;
+    std::vector<GpsData> records_;
+    Sector buffer_{};
+    std::uint32_t badSectorReads_ = 0;
+    std::uint32_t erasedInARow_ = 0;
+};
+
+}  // namespace
+
+DownloadOutcome downloadWorker(const std::shared_ptr<StartLogData>& start, DownloadManager& store,
+                               Waiter& waiter)
+{
+    DownloadOutcome outcome;
+    waiter.wait(std::chrono::milliseconds(1000));
+
+    const std::optional<Trip> lastLoaded = loadStoredTrips(start->dataFile, store, outcome);
+    DataFileAppender appender = openDataFileForAppend(start->dataFile);
+    outcome.writeStatus = appender.openStatus();
+
+    SectorAddress resume{static_cast<std::uint32_t>(start->startBlock), start->startPage, start->startSector};
+    std::int32_t nextTripNumber = 0;
+    if (store.count() > 0 && lastLoaded) {
+        resume = {lastLoaded->endPosition.block, lastLoaded->endPosition.page,
+                  lastLoaded->endPosition.sector};
+        nextTripNumber = lastLoaded->id;
+    }
+    ++nextTripNumber;
+    resume.advance();
+
+    // The store first, then the file: a trip the file cannot take is still shown.
+    TripBuilder builder(nextTripNumber, [&](const Trip& trip) {
+        store.append(trip);
+        Status written = appendTripLine(appender, trip);
+        if (!written && outcome.writeStatus.ok())
+            outcome.writeStatus = std::move(written);
+        outcome.tripsAdded = ++start->tripsAdded;
+    });
+    LogWalk(*start, outcome, builder).run(resume);
+    builder.finishTrip();
+    appender = DataFileAppender();  // closes the file
+
+    if (start->onEnd)
+        start->onEnd();
+    return outcome;
+}
+
+}  // namespace kilvar

@@ -1,0 +1,467 @@
+#include "sync/DownloadWorker.h"
+#include "common/DateTime.h"
+#include "device/DeviceConnection.h"
+#include "sim/drives/DriveGenerator.h"
+#include "sim/drives/LogImage.h"
+#include "sim/logger/FlashImage.h"
+#include "sim/logger/SimLogger.h"
+#include "sync/DataFile.h"
+
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <atomic>
+#include <chrono>
+#include <filesystem>
+#include <map>
+#include <thread>
+#include <vector>
+
+namespace kilvar {
+namespace {
+
+using sim::SectorAddress;
+using sim::SimLogger;
+
+class NoWait final : public Waiter {
+public:
+    void wait(std::chrono::milliseconds) override {}
+};
+
+// A drive of `count` records, 3 seconds and about 0.07 miles apart, heading north.
+std::vector<GpsData> drive(std::uint8_t carId, std::uint8_t tripType, int startHour, int count,
+                           std::uint32_t firstTag = 100)
+{
+    std::vector<GpsData> records;
+    for (int i = 0; i < count; ++i) {
+        const int seconds = startHour * 3600 + i * 3;
+        GpsData record;
+        record.recordTag = firstTag + static_cast<std::uint32_t>(i);
+        record.hour = static_cast<std::uint8_t>(seconds / 3600);
+        record.minute = static_cast<std::uint8_t>(seconds / 60 % 60);
+        record.second = static_cast<std::uint8_t>(seconds % 60);
+        record.day = 4;
+        record.month = 3;
+        record.year = 13;
+        record.latDegrees = 45;
+        record.latMinutes = static_cast<std::uint8_t>(i / 16);
+        record.latMinuteFraction = static_cast<std::uint16_t>(i % 16 * 625);  // 0.0625' steps
+        record.lonDegrees = 122;
+        record.flags = static_cast<std::uint8_t>(flagWest | tripType << tripTypeShift);
+        record.carId = carId;
+        records.push_back(record);
+    }
+    return records;
+}
+
+Trip storedTrip(double miles, LogPosition end)
+{
+    Trip trip;
+    trip.id = 77;
+    trip.carId = 1;
+    trip.tripType = Work;
+    trip.distance = miles;
+    trip.startTime = *encodeDateTime(2013, 3, 4, 8, 0, 0);
+    trip.endTime = *encodeDateTime(2013, 3, 4, 8, 30, 0);
+    trip.startPosition = {1, 0, 1, 5};
+    trip.endPosition = end;
+    trip.coordinates = {{45.5, -122.6}, {45.6, -122.7}};
+    return trip;
+}
+
+// The data file keeps 15 significant digits, so trips read back compare to the store within that.
+void expectSameTrip(const Trip& actual, const Trip& expected)
+{
+    EXPECT_EQ(actual.id, expected.id);
+    EXPECT_EQ(actual.carId, expected.carId);
+    EXPECT_EQ(actual.tripType, expected.tripType);
+    EXPECT_NEAR(actual.startTime, expected.startTime, 1e-9);
+    EXPECT_NEAR(actual.endTime, expected.endTime, 1e-9);
+    EXPECT_NEAR(actual.distance, expected.distance, 1e-9);
+    EXPECT_EQ(actual.startPosition, expected.startPosition);
+    EXPECT_EQ(actual.endPosition, expected.endPosition);
+    EXPECT_EQ(actual.coordinates.size(), expected.coordinates.size());
+}
+
+void expectSameTrips(const std::vector<Trip>& actual, const std::vector<Trip>& expected)
+{
+    ASSERT_EQ(actual.size(), expected.size());
+    for (std::size_t i = 0; i < actual.size(); ++i) {
+        SCOPED_TRACE("trip " + std::to_string(i));
+        expectSameTrip(actual[i], expected[i]);
+    }
+}
+
+class DownloadWorkerTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        static std::atomic<int> counter{0};
+        folder_ = std::filesystem::temp_directory_path() /
+                  ("kilvar-download-" + std::to_string(::getpid()) + "-" + std::to_string(counter++));
+        std::filesystem::create_directories(folder_);
+        image_ = folder_ / "logger.img";
+        dataFile_ = folder_ / "12345.dat";
+    }
+
+    void TearDown() override
+    {
+        connection_.close();
+        sim().detach();
+        sim().clearFaults();
+        sim().setLatency(std::chrono::microseconds(0));
+        std::filesystem::remove_all(folder_);
+    }
+
+    static SimLogger& sim() { return SimLogger::instance(); }
+
+    // Packs the records into consecutive sectors from `first` on, as the logger writes its log.
+    void writeLog(SectorAddress first, const std::vector<GpsData>& records)
+    {
+        sim::FlashImage image;
+        ASSERT_TRUE(sim::FlashImage::open(image_, image).ok());
+        SectorAddress address = first;
+        for (const Sector& sector : sim::packSectors(records)) {
+            ASSERT_TRUE(image.write(address, sector));
+            address = next(address);
+        }
+    }
+
+    static SectorAddress next(SectorAddress address)
+    {
+        if (++address.sector == sectorsPerPage) {
+            address.sector = 0;
+            if (++address.page == pagesPerBlock) {
+                address.page = 0;
+                ++address.block;
+            }
+        }
+        return address;
+    }
+
+    void storeTrips(const std::vector<Trip>& trips) { ASSERT_TRUE(rewriteDataFile(dataFile_, trips).ok()); }
+
+    void plugIn(const std::string& faults = {})
+    {
+        ASSERT_TRUE(sim().attach(image_).ok());
+        sim().clearFaults();
+        if (!faults.empty()) {
+            ASSERT_TRUE(sim().addFaults(faults).ok());
+        }
+        ASSERT_TRUE(connection_.open());
+        sim().resetRecords();
+    }
+
+    DownloadOutcome download(const std::function<void(StartLogData&)>& adjust = {})
+    {
+        auto start = std::make_shared<StartLogData>(connection_, dataFile_);
+        if (adjust)
+            adjust(*start);
+        return downloadWorker(start, store_, noWait_);
+    }
+
+    // The sectors the logger was asked to read, in order.
+    static std::vector<SectorAddress> sectorsRead()
+    {
+        std::vector<SectorAddress> sectors;
+        for (const auto& block : sim().commandBlocks())
+            if (block[0] == 0x30)
+                sectors.push_back({static_cast<std::uint16_t>(block[1] | block[2] << 8), block[3], block[4]});
+        return sectors;
+    }
+
+    std::vector<Trip> fileTrips() const { return readDataFile(dataFile_).trips; }
+
+    std::filesystem::path folder_;
+    std::filesystem::path image_;
+    std::filesystem::path dataFile_;
+    NoWait noWait_;
+    DeviceConnection connection_{DeviceConnection::vendorKilvar, DeviceConnection::productLogger, noWait_};
+    DownloadManager store_;
+};
+
+TEST_F(DownloadWorkerTest, EmptyDataFileStartsBehindTheFirstSectorWithTripOne)
+{
+    writeLog({1, 0, 1}, drive(1, Work, 8, 40));
+    plugIn();
+
+    const DownloadOutcome outcome = download();
+
+    ASSERT_FALSE(sectorsRead().empty());
+    EXPECT_EQ(sectorsRead().front(), (SectorAddress{1, 0, 1}));
+    ASSERT_EQ(store_.count(), 1u);
+    EXPECT_EQ(store_.fetch(0)->id, 1);
+    EXPECT_EQ(outcome.tripsLoaded, 0u);
+    EXPECT_EQ(outcome.tripsAdded, 1u);
+    expectSameTrips(fileTrips(), store_.snapshot());
+}
+
+TEST_F(DownloadWorkerTest, StoredTripsAreRenumberedShortOnesDroppedAndTheWalkResumesAfterTheLast)
+{
+    storeTrips(
+        {storedTrip(5.2, {1, 0, 1, 7}), storedTrip(0.3, {1, 0, 2, 9}), storedTrip(1.0, {1, 0, 3, 11})});
+    writeLog({1, 1, 0}, drive(2, Personal, 10, 40));
+    plugIn();
+
+    const DownloadOutcome outcome = download();
+
+    EXPECT_EQ(outcome.tripsLoaded, 2u);
+    EXPECT_EQ(sectorsRead().front(), (SectorAddress{1, 1, 0}));
+    const std::vector<Trip> trips = store_.snapshot();
+    ASSERT_EQ(trips.size(), 3u);
+    EXPECT_EQ(trips[0].id, 1);
+    EXPECT_DOUBLE_EQ(trips[0].distance, 5.2);
+    EXPECT_EQ(trips[1].id, 2);
+    EXPECT_DOUBLE_EQ(trips[1].distance, 1.0);
+    EXPECT_EQ(trips[2].id, 3);
+    EXPECT_EQ(trips[2].carId, 2);
+    // The file keeps the short trip and its own numbers; the new trip is appended.
+    const std::vector<Trip> inFile = fileTrips();
+    ASSERT_EQ(inFile.size(), 4u);
+    expectSameTrip(inFile[3], trips[2]);
+}
+
+TEST_F(DownloadWorkerTest, ResumePointFollowsTheLastStoredTripsEnd)
+{
+    struct Case {
+        LogPosition end;
+        std::optional<SectorAddress> firstRead;
+    };
+    const Case cases[] = {
+        {{12, 63, 3, 1}, SectorAddress{13, 0, 0}},
+        {{12, 7, 1, 1}, SectorAddress{12, 7, 2}},
+        {{2047, 63, 2, 1}, SectorAddress{2047, 63, 3}},
+        {{2047, 63, 3, 1}, std::nullopt},
+    };
+    plugIn();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.end.block);
+        storeTrips({storedTrip(3.0, c.end)});
+        store_.clear();
+        sim().resetRecords();
+
+        const DownloadOutcome outcome = download();
+
+        if (c.firstRead) {
+            ASSERT_FALSE(sectorsRead().empty());
+            EXPECT_EQ(sectorsRead().front(), *c.firstRead);
+        } else {
+            EXPECT_TRUE(sectorsRead().empty());
+            EXPECT_EQ(outcome.sectorsRead, 0u);
+        }
+        EXPECT_EQ(outcome.tripsAdded, 0u);
+        EXPECT_EQ(store_.count(), 1u);
+    }
+}
+
+TEST_F(DownloadWorkerTest, TheWalkEndsTwoErasedBlocksBehindTheWrittenLog)
+{
+    const std::vector<GpsData> log = drive(1, Work, 8, 19 * 20);  // 20 sectors
+    writeLog({1, 0, 1}, log);
+    plugIn();
+
+    const DownloadOutcome outcome = download();
+
+    EXPECT_EQ(outcome.end, DownloadOutcome::End::EndOfLog);
+    EXPECT_EQ(outcome.sectorsRead, 20u + erasedSectorsAtEndOfLog);
+    EXPECT_EQ(outcome.tripsAdded, 1u);
+}
+
+TEST_F(DownloadWorkerTest, AnErasedStretchShorterThanTwoBlocksInsideTheLogDoesNotEndIt)
+{
+    writeLog({1, 0, 1}, drive(1, Work, 8, 40));
+    // 511 erased sectors after the first drive's 3 sectors (1/0/1 to 1/0/3), then a second drive.
+    writeLog({3, 0, 3}, drive(2, Personal, 12, 40, 500));
+    plugIn();
+
+    const DownloadOutcome outcome = download();
+
+    EXPECT_EQ(outcome.tripsAdded, 2u);
+    EXPECT_EQ(outcome.end, DownloadOutcome::End::EndOfLog);
+}
+
+TEST_F(DownloadWorkerTest, FullWalkReadsToTheEndOfMemory)
+{
+    writeLog({1, 0, 1}, drive(1, Work, 8, 40));
+    plugIn();
+
+    const DownloadOutcome outcome = download([](StartLogData& start) { start.fullWalk = true; });
+
+    EXPECT_EQ(outcome.end, DownloadOutcome::End::EndOfMemory);
+    EXPECT_EQ(outcome.sectorsRead, 524031u);
+    EXPECT_EQ(outcome.tripsAdded, 1u);
+}
+
+// Faults on the second sector of the log; the first sector holds a trip on its own, the rest of
+// the log a second trip.
+TEST_F(DownloadWorkerTest, SectorReadResultsDecideHowTheWalkGoesOn)
+{
+    struct Case {
+        const char* faults;
+        std::uint32_t tripsAdded;
+        DownloadOutcome::End end;
+        int readsOfFaultySector;
+    };
+    const Case cases[] = {
+        {"bad-data 1/0/2 x2", 2, DownloadOutcome::End::EndOfLog, 3},
+        {"bad-data 1/0/2 x512", 2, DownloadOutcome::End::EndOfLog, 513},
+        {"bad-data 1/0/2 always", 1, DownloadOutcome::End::ReadFailure, 513},
+        {"flagged 1/0/2", 2, DownloadOutcome::End::EndOfLog, 1},
+        {"busy 1/0/2", 1, DownloadOutcome::End::ReadFailure, 11},
+        {"busy 1/0/2 x10", 2, DownloadOutcome::End::EndOfLog, 11},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.faults);
+        std::vector<GpsData> log = drive(1, Work, 8, 19);
+        const std::vector<GpsData> second = drive(2, Personal, 12, 19 * 3, 500);
+        log.insert(log.end(), second.begin(), second.end());
+        writeLog({1, 0, 1}, log);
+        std::filesystem::remove(dataFile_);
+        store_.clear();
+        plugIn(c.faults);
+
+        const DownloadOutcome outcome = download();
+
+        EXPECT_EQ(outcome.tripsAdded, c.tripsAdded);
+        EXPECT_EQ(outcome.end, c.end);
+        const auto reads = sectorsRead();
+        EXPECT_EQ(std::count(reads.begin(), reads.end(), SectorAddress{1, 0, 2}), c.readsOfFaultySector);
+        expectSameTrips(fileTrips(), store_.snapshot());
+        connection_.close();
+        sim().detach();
+    }
+}
+
+TEST_F(DownloadWorkerTest, TransferFailuresEndTheWalkAtOnce)
+{
+    struct Case {
+        const char* faults;
+        int lastResult;
+    };
+    const Case cases[] = {
+        {"short-command", result::commandNotSent},
+        {"short-reply", result::replyNotReceived},
+        {"short-data", result::dataNotReceived},
+    };
+    writeLog({1, 0, 1}, drive(1, Work, 8, 19 * 3));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.faults);
+        plugIn(c.faults);
+
+        const DownloadOutcome outcome = download();
+
+        EXPECT_EQ(outcome.lastResult, c.lastResult);
+        EXPECT_EQ(outcome.end, DownloadOutcome::End::ReadFailure);
+        EXPECT_EQ(outcome.sectorsRead, 1u);
+        connection_.close();
+        sim().detach();
+    }
+}
+
+TEST_F(DownloadWorkerTest, AnUnpluggedLoggerEndsTheWalkAndThePendingTripIsKept)
+{
+    writeLog({1, 0, 1}, drive(1, Work, 8, 19 * 3));
+    plugIn("unplug-after 6");  // two sector reads of three transfers each
+
+    const DownloadOutcome outcome = download();
+
+    EXPECT_EQ(outcome.end, DownloadOutcome::End::ReadFailure);
+    EXPECT_EQ(outcome.sectorsRead, 3u);
+    ASSERT_EQ(store_.count(), 1u);
+    EXPECT_EQ(store_.fetch(0)->endPosition, (LogPosition{1, 0, 2, 100 + 37}));
+    expectSameTrips(fileTrips(), store_.snapshot());
+}
+
+TEST_F(DownloadWorkerTest, ANotConnectedLoggerLeavesTheStoredTripsAlone)
+{
+    storeTrips({storedTrip(5.2, {1, 0, 1, 7}), storedTrip(2.0, {1, 0, 3, 11})});
+
+    const DownloadOutcome outcome = download();
+
+    EXPECT_EQ(outcome.lastResult, result::notConnected);
+    EXPECT_EQ(outcome.end, DownloadOutcome::End::ReadFailure);
+    EXPECT_EQ(store_.count(), 2u);
+    EXPECT_EQ(fileTrips().size(), 2u);
+}
+
+TEST_F(DownloadWorkerTest, CancelBeforeTheFirstReadReadsNothing)
+{
+    writeLog({1, 0, 1}, drive(1, Work, 8, 40));
+    plugIn();
+
+    const DownloadOutcome outcome = download([](StartLogData& start) { start.cancelRequested = true; });
+
+    EXPECT_EQ(outcome.end, DownloadOutcome::End::Cancelled);
+    EXPECT_TRUE(sectorsRead().empty());
+    EXPECT_TRUE(std::filesystem::exists(dataFile_));
+}
+
+TEST_F(DownloadWorkerTest, CancelDuringTheWalkStillWritesThePendingTrip)
+{
+    std::vector<GpsData> log;
+    for (int hour = 6; hour < 22; ++hour) {
+        // Three whole sectors a drive: the sector that ends a trip holds 19 records of the next.
+        const auto trip = drive(static_cast<std::uint8_t>(1 + hour % 2), Work, hour, 57,
+                                static_cast<std::uint32_t>(hour * 1000));
+        log.insert(log.end(), trip.begin(), trip.end());
+    }
+    writeLog({1, 0, 1}, log);
+    plugIn();
+    sim().setLatency(std::chrono::microseconds(300));
+    auto start = std::make_shared<StartLogData>(connection_, dataFile_);
+    bool ended = false;
+    start->onEnd = [&] { ended = true; };
+
+    std::thread canceller([start] {
+        while (start->tripsAdded.load() < 2)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        start->cancelRequested = true;
+    });
+    const DownloadOutcome outcome = downloadWorker(start, store_, noWait_);
+    canceller.join();
+
+    EXPECT_TRUE(ended);
+    EXPECT_EQ(outcome.end, DownloadOutcome::End::Cancelled);
+    EXPECT_LT(outcome.tripsAdded, 16u);
+    expectSameTrips(fileTrips(), store_.snapshot());
+    // The trip being gathered when the cancel came was still built and written.
+    EXPECT_GE(outcome.tripsAdded, 3u);
+}
+
+TEST_F(DownloadWorkerTest, AGeneratedMonthGivesTheTripsTheGeneratorMeant)
+{
+    sim::DriveOptions options;
+    options.days = 30;
+    options.seed = 7;
+    const sim::GeneratedLog log = sim::generateDrives(options);
+    ASSERT_TRUE(sim::writeImage(image_, log.records).ok());
+    plugIn();
+
+    const DownloadOutcome outcome = download();
+
+    const std::vector<Trip> trips = store_.snapshot();
+    ASSERT_EQ(trips.size(), log.expectedTrips.size());
+    for (std::size_t i = 0; i < trips.size(); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(trips[i].id, log.expectedTrips[i].id);
+        EXPECT_EQ(trips[i].carId, log.expectedTrips[i].carId);
+        EXPECT_EQ(trips[i].tripType, log.expectedTrips[i].tripType);
+        EXPECT_DOUBLE_EQ(trips[i].startTime, log.expectedTrips[i].startTime);
+        EXPECT_DOUBLE_EQ(trips[i].endTime, log.expectedTrips[i].endTime);
+        EXPECT_NEAR(trips[i].distance, log.expectedTrips[i].distance, 1e-6);
+    }
+    EXPECT_EQ(outcome.end, DownloadOutcome::End::EndOfLog);
+    expectSameTrips(fileTrips(), trips);
+
+    // A second download finds nothing new and reads at most two blocks past the last trip.
+    store_.clear();
+    sim().resetRecords();
+    const DownloadOutcome again = download();
+    EXPECT_EQ(again.tripsLoaded, trips.size());
+    EXPECT_EQ(again.tripsAdded, 0u);
+    EXPECT_LE(again.sectorsRead, erasedSectorsAtEndOfLog + 1);
+}
+
+}  // namespace
+}  // namespace kilvar
