@@ -27,7 +27,7 @@ bool equalsIgnoringCase(std::string_view a, std::string_view b)
 
 std::string_view trimmed(std::string_view text)
 {
-    while (!text.empty() && (text.front() == ' ' || text.front() == '\t'))
+    while (!text.empty() && (text.front() == ' ' || text.front() == '\t' || text.front() == '\r'))
         text.remove_prefix(1);
     while (!text.empty() && (text.back() == ' ' || text.back() == '\t' || text.back() == '\r'))
         text.remove_suffix(1);
@@ -42,6 +42,17 @@ std::string singleLine(std::string_view text)
         if (c == '\r' || c == '\n')
             c = ' ';
     return line;
+}
+
+// Names are read without the blanks around them, so they are written that way too.
+std::string nameText(std::string_view name)
+{
+    return std::string(trimmed(singleLine(name)));
+}
+
+bool sameName(std::string_view stored, std::string_view given)
+{
+    return equalsIgnoringCase(stored, nameText(given));
 }
 
 }  // namespace
@@ -77,10 +88,10 @@ IniFile IniFile::parse(std::string_view text)
         const std::size_t equals = line.find('=');
         if (current == nullptr || equals == std::string_view::npos)
             continue;
-        const std::string_view key = trimmed(line.substr(0, equals));
+        const std::string key = nameText(line.substr(0, equals));
         // The first of two equal keys is the one that counts, as when reading.
         const bool known = std::any_of(current->entries.begin(), current->entries.end(),
-                                       [&](const Entry& e) { return equalsIgnoringCase(e.key, key); });
+                                       [&](const Entry& e) { return sameName(e.key, key); });
         if (!key.empty() && !known)
             current->entries.push_back({std::string(key), std::string(trimmed(line.substr(equals + 1)))});
     }
@@ -90,7 +101,7 @@ IniFile IniFile::parse(std::string_view text)
 const IniFile::Section* IniFile::findSection(std::string_view name) const
 {
     for (const Section& section : sections_)
-        if (equalsIgnoringCase(section.name, name))
+        if (sameName(section.name, name))
             return &section;
     return nullptr;
 }
@@ -98,9 +109,9 @@ const IniFile::Section* IniFile::findSection(std::string_view name) const
 IniFile::Section& IniFile::sectionFor(std::string_view name)
 {
     for (Section& section : sections_)
-        if (equalsIgnoringCase(section.name, name))
+        if (sameName(section.name, name))
             return section;
-    sections_.push_back({singleLine(name), {}});
+    sections_.push_back({nameText(name), {}});
     return sections_.back();
 }
 
@@ -109,7 +120,7 @@ std::string IniFile::readString(std::string_view section, std::string_view key,
 {
     if (const Section* found = findSection(section))
         for (const Entry& entry : found->entries)
-            if (equalsIgnoringCase(entry.key, key))
+            if (sameName(entry.key, key))
                 return entry.value;
     return std::string(defaultValue);
 }
@@ -133,12 +144,12 @@ void IniFile::writeString(std::string_view section, std::string_view key, std::s
 {
     Section& target = sectionFor(section);
     for (Entry& entry : target.entries) {
-        if (equalsIgnoringCase(entry.key, key)) {
+        if (sameName(entry.key, key)) {
             entry.value = singleLine(value);
             return;
         }
     }
-    target.entries.push_back({singleLine(key), singleLine(value)});
+    target.entries.push_back({nameText(key), singleLine(value)});
 }
 
 void IniFile::writeInteger(std::string_view section, std::string_view key, std::int64_t value)
@@ -160,12 +171,12 @@ bool IniFile::keyExists(std::string_view section, std::string_view key) const
 {
     const Section* found = findSection(section);
     return found != nullptr && std::any_of(found->entries.begin(), found->entries.end(),
-                                           [&](const Entry& e) { return equalsIgnoringCase(e.key, key); });
+                                           [&](const Entry& e) { return sameName(e.key, key); });
 }
 
 void IniFile::eraseSection(std::string_view section)
 {
-    std::erase_if(sections_, [&](const Section& s) { return equalsIgnoringCase(s.name, section); });
+    std::erase_if(sections_, [&](const Section& s) { return sameName(s.name, section); });
 }
 
 std::vector<std::string> IniFile::sectionNames() const

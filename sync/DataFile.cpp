@@ -299,8 +299,12 @@ bool TripFileReader::fill()
         end_ -= begin_;
         begin_ = 0;
     }
-    if (buffer_.size() < readChunk)
-        buffer_.resize(readChunk);
+    if (buffer_.empty()) {
+        // Room for the whole of a small file, and always for the longest line.
+        struct stat info {};
+        const auto size = ::fstat(fd_, &info) == 0 ? static_cast<std::size_t>(info.st_size) : readChunk;
+        buffer_.resize(std::clamp<std::size_t>(size + 1, 2 * maxLineLength + 4, readChunk));
+    }
     for (;;) {
         const ssize_t got = ::read(fd_, buffer_.data() + end_, buffer_.size() - end_);
         if (got < 0 && errno == EINTR)

@@ -81,6 +81,18 @@ TEST(IniFile, ParsesLooseFilesAndKeepsTheirOrder)
     EXPECT_TRUE(ini.keyExists("B", "M"));
 }
 
+// Stray carriage returns inside lines: what is written must read back to the same file.
+TEST(IniFile, WrittenTextReadsBackToItself)
+{
+    for (const char* text : {"[\rMapView]\r\nGMTOffset=4\r\n", "[Ca\ro]0\n[Ca\ro]\r\nP=1\r\n",
+                             "[App]\r\n\r\r[\rC\rCar]\r[MapVa=0\r\nCart=1\r\n", "[A]\nk\rey=v\ral\r\n"}) {
+        const std::string written = IniFile::parse(text).text();
+        EXPECT_EQ(IniFile::parse(written).text(), written) << written;
+    }
+    EXPECT_EQ(IniFile::parse("[App]\r\n\r\r[\rC\rCar]\r[MapVa=0\r\n").sectionNames(),
+              (std::vector<std::string>{"App", "C Car"}));
+}
+
 TEST(IniFile, ErasedSectionComesBackAtTheEnd)
 {
     IniFile ini =
