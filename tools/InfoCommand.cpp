@@ -2,13 +2,13 @@
 // Prints what block 0 of the connected logger holds: the serial number, every settings field, the
 // cars and the exception days.
 
-#include "common/Waiter.h"
 #include "device/BasicSettings.h"
 #include "device/Car.h"
 #include "device/DeviceConnection.h"
 #include "device/ExceptionInterval.h"
 #include "tools/Command.h"
 #include "tools/Commands.h"
+#include "tools/LoggerAccess.h"
 
 #include <cstdio>
 #include <span>
@@ -60,25 +60,15 @@ void printSettings(const BasicSettings& s)
     printSchedule("localSchedule", s.localSchedule);
 }
 
-int deviceError(int code)
-{
-    std::fflush(stdout);
-    std::fprintf(stderr, "Device error %d\n", code);
-    return exitDeviceError;
-}
-
 }  // namespace
 
 int infoCommand(Arguments arguments)
 {
     if (!arguments.empty())
         return printUsage(*findCommand("info"));
-    DeviceConnection connection(DeviceConnection::vendorKilvar, DeviceConnection::productLogger,
-                                realWaiter());
-    if (!connection.open()) {
-        std::fprintf(stderr, "Device not connected.\n");
+    DeviceConnection connection(DeviceConnection::vendorKilvar, DeviceConnection::productLogger);
+    if (!openLogger(connection))
         return exitNoLogger;
-    }
     BasicSettings settings;
     if (const int code = connection.readSettings(settings); code != result::success)
         return deviceError(code);

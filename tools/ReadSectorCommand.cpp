@@ -2,11 +2,10 @@
 // Reads one sector of the logger's flash (with the usual busy retries) and prints the result code
 // and a hex dump of the 512 bytes.
 
-#include "common/NumberText.h"
-#include "common/Waiter.h"
 #include "device/DeviceConnection.h"
 #include "tools/Command.h"
 #include "tools/Commands.h"
+#include "tools/LoggerAccess.h"
 
 #include <cctype>
 #include <cstdint>
@@ -19,14 +18,6 @@ namespace kilvar::tool {
 namespace {
 
 constexpr int bytesPerLine = 16;
-
-std::optional<int> numberInRange(const std::string& text, int limit)
-{
-    const std::optional<std::int64_t> value = parseWholeNumber(text);
-    if (!value || *value < 0 || *value >= limit)
-        return std::nullopt;
-    return static_cast<int>(*value);
-}
 
 void printDump(const Sector& data)
 {
@@ -48,32 +39,18 @@ void printDump(const Sector& data)
 
 int readSectorCommand(Arguments arguments)
 {
-    const Command& command = *findCommand("read-sector");
-    if (arguments.size() != 3)
-        return printUsage(command);
-    const std::optional<int> block = numberInRange(arguments[0], blockCount);
-    const std::optional<int> page = numberInRange(arguments[1], pagesPerBlock);
-    const std::optional<int> sector = numberInRange(arguments[2], sectorsPerPage);
-    if (!block || !page || !sector)
-        return printUsage(command);
+    const std::optional<SectorArgument> address = parseSectorArgument(arguments);
+    if (!address)
+        return printUsage(*findCommand("read-sector"));
 
-    DeviceConnection connection(DeviceConnection::vendorKilvar, DeviceConnection::productLogger,
-                                realWaiter());
-    if (!connection.open()) {
-        std::fprintf(stderr, "Device not connected.\n");
+    DeviceConnection connection(DeviceConnection::vendorKilvar, DeviceConnection::productLogger);
+    if (!openLogger(connection))
         return exitNoLogger;
-    }
     Sector data{};
-    const int code = connection.readPage(static_cast<std::uint16_t>(*block), static_cast<std::uint8_t>(*page),
-                                         static_cast<std::uint8_t>(*sector), data, readRetries);
+    const int code = connection.readPage(address->block, address->page, address->sector, data, readRetries);
     std::printf("Result: %d\n", code);
     printDump(data);
-    if (code < 0) {
-        std::fflush(stdout);
-        std::fprintf(stderr, "Device error %d\n", code);
-        return exitDeviceError;
-    }
-    return exitSuccess;
+    return code < 0 ? deviceError(code) : exitSuccess;
 }
 
 }  // namespace kilvar::tool

@@ -13,9 +13,12 @@ std::span<const Command> commands()
     static const std::array table{
         // One line per command; keep them in alphabetical order.
         Command{"addresses", "FILE [--geocode-host HOST[:PORT]]", addressesCommand},
+        Command{"decode", "BLOCK PAGE SECTOR", decodeCommand},
         Command{"help", "", helpCommand},
         Command{"info", "", infoCommand},
         Command{"read-sector", "BLOCK PAGE SECTOR", readSectorCommand},
+        Command{"sync", "[--data-file PATH] [--full]", syncCommand},
+        Command{"trips", "FILE  (times as stored: logger time, UTC)", tripsCommand},
     };
     return table;
 }

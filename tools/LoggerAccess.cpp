@@ -1,0 +1,50 @@
+#include "tools/LoggerAccess.h"
+
+#include "common/NumberText.h"
+
+#include <cstdio>
+#include <string>
+
+namespace kilvar::tool {
+
+namespace {
+
+std::optional<int> numberBelow(const std::string& text, int limit)
+{
+    const std::optional<std::int64_t> value = parseWholeNumber(text);
+    if (!value || *value < 0 || *value >= limit)
+        return std::nullopt;
+    return static_cast<int>(*value);
+}
+
+}  // namespace
+
+std::optional<SectorArgument> parseSectorArgument(Arguments arguments)
+{
+    if (arguments.size() != 3)
+        return std::nullopt;
+    const std::optional<int> block = numberBelow(arguments[0], blockCount);
+    const std::optional<int> page = numberBelow(arguments[1], pagesPerBlock);
+    const std::optional<int> sector = numberBelow(arguments[2], sectorsPerPage);
+    if (!block || !page || !sector)
+        return std::nullopt;
+    return SectorArgument{static_cast<std::uint16_t>(*block), static_cast<std::uint8_t>(*page),
+                          static_cast<std::uint8_t>(*sector)};
+}
+
+bool openLogger(DeviceConnection& connection)
+{
+    if (connection.open())
+        return true;
+    std::fprintf(stderr, "Device not connected.\n");
+    return false;
+}
+
+int deviceError(int code)
+{
+    std::fflush(stdout);
+    std::fprintf(stderr, "Device error %d\n", code);
+    return exitDeviceError;
+}
+
+}  // namespace kilvar::tool

@@ -1,0 +1,26 @@
+#pragma once
+
+#include "device/DeviceConnection.h"
+#include "tools/Command.h"
+
+#include <cstdint>
+#include <optional>
+
+namespace kilvar::tool {
+
+struct SectorArgument {
+    std::uint16_t block = 0;
+    std::uint8_t page = 0;
+    std::uint8_t sector = 0;
+};
+
+// "BLOCK PAGE SECTOR", each in its range; empty otherwise.
+std::optional<SectorArgument> parseSectorArgument(Arguments arguments);
+
+// Opens the logger; "Device not connected." on standard error when there is none.
+bool openLogger(DeviceConnection& connection);
+
+// Reports a device result code on standard error and gives the exit code for it.
+int deviceError(int code);
+
+}  // namespace kilvar::tool
