@@ -1,0 +1,39 @@
+#pragma once
+
+#include <QString>
+
+#include <optional>
+
+namespace kilvar {
+
+// Every message box and file dialog of the program goes through a Prompter, so that each flow can
+// be run with scripted answers and its exact texts checked.
+class Prompter {
+public:
+    enum class Answer { Ok, Yes, No, Cancel };
+    // The buttons of a warning question.
+    enum class Question { YesNo, YesCancel, YesNoCancel };
+
+    struct FileDialog {
+        QString title;
+        QString folder;
+        QString fileName;
+        QString filter;  // Qt's form: "Kilvar Log Data File (*.dat)"
+        QString defaultSuffix;
+    };
+
+    virtual ~Prompter() = default;
+
+    virtual void information(const QString& text) = 0;
+    virtual Answer warning(const QString& text, Question buttons) = 0;
+    virtual void error(const QString& text) = 0;
+    // The chosen path; empty when the dialog was cancelled.
+    virtual std::optional<QString> openFile(const FileDialog& dialog) = 0;
+    virtual std::optional<QString> saveFile(const FileDialog& dialog) = 0;
+};
+
+// Turns a filter of the form "Kilvar Log Data File (*.dat)|*.dat|Text (*.txt)|*.txt" into Qt's
+// "Kilvar Log Data File (*.dat);;Text (*.txt)".
+QString qtFileFilter(const QString& pipeSeparated);
+
+}  // namespace kilvar
