@@ -28,3 +28,24 @@ function(kilvar_test name)
   gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60
                        PROPERTIES TIMEOUT 300)
 endfunction()
+
+# kilvar_gui_test(NAME DEPENDENCIES...)
+# A GoogleTest program for widgets: every .cpp file of the calling folder, run headless on Qt's
+# offscreen platform with a QApplication made by tests/support/GuiTestMain.cpp. Qt Test's input
+# functions (QTest::mouseClick, QTest::keyClick, ...) drive the widgets.
+function(kilvar_gui_test name)
+  file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
+  if(NOT sources)
+    return()
+  endif()
+  add_executable(${name} ${sources} ${PROJECT_SOURCE_DIR}/tests/support/GuiTestMain.cpp)
+  set_target_properties(${name} PROPERTIES AUTOMOC ON)
+  target_link_libraries(${name} PRIVATE ${ARGN} Qt6::Widgets Qt6::Test GTest::gtest GTest::gmock
+                                        Threads::Threads)
+  target_compile_definitions(${name} PRIVATE KILVAR_BUILD_DIR="${PROJECT_BINARY_DIR}"
+                                             KILVAR_SOURCE_DIR="${PROJECT_SOURCE_DIR}")
+  set(environment QT_QPA_PLATFORM=offscreen QTWEBENGINE_DISABLE_SANDBOX=1
+                  "QTWEBENGINE_CHROMIUM_FLAGS=--disable-gpu --no-sandbox")
+  gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60
+                       PROPERTIES TIMEOUT 300 ENVIRONMENT "${environment}")
+endfunction()
