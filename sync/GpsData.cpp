@@ -1,35 +1,12 @@
 #include "sync/GpsData.h"
 
+#include "common/Bytes.h"
+
 #include <algorithm>
 
 namespace kilvar {
 
 namespace {
-
-std::uint16_t readBig16(RecordBytes bytes, std::size_t offset)
-{
-    return static_cast<std::uint16_t>((bytes[offset] << 8) | bytes[offset + 1]);
-}
-
-std::uint32_t readBig32(RecordBytes bytes, std::size_t offset)
-{
-    return (std::uint32_t{bytes[offset]} << 24) | (std::uint32_t{bytes[offset + 1]} << 16) |
-           (std::uint32_t{bytes[offset + 2]} << 8) | std::uint32_t{bytes[offset + 3]};
-}
-
-void writeBig16(std::span<std::uint8_t, gpsRecordSize> bytes, std::size_t offset, std::uint16_t value)
-{
-    bytes[offset] = static_cast<std::uint8_t>(value >> 8);
-    bytes[offset + 1] = static_cast<std::uint8_t>(value);
-}
-
-void writeBig32(std::span<std::uint8_t, gpsRecordSize> bytes, std::size_t offset, std::uint32_t value)
-{
-    bytes[offset] = static_cast<std::uint8_t>(value >> 24);
-    bytes[offset + 1] = static_cast<std::uint8_t>(value >> 16);
-    bytes[offset + 2] = static_cast<std::uint8_t>(value >> 8);
-    bytes[offset + 3] = static_cast<std::uint8_t>(value);
-}
 
 double degreesOf(std::uint8_t degrees, std::uint8_t minutes, std::uint16_t fraction)
 {
@@ -41,7 +18,7 @@ double degreesOf(std::uint8_t degrees, std::uint8_t minutes, std::uint16_t fract
 GpsData parseGpsData(RecordBytes bytes)
 {
     GpsData record;
-    record.recordTag = readBig32(bytes, 0);
+    record.recordTag = getBigEndian32(bytes, 0);
     record.hour = bytes[4];
     record.minute = bytes[5];
     record.second = bytes[6];
@@ -50,13 +27,13 @@ GpsData parseGpsData(RecordBytes bytes)
     record.year = bytes[9];
     record.latDegrees = bytes[10];
     record.latMinutes = bytes[11];
-    record.latMinuteFraction = readBig16(bytes, 12);
+    record.latMinuteFraction = getBigEndian16(bytes, 12);
     record.lonDegrees = bytes[14];
     record.lonMinutes = bytes[15];
-    record.lonMinuteFraction = readBig16(bytes, 16);
+    record.lonMinuteFraction = getBigEndian16(bytes, 16);
     record.reserved18 = bytes[18];
-    record.reserved19 = readBig16(bytes, 19);
-    record.reserved21 = static_cast<std::int16_t>(readBig16(bytes, 21));
+    record.reserved19 = getBigEndian16(bytes, 19);
+    record.reserved21 = static_cast<std::int16_t>(getBigEndian16(bytes, 21));
     record.flags = bytes[23];
     record.reserved24 = bytes[24];
     record.carId = bytes[25];
@@ -65,7 +42,7 @@ GpsData parseGpsData(RecordBytes bytes)
 
 void storeGpsData(const GpsData& record, std::span<std::uint8_t, gpsRecordSize> bytes)
 {
-    writeBig32(bytes, 0, record.recordTag);
+    putBigEndian32(bytes, 0, record.recordTag);
     bytes[4] = record.hour;
     bytes[5] = record.minute;
     bytes[6] = record.second;
@@ -74,13 +51,13 @@ void storeGpsData(const GpsData& record, std::span<std::uint8_t, gpsRecordSize> 
     bytes[9] = record.year;
     bytes[10] = record.latDegrees;
     bytes[11] = record.latMinutes;
-    writeBig16(bytes, 12, record.latMinuteFraction);
+    putBigEndian16(bytes, 12, record.latMinuteFraction);
     bytes[14] = record.lonDegrees;
     bytes[15] = record.lonMinutes;
-    writeBig16(bytes, 16, record.lonMinuteFraction);
+    putBigEndian16(bytes, 16, record.lonMinuteFraction);
     bytes[18] = record.reserved18;
-    writeBig16(bytes, 19, record.reserved19);
-    writeBig16(bytes, 21, static_cast<std::uint16_t>(record.reserved21));
+    putBigEndian16(bytes, 19, record.reserved19);
+    putBigEndian16(bytes, 21, static_cast<std::uint16_t>(record.reserved21));
     bytes[23] = record.flags;
     bytes[24] = record.reserved24;
     bytes[25] = record.carId;
