@@ -124,7 +124,17 @@ Status writeGpx(const std::filesystem::path& gpx, std::span<const GpsData> recor
         "<gpx version=\"1.1\" creator=\"kilvar-sim-gen\" xmlns=\"http://www.topografix.com/GPX/1/1\">\n"
         "<trk><name>Kilvar log</name><trkseg>\n",
         file.get());
+    // Track tools refuse points that go back in time, as a stray time stamp does; the points go
+    // out in time order, ties in log order.
+    std::vector<const GpsData*> ordered;
+    ordered.reserve(records.size());
     for (const GpsData& record : records) {
+        ordered.push_back(&record);
+    }
+    std::stable_sort(ordered.begin(), ordered.end(),
+                     [](const GpsData* a, const GpsData* b) { return dateTimeOf(*a) < dateTimeOf(*b); });
+    for (const GpsData* point : ordered) {
+        const GpsData& record = *point;
         std::fprintf(file.get(),
                      "<trkpt lat=\"%.7f\" lon=\"%.7f\"><time>%04d-%02d-%02dT%02d:%02d:%02dZ</time></trkpt>\n",
                      latitudeOf(record), longitudeOf(record), 2000 + record.year, record.month, record.day,

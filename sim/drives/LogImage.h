@@ -34,7 +34,7 @@ Status writeImage(const std::filesystem::path& image, std::span<const GpsData> r
 // end positions (block/page/sector/tag).
 Status writeListing(const std::filesystem::path& listing, std::span<const Trip> trips);
 
-// The records as one GPX track, in log order, for comparing with other GPS tools.
+// The records as one GPX track in time order, for comparing with other GPS tools.
 Status writeGpx(const std::filesystem::path& gpx, std::span<const GpsData> records);
 
 }  // namespace kilvar::sim
