@@ -184,7 +184,7 @@ struct DrivePlan {
 
 class Generator {
 public:
-    Generator(const DriveOptions& options)
+    explicit Generator(const DriveOptions& options)
         : options_(options), random_(options.seed, options.serial),
           places_(choosePlaces(random_, options.home)), nextTag_(options.firstRecordTag)
     {

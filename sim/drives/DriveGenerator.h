@@ -26,7 +26,7 @@ struct DriveOptions {
     int days = 30;
     unsigned seed = 1;
     std::uint32_t serial = 0;  // two loggers with the same seed still drive differently
-    int firstYear = 2013;      // local date of the first day
+    int firstYear = 2013;      // local date of the first day; the logger's years run from 2010 to 2015
     int firstMonth = 1;
     int firstDay = 7;
     int gmtOffsetHours = -8;  // local time = logger time + offset
