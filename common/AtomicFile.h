@@ -13,4 +13,28 @@ namespace kilvar {
 // the temporary file removed.
 Status writeFileAtomically(const std::filesystem::path& path, std::string_view content);
 
+// The same replacement for content written piece by piece, so that a large file need not be held
+// in memory whole. Nothing changes at the target until commit() succeeds; a writer destroyed
+// without a successful commit removes its temporary file.
+class AtomicFileWriter {
+public:
+    explicit AtomicFileWriter(std::filesystem::path path);
+    AtomicFileWriter(const AtomicFileWriter&) = delete;
+    AtomicFileWriter& operator=(const AtomicFileWriter&) = delete;
+    ~AtomicFileWriter();
+
+    // Appends to the temporary file. After a failure further writes do nothing and return it.
+    Status write(std::string_view bytes);
+    // Flushes the temporary file to disk and renames it over the target.
+    Status commit();
+
+private:
+    void discard();
+
+    std::filesystem::path path_;
+    std::filesystem::path temporary_;
+    int fd_ = -1;
+    Status status_ = Status::success();
+};
+
 }  // namespace kilvar

@@ -17,69 +17,100 @@ constexpr int storedDigits = 15;
 // exponent of the first digit: 0.0125 is "125" with exponent -2.
 struct DecimalDigits {
     bool negative = false;
-    std::string digits;
+    char digits[24] = {};
+    int count = 0;
     int exponent = 0;
+
+    std::string_view view() const { return {digits, static_cast<std::size_t>(count)}; }
 };
+
+DecimalDigits parseScientific(const char* p, const char* end)
+{
+    DecimalDigits decimal;
+    if (*p == '-') {
+        decimal.negative = true;
+        ++p;
+    }
+    for (; p < end && *p != 'e'; ++p)
+        if (*p != '.')
+            decimal.digits[decimal.count++] = *p;
+    if (p + 1 < end)
+        std::from_chars(p + 1 + (p[1] == '+'), end, decimal.exponent);
+    while (decimal.count > 1 && decimal.digits[decimal.count - 1] == '0')
+        --decimal.count;
+    return decimal;
+}
+
+// Rounds the digits to the first `precision`, half up, carrying into a new first digit.
+void roundDigits(DecimalDigits& d, int precision)
+{
+    const bool up = d.digits[precision] >= '5';
+    d.count = precision;
+    if (up) {
+        int i = precision - 1;
+        while (i >= 0 && d.digits[i] == '9')
+            d.digits[i--] = '0';
+        if (i >= 0) {
+            ++d.digits[i];
+        } else {
+            d.digits[0] = '1';
+            ++d.exponent;
+        }
+    }
+    while (d.count > 1 && d.digits[d.count - 1] == '0')
+        --d.count;
+}
 
 DecimalDigits decimalDigits(double value, int precision)
 {
-    char buffer[64];
-    // The shortest text that reads back to the same double is already the value rounded to 15
-    // digits when it has no more than 15; only longer ones need the slower fixed-precision form.
+    char buffer[48];
+    // The shortest text that reads back to the same double (at most 17 digits) is fast to make.
+    // Rounding it to `precision` digits gives the exact value's rounding, except when it has one
+    // digit more ending in 5: then the exact value may lie on either side of that tie, and only
+    // the slower exact conversion can tell.
     auto result = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::scientific);
-    DecimalDigits decimal;
-    auto parse = [&](const char* end) {
-        const char* p = buffer;
-        decimal = {};
-        if (*p == '-') {
-            decimal.negative = true;
-            ++p;
-        }
-        for (; p < end && *p != 'e'; ++p)
-            if (*p != '.')
-                decimal.digits.push_back(*p);
-        std::from_chars(p + 1 + (p[1] == '+'), end, decimal.exponent);
-        while (decimal.digits.size() > 1 && decimal.digits.back() == '0')
-            decimal.digits.pop_back();
-    };
-    parse(result.ptr);
-    if (decimal.digits.size() > static_cast<std::size_t>(precision)) {
+    DecimalDigits decimal = parseScientific(buffer, result.ptr);
+    if (decimal.count <= precision)
+        return decimal;
+    if (decimal.count == precision + 1 && decimal.digits[precision] == '5') {
         result = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::scientific,
                                precision - 1);
-        parse(result.ptr);
+        return parseScientific(buffer, result.ptr);
     }
+    roundDigits(decimal, precision);
     return decimal;
 }
 
 void appendScientific(std::string& out, const DecimalDigits& d)
 {
     out += d.digits[0];
-    if (d.digits.size() > 1) {
+    if (d.count > 1) {
         out += '.';
-        out.append(d.digits, 1);
+        out.append(d.digits + 1, static_cast<std::size_t>(d.count - 1));
     }
     out += 'E';
-    out += std::to_string(d.exponent);
+    char exponent[8];
+    out.append(exponent, std::to_chars(exponent, exponent + sizeof exponent, d.exponent).ptr);
 }
 
 void appendPlain(std::string& out, const DecimalDigits& d)
 {
-    const int count = static_cast<int>(d.digits.size());
+    const std::string_view digits = d.view();
     if (d.exponent < 0) {
         out += "0.";
         out.append(static_cast<std::size_t>(-d.exponent - 1), '0');
-        out += d.digits;
+        out += digits;
         return;
     }
-    const int integerDigits = d.exponent + 1;
-    if (count <= integerDigits) {
-        out += d.digits;
-        out.append(static_cast<std::size_t>(integerDigits - count), '0');
+    const auto integerDigits = static_cast<std::size_t>(d.exponent + 1);
+    if (digits.size() <= integerDigits) {
+        out += digits;
+        out.append(integerDigits - digits.size(), '0');
         return;
     }
-    out.append(d.digits, 0, static_cast<std::size_t>(integerDigits));
+    out += digits.substr(0, integerDigits);
     out += '.';
-    out.append(d.digits, static_cast<std::size_t>(integerDigits));
+    out += digits.substr(integerDigits);
 }
 
 std::string_view trimBlanks(std::string_view text)
@@ -103,23 +134,29 @@ bool equalsIgnoringCase(std::string_view a, std::string_view b)
 
 }  // namespace
 
+void appendStoredFloat(std::string& out, double value)
+{
+    if (std::isnan(value)) {
+        out += "NAN";
+    } else if (std::isinf(value)) {
+        out += value < 0 ? "-INF" : "INF";
+    } else if (value == 0) {
+        out += '0';
+    } else {
+        const DecimalDigits d = decimalDigits(value, storedDigits);
+        if (d.negative)
+            out += '-';
+        if (d.exponent < -4 || d.exponent >= storedDigits)
+            appendScientific(out, d);
+        else
+            appendPlain(out, d);
+    }
+}
+
 std::string formatStoredFloat(double value)
 {
-    if (std::isnan(value))
-        return "NAN";
-    if (std::isinf(value))
-        return value < 0 ? "-INF" : "INF";
-    if (value == 0)
-        return "0";
-    const DecimalDigits d = decimalDigits(value, storedDigits);
     std::string out;
-    out.reserve(24);
-    if (d.negative)
-        out += '-';
-    if (d.exponent < -4 || d.exponent >= storedDigits)
-        appendScientific(out, d);
-    else
-        appendPlain(out, d);
+    appendStoredFloat(out, value);
     return out;
 }
 
@@ -206,16 +243,18 @@ std::string formatGrouped(double value, int decimals)
         return formatStoredFloat(value);
     decimals = std::clamp(decimals, 0, 18);
     DecimalDigits d;
-    if (value != 0)
+    if (value != 0) {
         d = decimalDigits(value, storedDigits);
-    else
-        d.digits = "0";
+    } else {
+        d.digits[0] = '0';
+        d.count = 1;
+    }
     // Digits of the integer part and of the kept decimals, rounded half away from zero.
     std::string digits;
     const int integerDigits = std::max(d.exponent + 1, 1);
     const int leadingZeros = d.exponent < 0 ? -d.exponent : 0;  // includes the integer "0"
     digits.append(static_cast<std::size_t>(leadingZeros), '0');
-    digits += d.digits;
+    digits += d.view();
     const auto wanted = static_cast<std::size_t>(integerDigits + decimals);
     bool roundUp = digits.size() > wanted && digits[wanted] >= '5';
     digits.resize(std::max(digits.size(), wanted), '0');

@@ -15,6 +15,8 @@ namespace kilvar {
 // plain and 1E15 does not); the exponent has no "+" and no leading zeros. 0 is "0"; NaN and the
 // infinities are "NAN", "INF" and "-INF", which parseStoredFloat reads back.
 std::string formatStoredFloat(double value);
+// The same text appended to out, for writers of many values.
+void appendStoredFloat(std::string& out, double value);
 
 // Reads either notation; empty when the text is not a number.
 std::optional<double> parseStoredFloat(std::string_view text);

@@ -70,7 +70,7 @@ void appendLine(std::string& out, const Trip& trip)
     out += ',';
     out += formatStoredDateTime(trip.endTime);
     out += ',';
-    out += formatStoredFloat(trip.distance);
+    appendStoredFloat(out, trip.distance);
     out += ',';
     appendText(out, trip.startAddress);
     out += ',';
@@ -81,9 +81,9 @@ void appendLine(std::string& out, const Trip& trip)
     appendPosition(out, trip.endPosition);
     for (const GpsCoordinate& point : trip.coordinates) {
         out += ',';
-        out += formatStoredFloat(point.latitude);
+        appendStoredFloat(out, point.latitude);
         out += ',';
-        out += formatStoredFloat(point.longitude);
+        appendStoredFloat(out, point.longitude);
     }
     out += "\r\n";
 }
@@ -222,17 +222,26 @@ Status appendTripLine(DataFileAppender& file, const Trip& trip)
 
 Status rewriteDataFile(const std::filesystem::path& path, std::span<const Trip> trips)
 {
-    std::string content;
-    std::size_t estimate = 0;
     for (const Trip& trip : trips)
-        estimate += 160 + trip.startAddress.size() + trip.endAddress.size() + 40 * trip.coordinates.size();
-    content.reserve(estimate);
-    for (const Trip& trip : trips) {
         if (trip.coordinates.empty())
             return pointlessTrip(trip);
-        appendLine(content, trip);
+    // Written in pieces of about a megabyte: a whole file of trips held in memory costs more time
+    // than formatting it.
+    constexpr std::size_t pieceSize = 1 << 20;
+    AtomicFileWriter writer(path);
+    std::string piece;
+    piece.reserve(pieceSize + 8192);
+    for (const Trip& trip : trips) {
+        appendLine(piece, trip);
+        if (piece.size() >= pieceSize) {
+            if (Status status = writer.write(piece); !status)
+                return status;
+            piece.clear();
+        }
     }
-    return writeFileAtomically(path, content);
+    if (Status status = writer.write(piece); !status)
+        return status;
+    return writer.commit();
 }
 
 // ---- Reading ----

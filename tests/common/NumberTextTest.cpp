@@ -40,7 +40,10 @@ TEST(NumberText, FormatsStoredFloats)
         {-2.5e-7, "-2.5E-7"},
         {1.5e-300, "1.5E-300"},
         {9.99999999999999e-5, "9.99999999999999E-5"},
-        {9.999999999999999e-5, "0.0001"},  // rounds up into plain notation
+        {9.999999999999999e-5, "0.0001"},           // rounds up into plain notation
+        {0.1234567890123455, "0.123456789012345"},  // the exact value lies below the tie
+        {0.1234567890123415, "0.123456789012342"},  // and this one above it
+        {99999999999999.95, "100000000000000"},
         {NAN, "NAN"},
         {INFINITY, "INF"},
         {-INFINITY, "-INF"},
@@ -88,9 +91,16 @@ TEST(NumberText, FifteenDigitTextRoundTripsTheRoundedValue)
     std::mt19937_64 random(7);
     std::uniform_real_distribution<double> degrees(-180, 180);
     std::uniform_int_distribution<int> exponent(-320, 300);
-    for (int i = 0; i < 20000; ++i) {
-        const double value =
-            i % 2 == 0 ? degrees(random) : degrees(random) * std::pow(10.0, exponent(random));
+    std::uniform_int_distribution<long long> fifteenDigits(100000000000000LL, 999999999999999LL);
+    for (int i = 0; i < 30000; ++i) {
+        double value = 0;
+        if (i % 3 == 0)
+            value = degrees(random);
+        else if (i % 3 == 1)
+            value = degrees(random) * std::pow(10.0, exponent(random));
+        else  // a 16th digit of 5: the tie that the shortest text cannot settle
+            value = (static_cast<double>(fifteenDigits(random)) * 10 + 5) *
+                    std::pow(10.0, exponent(random) / 10 - 8);
         const std::string text = formatStoredFloat(value);
         const auto back = parseStoredFloat(text);
         ASSERT_TRUE(back) << text;
