@@ -55,7 +55,7 @@ void printSettings(const BasicSettings& s)
     printSchedule("deviceSchedule", s.deviceSchedule);
     std::string reserved;
     for (const std::uint8_t byte : s.reserved)
-        reserved += (reserved.empty() ? "" : ",") + std::to_string(byte);
+        reserved.append(reserved.empty() ? "" : ",").append(std::to_string(byte));
     std::printf("reserved=%s\n", reserved.c_str());
     printSchedule("localSchedule", s.localSchedule);
 }
