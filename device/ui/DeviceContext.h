@@ -1,0 +1,33 @@
+#pragma once
+
+#include "common/Waiter.h"
+
+#include <functional>
+
+namespace kilvar {
+
+class ActivityList;
+class Prompter;
+class StatusBar;
+class TProgressForm;
+struct MainState;
+
+// What the main window's device flows work with: its state, its messages, its activity list, its
+// status bar and the progress window.
+struct DeviceContext {
+    MainState& state;
+    Prompter& prompter;
+    ActivityList& activity;
+    StatusBar& status;
+    TProgressForm& progress;
+    Waiter& waiter = realWaiter();
+    // The year exception days are placed in.
+    std::function<int()> currentYear;
+    // Run after a read has loaded the state; the editors fill themselves from it.
+    std::function<void()> settingsRead;
+};
+
+// The current year of the local calendar.
+int localCurrentYear();
+
+}  // namespace kilvar

@@ -1,0 +1,99 @@
+#include "device/ui/DeviceMaintenance.h"
+
+#include "common/ui/ProgressForm.h"
+#include "common/ui/Prompter.h"
+#include "device/ui/DeviceContext.h"
+#include "device/ui/MainState.h"
+#include "device/ui/StatusBar.h"
+
+#include <QLabel>
+
+#include <vector>
+
+namespace kilvar {
+
+DeviceMaintenance::DeviceMaintenance(DeviceContext& context, QObject* parent)
+    : QObject(parent), context_(context)
+{
+    EraseDeviceTimer.setObjectName(QStringLiteral("EraseDeviceTimer"));
+    EraseDeviceTimer.setInterval(10);
+    EraseDeviceTimer.setSingleShot(false);
+    connect(&EraseDeviceTimer, &QTimer::timeout, this, &DeviceMaintenance::EraseDeviceTimerTimer);
+}
+
+void DeviceMaintenance::ConnectButtonClick()
+{
+    if (context_.state.connection.reconnect()) {
+        context_.status.setConnectionText(QStringLiteral("Connected"));
+        return;
+    }
+    context_.prompter.error(QStringLiteral("Error. Unable to Connect."));
+    context_.status.setConnectionText(QStringLiteral("Disconnected"));
+    context_.status.setSerialText(QStringLiteral("Serial No:"));
+}
+
+void DeviceMaintenance::ResetClick()
+{
+    if (!context_.state.connection.isOpen())
+        return;
+    if (const int code = context_.state.connection.resetDevice(); code != result::success)
+        context_.prompter.error(QStringLiteral("There was an error reseting the device. Error returned: ") +
+                                QString::number(code));
+    else
+        context_.prompter.information(QStringLiteral("Device was reseted."));
+}
+
+void DeviceMaintenance::cxEraseButtonClick()
+{
+    if (context_.prompter.warning(
+            QStringLiteral("Would you like to perform a low level format for the Device ? "
+                           "Answering Yes will erase the device."),
+            Prompter::Question::YesCancel) != Prompter::Answer::Yes)
+        return;
+    MainState& state = context_.state;
+    state.eraseCancelled = false;
+    EraseDeviceTimer.start();
+
+    TProgressForm& progress = context_.progress;
+    progress.clearLabels();
+    progress.LabelUpdateType->setText(QStringLiteral("Formatting Device..."));
+    if (progress.showModal() == TProgressForm::ResultCancel) {
+        state.eraseCancelled = true;
+        context_.prompter.information(
+            QStringLiteral("Init Device: Erasing the device was only partial completed!"));
+    } else {
+        state.operationSucceeded = true;
+    }
+}
+
+// The whole format runs in this one timer event: the progress window stays up, unresponsive, until
+// every block was tried.
+void DeviceMaintenance::EraseDeviceTimerTimer()
+{
+    EraseDeviceTimer.stop();
+    MainState& state = context_.state;
+    std::vector<int> badBlocks;
+    for (int block = 0; block < blockCount && !state.eraseCancelled; ++block) {
+        const int code = state.connection.eraseBlock(static_cast<std::uint16_t>(block));
+        if (code == result::notConnected) {
+            context_.prompter.error(QStringLiteral("Error: Device not connected."));
+            context_.progress.setModalResult(TProgressForm::ResultCancel);
+            return;
+        }
+        if (code != result::success)
+            badBlocks.push_back(block);
+    }
+    if (!badBlocks.empty()) {
+        QString text = QStringLiteral("Bad Bloks: ");
+        for (const int block : badBlocks)
+            text += QLatin1Char(' ') + QString::number(block);
+        context_.prompter.error(text);
+    }
+    if (state.eraseCancelled)
+        return;
+    context_.progress.setModalResult(TProgressForm::ResultOk);
+    if (!state.templateRunning)
+        context_.prompter.information(QStringLiteral("Success Init Device. Unit fully erased !"));
+}
+
+}  // namespace kilvar

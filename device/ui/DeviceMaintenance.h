@@ -1,0 +1,31 @@
+#pragma once
+
+#include <QObject>
+#include <QTimer>
+
+#include <chrono>
+
+namespace kilvar {
+
+struct DeviceContext;
+
+// Looking after the logger: reconnect, reset and the low-level format ("Init Device") with its
+// erase loop, run by EraseDeviceTimer inside the progress window's modal showing.
+class DeviceMaintenance : public QObject {
+    Q_OBJECT
+
+public:
+    explicit DeviceMaintenance(DeviceContext& context, QObject* parent = nullptr);
+
+    void ConnectButtonClick();
+    void ResetClick();
+    void cxEraseButtonClick();
+    void EraseDeviceTimerTimer();
+
+    QTimer EraseDeviceTimer;
+
+private:
+    DeviceContext& context_;
+};
+
+}  // namespace kilvar

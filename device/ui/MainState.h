@@ -1,0 +1,88 @@
+#pragma once
+
+#include "common/DateTime.h"
+#include "common/Waiter.h"
+#include "device/BasicSettings.h"
+#include "device/Car.h"
+#include "device/DeviceConnection.h"
+#include "device/ExceptionInterval.h"
+
+#include <array>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace kilvar {
+
+// One row of the work schedule table, Monday first; local time.
+struct ScheduleRow {
+    bool use = false;
+    int startHour = 8;
+    int startMin = 0;
+    int endHour = 17;
+    int endMin = 0;
+
+    bool operator==(const ScheduleRow&) const = default;
+};
+
+// One row of the exception days table, local time.
+struct ExceptionRow {
+    int number = 0;
+    DateTime start = 0;
+    DateTime end = 0;
+    std::string description;
+};
+
+// One row of the report's car end-mileage table: car ("1. FORD"), end reading, unit ("Mile"/"Km").
+struct CarEndMilesRow {
+    std::string car;
+    std::string endMiles;
+    std::string unit;
+};
+
+// Index of the time zone lists: entry i is i - 12 hours from UTC; 4 (-8 hours) is the default.
+inline constexpr int defaultGmtIndex = 4;
+inline constexpr int gmtIndexOffset = 12;
+inline constexpr int reportCarRows = 15;
+
+// The main window's state: the logger connection, what was read from the logger, and the flags
+// the flows of the window share. The flows take it by reference; the editors fill themselves from
+// it.
+struct MainState {
+    explicit MainState(Waiter& waiter = realWaiter())
+        : connection(DeviceConnection::vendorKilvar, DeviceConnection::productLogger, waiter)
+    {}
+
+    DeviceConnection connection;
+
+    bool settingsModified = false;
+    bool settingsLoaded = false;
+    bool exceptionDaysError = false;
+    bool carAddMode = false;
+    bool tripsLoaded = false;
+    std::string buildNumber;
+    // Decimal serial number of the current logger, or the base name of the data file opened
+    // without one; it names the per-logger files.
+    std::string serialText;
+    // The data file chosen in the open dialog while no logger is connected.
+    std::filesystem::path localDataFileName;
+
+    BasicSettings settings;
+    std::vector<Car> cars;
+    int currentCar = -1;  // selection of the current-car list
+    std::vector<ExceptionInterval> exceptions;
+    std::vector<ExceptionRow> exceptionRows;
+    std::array<ScheduleRow, 7> scheduleRows{};
+    std::vector<CarEndMilesRow> reportCarEndMiles = std::vector<CarEndMilesRow>(reportCarRows);
+
+    int GMTOffsetSchedule = defaultGmtIndex;
+    int GMTOffsetGrid = defaultGmtIndex;
+    int GMTOffsetReport = defaultGmtIndex;
+    bool noPersonal = false;  // "Don't log personal miles"
+
+    bool templateRunning = false;
+    bool operationSucceeded = false;
+    bool eraseCancelled = false;
+};
+
+}  // namespace kilvar

@@ -1,0 +1,171 @@
+#include "device/ui/ReadFlow.h"
+
+#include "common/ui/Prompter.h"
+#include "device/ui/ActivityList.h"
+#include "device/ui/DeviceContext.h"
+#include "device/ui/MainState.h"
+#include "device/ui/StatusBar.h"
+#include "sync/AppDataFolder.h"
+#include "sync/DataFile.h"
+
+#include <QCoreApplication>
+#include <QDate>
+
+#include <algorithm>
+#include <chrono>
+
+namespace kilvar {
+
+int localCurrentYear()
+{
+    return QDate::currentDate().year();
+}
+
+namespace {
+
+const QString notConnectedText = QStringLiteral("Device not connected.");
+const QString overwriteQuestion =
+    QStringLiteral("Would you like the current settigns to overite the settings from "
+                   "device? Answering Yes will delete all device settings.");
+const QString unreadableText =
+    QStringLiteral("Unable to read the settings. Please contact the manufacturing.");
+const QString noSettingsText =
+    QStringLiteral("The device has no settings. Please contact the manufacturing.");
+const QString noCarsText = QStringLiteral("Warning: No cars are setup in device.");
+// The conversion error the date functions of the toolkit report.
+const QString invalidDateText = QStringLiteral("Invalid argument to date encode");
+
+// Reads the settings record; a record that is not valid is read once more after a pause, as the
+// logger may still be writing it.
+ReadOutcome readSettingsRecord(DeviceContext& context)
+{
+    MainState& state = context.state;
+    if (state.connection.readSettings(state.settings) != result::success) {
+        context.prompter.error(unreadableText);
+        return ReadOutcome::ReadFailed;
+    }
+    if (state.settings.isValid())
+        return ReadOutcome::Loaded;
+    context.waiter.wait(std::chrono::milliseconds(1000));
+    if (state.connection.readSettings(state.settings) != result::success) {
+        context.prompter.error(unreadableText);
+        return ReadOutcome::ReadFailed;
+    }
+    if (!state.settings.isValid()) {
+        context.prompter.error(noSettingsText);
+        return ReadOutcome::NoSettings;
+    }
+    return ReadOutcome::Loaded;
+}
+
+void takeSerialNumber(DeviceContext& context)
+{
+    MainState& state = context.state;
+    state.serialText = std::to_string(state.settings.serialNumber);
+    context.status.setSerialText(QStringLiteral("Serial No: ") + QString::fromStdString(state.serialText));
+    const Status backup =
+        backupDataFile(GetAppDataFolder(), state.serialText,
+                       dataFilePath(true, state.settings.serialNumber, {}), state.buildNumber);
+    if (!backup)
+        context.prompter.error(QString::fromStdString(backup.message()));
+}
+
+void takeTimeZone(MainState& state)
+{
+    const int index = std::clamp(state.settings.gmtOffset + gmtIndexOffset, 0, 2 * gmtIndexOffset);
+    state.GMTOffsetSchedule = index;
+    state.GMTOffsetGrid = index;
+    state.GMTOffsetReport = index;
+    state.noPersonal = state.settings.noPersonalLogging != 0;
+}
+
+void readCarList(DeviceContext& context)
+{
+    MainState& state = context.state;
+    state.cars.clear();
+    state.currentCar = -1;
+    if (state.connection.readCars(state.cars) != result::success) {
+        context.activity.append(noCarsText);
+        context.prompter.error(noCarsText);
+        return;
+    }
+    context.activity.append(QStringLiteral("Success reading cars"));
+    for (std::size_t i = 0; i < state.cars.size(); ++i) {
+        const Car& car = state.cars[i];
+        if (state.reportCarEndMiles.size() <= i)
+            state.reportCarEndMiles.resize(i + 1);
+        state.reportCarEndMiles[i].car = std::to_string(car.id) + ". " + car.make;
+        state.reportCarEndMiles[i].unit = car.useMiles == 1 ? "Km" : "Mile";
+    }
+    if (!state.cars.empty())
+        state.currentCar = 0;
+    QCoreApplication::processEvents();
+}
+
+void readSchedule(MainState& state)
+{
+    for (std::size_t day = 0; day < state.scheduleRows.size(); ++day) {
+        const ScheduleEntry& entry = state.settings.localSchedule[day];
+        const bool inRange =
+            entry.startHour <= 23 && entry.endHour <= 23 && entry.startMin <= 59 && entry.endMin <= 59;
+        state.scheduleRows[day] = ScheduleRow{
+            entry.use != 0 && inRange, std::min<int>(entry.startHour, 23), std::min<int>(entry.startMin, 59),
+            std::min<int>(entry.endHour, 23), std::min<int>(entry.endMin, 59)};
+    }
+}
+
+// False when a stored entry does not form a date; the read ends there.
+bool readExceptionDays(DeviceContext& context)
+{
+    MainState& state = context.state;
+    state.exceptions.clear();
+    state.exceptionRows.clear();
+    if (state.connection.readExceptions(state.exceptions) != result::success)
+        return true;
+    const int year = context.currentYear ? context.currentYear() : localCurrentYear();
+    const int gmtOffset = state.GMTOffsetSchedule - gmtIndexOffset;
+    for (const ExceptionInterval& exception : state.exceptions) {
+        const std::optional<LocalExceptionInterval> local = exceptionFromDevice(exception, year, gmtOffset);
+        if (!local) {
+            context.prompter.error(invalidDateText);
+            return false;
+        }
+        state.exceptionRows.push_back(ExceptionRow{static_cast<int>(state.exceptionRows.size()) + 1,
+                                                   local->start, local->end, local->description});
+    }
+    return true;
+}
+
+}  // namespace
+
+ReadOutcome ReadClick(DeviceContext& context)
+{
+    MainState& state = context.state;
+    if (!state.connection.isOpen()) {
+        context.prompter.information(notConnectedText);
+        context.status.setConnectionText(QStringLiteral("Disconnected"));
+        context.status.setSerialText(QStringLiteral("Serial No:"));
+        return ReadOutcome::NotConnected;
+    }
+    context.status.setConnectionText(QStringLiteral("Connected"));
+    if (state.settingsModified &&
+        context.prompter.warning(overwriteQuestion, Prompter::Question::YesNo) != Prompter::Answer::Yes)
+        return ReadOutcome::Declined;
+
+    if (const ReadOutcome outcome = readSettingsRecord(context); outcome != ReadOutcome::Loaded)
+        return outcome;
+    takeSerialNumber(context);
+    takeTimeZone(state);
+    readCarList(context);
+    readSchedule(state);
+    if (!readExceptionDays(context))
+        return ReadOutcome::ReadFailed;
+
+    state.settingsLoaded = true;
+    state.settingsModified = false;
+    if (context.settingsRead)
+        context.settingsRead();
+    return ReadOutcome::Loaded;
+}
+
+}  // namespace kilvar

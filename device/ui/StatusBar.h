@@ -1,0 +1,37 @@
+#pragma once
+
+#include <QColor>
+#include <QStatusBar>
+
+class QLabel;
+
+namespace kilvar {
+
+// The main window's status bar: panel 0 the connection state on its colour, panel 1 the serial
+// number, panel 2 free.
+class StatusBar : public QStatusBar {
+    Q_OBJECT
+
+public:
+    static const QColor yellow;
+    static const QColor lime;
+
+    explicit StatusBar(QWidget* parent = nullptr);
+
+    // Changes the text of a panel and leaves its colour.
+    void setPanelText(int panel, const QString& text);
+    void setPanelColour(int panel, const QColor& colour);
+    QString panelText(int panel) const;
+    QColor panelColour(int panel) const;
+
+    // "Connected" on lime, as at start-up and on arrival of the logger.
+    void showConnected();
+    void setConnectionText(const QString& text) { setPanelText(0, text); }
+    void setSerialText(const QString& text) { setPanelText(1, text); }
+
+private:
+    QLabel* panels_[3]{};
+    QColor colours_[3];
+};
+
+}  // namespace kilvar

@@ -1,0 +1,342 @@
+#include "device/ui/TestTab.h"
+
+#include "common/ui/Prompter.h"
+#include "device/ui/ActivityList.h"
+#include "device/ui/DeviceContext.h"
+#include "device/ui/MainState.h"
+
+#include <QCoreApplication>
+#include <QFileInfo>
+#include <QGridLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+
+#include <array>
+#include <vector>
+
+namespace kilvar {
+
+namespace {
+
+std::vector<Car> sampleCars()
+{
+    static constexpr std::array makes{"Ford",   "Toyota", "Honda", "Chevrolet", "Nissan",
+                                      "Subaru", "Mazda",  "Volvo", "Kia",       "Dodge"};
+    std::vector<Car> cars;
+    for (int i = 0; i < 10; ++i) {
+        Car car;
+        car.id = static_cast<std::uint8_t>(i + 1);
+        car.make = makes[static_cast<std::size_t>(i)];
+        car.model = "Model" + std::to_string(i + 1);
+        car.VIN = "1KVTEST0000000" + std::to_string(100 + i);
+        car.millage = static_cast<std::uint32_t>(10000 * (i + 1));
+        car.useMiles = static_cast<std::uint8_t>(i % 2);
+        cars.push_back(car);
+    }
+    return cars;
+}
+
+std::vector<ExceptionInterval> sampleExceptions()
+{
+    ExceptionInterval first{12, 24, 8, 0, 12, 26, 7, 59, "Exception Description 1"};
+    ExceptionInterval second{7, 4, 8, 0, 7, 5, 7, 59, "Exception Description 2"};
+    return {first, second};
+}
+
+QString qText(const std::string& text)
+{
+    return QString::fromStdString(text);
+}
+
+// "(*.txt)|*.txt|All Files (*.*)|*.*|" without the closing bar, in Qt's form.
+QString dialogFilter(const QString& filter)
+{
+    QString trimmed = filter;
+    while (trimmed.endsWith(QLatin1Char('|')))
+        trimmed.chop(1);
+    return qtFileFilter(trimmed);
+}
+
+}  // namespace
+
+TestTab::TestTab(DeviceContext& context, QWidget* parent) : QWidget(parent), context_(context)
+{
+    setObjectName(QStringLiteral("TestTab"));
+    auto* grid = new QGridLayout(this);
+    auto button = [this](const QString& name, const QString& caption, void (TestTab::*handler)()) {
+        auto* control = new QPushButton(caption, this);
+        control->setObjectName(name);
+        connect(control, &QPushButton::clicked, this, handler);
+        return control;
+    };
+    grid->addWidget(
+        button(QStringLiteral("ConnectBut"), QStringLiteral("Connect"), &TestTab::ConnectButClick), 0, 0);
+    auto* disconnectBut = new QPushButton(QStringLiteral("Disconnect"), this);
+    disconnectBut->setObjectName(QStringLiteral("disconnectBut"));
+    grid->addWidget(disconnectBut, 0, 1);
+    EraseBlocks =
+        button(QStringLiteral("EraseBlocks"), QStringLiteral("EraseBlocks"), &TestTab::EraseBlocksClick);
+    grid->addWidget(EraseBlocks, 1, 0);
+    grid->addWidget(new QLabel(QStringLiteral("Start:"), this), 1, 1);
+    StartEraseTxt = new QLineEdit(this);
+    StartEraseTxt->setObjectName(QStringLiteral("StartEraseTxt"));
+    grid->addWidget(StartEraseTxt, 1, 2);
+    grid->addWidget(new QLabel(QStringLiteral("Stop:"), this), 1, 3);
+    StopEraseTxt = new QLineEdit(this);
+    StopEraseTxt->setObjectName(QStringLiteral("StopEraseTxt"));
+    grid->addWidget(StopEraseTxt, 1, 4);
+
+    int column = 0;
+    for (QPushButton* control :
+         {button(QStringLiteral("butWriteCarList"), QStringLiteral("WriteCarList"),
+                 &TestTab::butWriteCarListClick),
+          button(QStringLiteral("readCarsBut"), QStringLiteral("ReadCarsList"), &TestTab::readCarsButClick),
+          button(QStringLiteral("writeExceptions"), QStringLiteral("writeExceptions"),
+                 &TestTab::writeExceptionsClick),
+          button(QStringLiteral("ReadException"), QStringLiteral("ReadException"),
+                 &TestTab::ReadExceptionClick),
+          button(QStringLiteral("Button1"), QStringLiteral("GetGpsData"), &TestTab::GetGpsDataClick)})
+        grid->addWidget(control, 2, column++);
+    column = 0;
+    for (QPushButton* control :
+         {button(QStringLiteral("Button2"), QStringLiteral("Reset"), &TestTab::ResetClick),
+          button(QStringLiteral("ReadSector"), QStringLiteral("ReadSector"), &TestTab::ReadSectorClick),
+          button(QStringLiteral("DefaultSettings"), QStringLiteral("DefaultSettings"),
+                 &TestTab::DefaultSettingsClick),
+          button(QStringLiteral("ReadGPSDataButton"), QStringLiteral("Read GPS Data"),
+                 &TestTab::ReadGPSDataButtonClick)})
+        grid->addWidget(control, 3, column++);
+
+    LogFile = new QLineEdit(this);
+    LogFile->setObjectName(QStringLiteral("LogFile"));
+    grid->addWidget(LogFile, 4, 0, 1, 3);
+    column = 3;
+    for (QPushButton* control :
+         {button(QStringLiteral("BrowseButtonLog"), QStringLiteral("Browse"), &TestTab::BrowseButtonLogClick),
+          button(QStringLiteral("SaveButtonLog"), QStringLiteral("Save"), &TestTab::SaveButtonLogClick),
+          button(QStringLiteral("OpenLogButton"), QStringLiteral("Open"), &TestTab::OpenLogButtonClick),
+          button(QStringLiteral("ClearLogButton"), QStringLiteral("Clear Log"),
+                 &TestTab::ClearLogButtonClick)})
+        grid->addWidget(control, 4, column++);
+
+    testList = new QListWidget(this);
+    testList->setObjectName(QStringLiteral("testList"));
+    testList->addItems(context_.activity.lines());
+    grid->addWidget(testList, 5, 0, 1, 7);
+    grid->setRowStretch(5, 1);
+    connect(&context_.activity, &ActivityList::lineAppended, testList,
+            [this](const QString& line) { testList->addItem(line); });
+    connect(&context_.activity, &ActivityList::cleared, testList, &QListWidget::clear);
+}
+
+std::optional<unsigned> TestTab::numberOf(const QLineEdit* edit)
+{
+    bool ok = false;
+    const unsigned value = edit->text().trimmed().toUInt(&ok);
+    if (!ok) {
+        context_.prompter.error(QStringLiteral("'%1' is not a valid integer value").arg(edit->text()));
+        return std::nullopt;
+    }
+    return value;
+}
+
+void TestTab::ConnectButClick()
+{
+    context_.activity.append(context_.state.connection.open()
+                                 ? QStringLiteral("Connected to device")
+                                 : QStringLiteral("Could not conect to the device"));
+    EraseBlocks->setEnabled(true);
+}
+
+void TestTab::EraseBlocksClick()
+{
+    DeviceConnection& connection = context_.state.connection;
+    if (!connection.open())
+        return;
+    const std::optional<unsigned> start = numberOf(StartEraseTxt);
+    if (!start)
+        return;
+    const std::optional<unsigned> stop = numberOf(StopEraseTxt);
+    if (!stop || *stop < *start)
+        return;
+    const QString range = QStringLiteral("(%1-%2)").arg(*start).arg(*stop);
+    context_.activity.append(QStringLiteral("Start erasing blocks ") + range);
+    bool failed = false;
+    for (unsigned block = *start; block <= *stop && block < 0x10000; ++block)
+        failed |= connection.eraseBlock(static_cast<std::uint16_t>(block)) != result::success;
+    if (failed)
+        context_.activity.append(QStringLiteral("Errors occured during erasing"));
+    context_.activity.append(QStringLiteral("End erasing blocks ") + range);
+}
+
+void TestTab::butWriteCarListClick()
+{
+    const std::vector<Car> cars = sampleCars();
+    const int code = context_.state.connection.writeCars(cars);
+    if (code == result::success) {
+        for (const Car& car : cars)
+            context_.activity.append(QStringLiteral("Written: ") + qText(carDebugText(car)));
+        context_.activity.append(QStringLiteral("-------- Success writing cars to the device -------"));
+    } else if (code == result::notConnected) {
+        context_.activity.append(QStringLiteral("-------- Device not connected  -------"));
+    }
+}
+
+void TestTab::readCarsButClick()
+{
+    std::vector<Car> cars;
+    const int code = context_.state.connection.readCars(cars);
+    for (const Car& car : cars)
+        context_.activity.append(qText(carDebugText(car)));
+    if (code == result::success)
+        context_.activity.append(QStringLiteral("Success reading cars"));
+}
+
+void TestTab::writeExceptionsClick()
+{
+    context_.state.exceptions = sampleExceptions();
+    context_.state.connection.writeExceptions(context_.state.exceptions);
+}
+
+void TestTab::ReadExceptionClick()
+{
+    std::vector<ExceptionInterval> exceptions;
+    context_.state.connection.readExceptions(exceptions);
+    for (const ExceptionInterval& exception : exceptions)
+        context_.activity.append(qText(exceptionDebugText(exception)));
+}
+
+void TestTab::GetGpsDataClick()
+{
+    std::array<std::uint8_t, 64> reply{};
+    context_.state.connection.queryDevice(reply);
+}
+
+void TestTab::ResetClick()
+{
+    context_.state.connection.resetDevice();
+}
+
+void TestTab::ReadSectorClick()
+{
+    const std::optional<unsigned> block = numberOf(StartEraseTxt);
+    if (!block)
+        return;
+    Sector sector{};
+    for (int page = 0; page < pagesPerBlock; ++page) {
+        for (int number = 0; number < sectorsPerPage; ++number) {
+            sector.fill(0);
+            context_.state.connection.readPage(static_cast<std::uint16_t>(*block),
+                                               static_cast<std::uint8_t>(page),
+                                               static_cast<std::uint8_t>(number), sector, readRetries);
+            for (int record = 0; record < 19; ++record) {
+                QString line;
+                for (int byte = 0; byte < 26; ++byte)
+                    line += QString::number(sector[static_cast<std::size_t>(record * 26 + byte)]) +
+                            QLatin1Char(' ');
+                context_.activity.append(line);
+            }
+        }
+    }
+}
+
+void TestTab::DefaultSettingsClick()
+{
+    context_.activity.clear();
+    ConnectButClick();
+    MainState& state = context_.state;
+    state.connection.eraseSettingsBlock();
+    BasicSettings& settings = state.settings;
+    settings = BasicSettings{};
+    settings.validityFlag = 165;
+    settings.startDataBlock = 1;
+    settings.gmtOffset = -8;
+    settings.logInterval = 3;
+    settings.fractionalDifferenceToLog = 100;
+    settings.minSpeedToLog = 2;
+    settings.carsPage = 59;
+    settings.exceptionsPage = 58;
+    settings.scheduleOffset = 26;
+    settings.voltageThreshold = 2800;
+    settings.inactivityBeforeHibernate = 180;
+    settings.detectingSignalInterval = 36;
+    settings.deviceSchedule.fill(ScheduleEntry{0, 8, 0, 12, 59});
+    settings.localSchedule.fill(ScheduleEntry{0, 8, 0, 12, 59});
+    settings.reserved.fill(0xFF);
+    state.serialText.clear();
+    state.connection.writeSettings(settings);
+
+    BasicSettings readBack;
+    state.connection.readSettings(readBack);
+    context_.activity.append(QStringLiteral("Written/Read Schedule :"));
+    for (const ScheduleEntry& day : readBack.localSchedule)
+        context_.activity.append(QStringLiteral(" use %1 startHour %2 startMin %3 endHour %4 endMin %5")
+                                     .arg(day.use)
+                                     .arg(day.startHour)
+                                     .arg(day.startMin)
+                                     .arg(day.endHour)
+                                     .arg(day.endMin));
+    writeExceptionsClick();
+    ReadExceptionClick();
+    butWriteCarListClick();
+    readCarsButClick();
+}
+
+void TestTab::ReadGPSDataButtonClick()
+{
+    if (clearTripsTable)
+        clearTripsTable();
+}
+
+QString TestTab::logFolder() const
+{
+    return LogFile->text().isEmpty() ? QCoreApplication::applicationDirPath()
+                                     : QFileInfo(LogFile->text()).absolutePath();
+}
+
+void TestTab::setDefaultLogFile()
+{
+    if (LogFile->text().isEmpty())
+        LogFile->setText(QCoreApplication::applicationDirPath() + QStringLiteral("/KV_Log.txt"));
+}
+
+void TestTab::BrowseButtonLogClick()
+{
+    const std::optional<QString> chosen = context_.prompter.openFile(
+        {QStringLiteral("Select File for Current Log"), logFolder(), QFileInfo(LogFile->text()).fileName(),
+         dialogFilter(QStringLiteral("(*.txt)|*.txt|All Files (*.*)|*.*|")), QStringLiteral("txt")});
+    if (!chosen || chosen->isEmpty())
+        return;
+    const QFileInfo file(*chosen);
+    LogFile->setText(file.path() + QLatin1Char('/') + file.completeBaseName() + QStringLiteral(".txt"));
+}
+
+void TestTab::SaveButtonLogClick()
+{
+    QString suggested = QStringLiteral("KV_Log");
+    if (!LogFile->text().isEmpty())
+        suggested = QFileInfo(LogFile->text()).completeBaseName() + QStringLiteral(".txt");
+    const std::optional<QString> chosen = context_.prompter.saveFile(
+        {QStringLiteral("Save Log As"), logFolder(), suggested,
+         dialogFilter(QStringLiteral("All Files (*.*)|*.*|")), QStringLiteral("txt")});
+    if (!chosen || chosen->isEmpty())
+        return;
+    if (!context_.activity.save(chosen->toStdString()))
+        context_.prompter.error(QStringLiteral("Unable to save file: ") + *chosen);
+}
+
+void TestTab::OpenLogButtonClick()
+{
+    context_.prompter.openFile({QStringLiteral("Select File to Open"), logFolder(),
+                                QFileInfo(LogFile->text()).fileName(),
+                                dialogFilter(QStringLiteral("All Files (*.*)|*.*|")), QStringLiteral("txt")});
+}
+
+void TestTab::ClearLogButtonClick()
+{
+    context_.activity.clear();
+}
+
+}  // namespace kilvar

@@ -1,0 +1,61 @@
+#pragma once
+
+#include <QWidget>
+
+#include <functional>
+#include <optional>
+
+class QLineEdit;
+class QListWidget;
+class QPushButton;
+
+namespace kilvar {
+
+struct DeviceContext;
+
+// The engineering test page: direct logger actions for the workshop, and the activity list with
+// its file actions. The main window keeps the page hidden; several of its actions are also run by
+// other flows.
+class TestTab : public QWidget {
+    Q_OBJECT
+
+public:
+    explicit TestTab(DeviceContext& context, QWidget* parent = nullptr);
+
+    void ConnectButClick();
+    void EraseBlocksClick();
+    void butWriteCarListClick();
+    void readCarsButClick();
+    void writeExceptionsClick();
+    void ReadExceptionClick();
+    void GetGpsDataClick();
+    void ResetClick();
+    void ReadSectorClick();
+    void DefaultSettingsClick();
+    void ReadGPSDataButtonClick();
+
+    void BrowseButtonLogClick();
+    void SaveButtonLogClick();
+    void OpenLogButtonClick();
+    void ClearLogButtonClick();
+
+    // Gives LogFile its default, "KV_Log.txt" in the program's folder, when it is still empty.
+    void setDefaultLogFile();
+
+    // Empties the detail trips table (set by the trips view).
+    std::function<void()> clearTripsTable;
+
+    QLineEdit* StartEraseTxt = nullptr;
+    QLineEdit* StopEraseTxt = nullptr;
+    QLineEdit* LogFile = nullptr;
+    QListWidget* testList = nullptr;
+    QPushButton* EraseBlocks = nullptr;
+
+private:
+    std::optional<unsigned> numberOf(const QLineEdit* edit);
+    QString logFolder() const;
+
+    DeviceContext& context_;
+};
+
+}  // namespace kilvar

@@ -1,0 +1,46 @@
+#include "shell/ui/DeviceChange.h"
+
+#include "device/ui/ActivityList.h"
+#include "device/ui/DeviceContext.h"
+#include "device/ui/MainState.h"
+#include "device/ui/StatusBar.h"
+
+namespace kilvar {
+
+namespace {
+
+// The settings record is what tells whether the logger itself is there.
+bool loggerAnswers(MainState& state)
+{
+    if (!state.connection.isOpen())
+        return false;
+    BasicSettings settings;
+    return state.connection.readSettings(settings) == result::success && settings.validityFlag != 0;
+}
+
+}  // namespace
+
+void onDeviceArrival(DeviceContext& context)
+{
+    MainState& state = context.state;
+    if (loggerAnswers(state))
+        return;
+    state.connection.close();
+    if (state.connection.open()) {
+        context.activity.append(QStringLiteral("Device conected"));
+        context.status.showConnected();
+    }
+}
+
+void onDeviceRemoval(DeviceContext& context)
+{
+    MainState& state = context.state;
+    if (!state.connection.isOpen() || loggerAnswers(state))
+        return;
+    state.connection.close();
+    context.activity.append(QStringLiteral("Device disconected"));
+    context.status.setPanelColour(0, StatusBar::yellow);
+    context.status.setConnectionText(QStringLiteral("Disonnected"));
+}
+
+}  // namespace kilvar

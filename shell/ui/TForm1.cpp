@@ -1,0 +1,352 @@
+#include "shell/ui/TForm1.h"
+
+#include "common/Version.h"
+#include "common/ui/ProgressForm.h"
+#include "common/ui/QtPrompter.h"
+#include "device/ui/ActivityList.h"
+#include "device/ui/DeviceContext.h"
+#include "device/ui/DeviceMaintenance.h"
+#include "device/ui/MainState.h"
+#include "device/ui/StatusBar.h"
+#include "device/ui/TestTab.h"
+#include "shell/ui/BuildVersion.h"
+#include "shell/ui/CategoryPanel.h"
+#include "shell/ui/DeviceChange.h"
+#include "shell/ui/SidePanel.h"
+#include "shell/ui/UdevHotPlugMonitor.h"
+#include "shell/ui/WelcomePage.h"
+#include "sync/AppDataFolder.h"
+#include "sync/DownloadManager.h"
+#include "sync/ui/SynchronizeFlow.h"
+
+#include <QCloseEvent>
+#include <QDir>
+#include <QFileInfo>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QStyle>
+#include <QTabWidget>
+#include <QToolBar>
+#include <QToolButton>
+
+#include <filesystem>
+
+namespace kilvar {
+
+namespace {
+
+QIcon themeIcon(const QStyle* style, const char* name, QStyle::StandardPixmap fallback)
+{
+    return QIcon::fromTheme(QString::fromLatin1(name), style->standardIcon(fallback));
+}
+
+QWidget* emptyPage(const QString& name, QWidget* parent)
+{
+    auto* page = new QWidget(parent);
+    page->setObjectName(name);
+    return page;
+}
+
+}  // namespace
+
+TForm1::TForm1() : TForm1(Options{}) {}
+
+TForm1::TForm1(Options options, QWidget* parent) : QMainWindow(parent)
+{
+    setObjectName(QStringLiteral("Form1"));
+    setWindowTitle(QString::fromLatin1(titleText));
+    setMinimumSize(760, 520);
+    resize(1120, 720);
+
+    if (options.prompter == nullptr) {
+        ownPrompter_ = std::make_unique<QtPrompter>(this);
+        options.prompter = ownPrompter_.get();
+    }
+    prompter_ = options.prompter;
+    Waiter& waiter = options.waiter != nullptr ? *options.waiter : realWaiter();
+    state_ = std::make_unique<MainState>(waiter);
+    activity_ = new ActivityList(this);
+    status_ = new StatusBar(this);
+    setStatusBar(status_);
+    // The progress window is created once, right after the main window, and reused.
+    progress_ = new TProgressForm(this);
+    context_ = std::make_unique<DeviceContext>(
+        DeviceContext{*state_, *prompter_, *activity_, *status_, *progress_, waiter, localCurrentYear, {}});
+    maintenance_ = new DeviceMaintenance(*context_, this);
+    synchronize_ = new SynchronizeFlow(
+        *context_, options.store != nullptr ? *options.store : DownloadManager::instance(), this);
+
+    buildToolBar();
+    buildPages();
+    buildCentre();
+
+    sidePanelWidth_ = SidePanelLeft->panelWidth();
+    SidePanelLeft->CarSettingsPanel->setContentHeight(SidePanel::carPanelHeight);
+    SidePanelLeft->setPanelWidth(0);
+    state_->carAddMode = false;
+    cxPageControl1->setCurrentWidget(WelcomeTab);
+
+    monitor_ = options.monitor ? std::move(options.monitor) : std::make_unique<UdevHotPlugMonitor>();
+    connect(monitor_.get(), &HotPlugMonitor::deviceArrived, this, [this] { onDeviceArrival(*context_); });
+    connect(monitor_.get(), &HotPlugMonitor::deviceRemoved, this, [this] { onDeviceRemoval(*context_); });
+    if (!monitor_->start())
+        activity_->append(QStringLiteral("Failed to register device notification"));
+
+    state_->settings = BasicSettings{};
+
+    SynchronizeFlow::Steps& flow = synchronize_->steps;
+    flow.setDownloadEnabled = [this](bool enabled) { dxBarButtonDownload->setEnabled(enabled); };
+    flow.setMainWindowVisible = [this](bool visible) { setVisible(visible); };
+    flow.sidePanelOpen = [this] { return SidePanelLeft->panelWidth() > 1; };
+    flow.closeSidePanel = [this] { closeSidePanel(); };
+    flow.loadPreferences = [this] {
+        if (steps.loadPreferences)
+            steps.loadPreferences();
+    };
+}
+
+TForm1::~TForm1()
+{
+    // The flows refer to the state; they go first.
+    delete synchronize_;
+    delete maintenance_;
+}
+
+void TForm1::buildToolBar()
+{
+    toolBar = addToolBar(QStringLiteral("Commands"));
+    toolBar->setObjectName(QStringLiteral("dxBarManager1Bar"));
+    toolBar->setMovable(false);
+    toolBar->setFloatable(false);
+    toolBar->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
+    toolBar->setIconSize(QSize(24, 24));
+    const QStyle* style = this->style();
+
+    auto addCommand = [&](const char* name, const QString& caption, const QString& hint, const QIcon& icon) {
+        QAction* action = toolBar->addAction(icon, caption);
+        action->setObjectName(QString::fromLatin1(name));
+        action->setToolTip(hint);
+        action->setStatusTip(hint);
+        return action;
+    };
+    dxBarButtonDownload = addCommand("dxBarButtonDownload", QStringLiteral("Download"),
+                                     QStringLiteral("Download Data From Device / Synchronize"),
+                                     themeIcon(style, "folder-download", QStyle::SP_ArrowDown));
+    dxBarButtonOpen = addCommand("dxBarButtonOpen", QStringLiteral("Open"),
+                                 QStringLiteral("Open/Close Configuration Panel"),
+                                 themeIcon(style, "view-left-new", QStyle::SP_FileDialogListView));
+    toolBar->addSeparator();
+    Reset = addCommand("Reset", QStringLiteral("Reset"), QStringLiteral("Reset Device"),
+                       themeIcon(style, "system-reboot", QStyle::SP_BrowserReload));
+    ConnectButton = addCommand("ConnectButton", QStringLiteral("Connect"), QStringLiteral("Reconnect"),
+                               themeIcon(style, "network-wired", QStyle::SP_DriveNetIcon));
+
+    connect(dxBarButtonDownload, &QAction::triggered, this,
+            [this] { synchronize_->dxBarButtonDownloadClick(); });
+    connect(dxBarButtonOpen, &QAction::triggered, this, &TForm1::toggleSidePanel);
+    connect(Reset, &QAction::triggered, maintenance_, &DeviceMaintenance::ResetClick);
+    connect(ConnectButton, &QAction::triggered, maintenance_, &DeviceMaintenance::ConnectButtonClick);
+}
+
+void TForm1::buildPages()
+{
+    cxPageControl1 = new QTabWidget(this);
+    cxPageControl1->setObjectName(QStringLiteral("cxPageControl1"));
+    cxPageControl1->setDocumentMode(true);
+
+    WelcomeTab = new WelcomePage(cxPageControl1);
+    cxPageControl1->addTab(WelcomeTab, QStringLiteral("Settings / Synchronize"));
+    SummaryReportTab = emptyPage(QStringLiteral("SummaryReportTab"), cxPageControl1);
+    cxPageControl1->addTab(SummaryReportTab, QStringLiteral("Summary Report"));
+    DetailReportTab = emptyPage(QStringLiteral("DetailReportTab"), cxPageControl1);
+    cxPageControl1->addTab(DetailReportTab, QStringLiteral("Detail Report"));
+    testTab = new TestTab(*context_, cxPageControl1);
+    cxPageControl1->addTab(testTab, QStringLiteral("TestTab"));
+    ManufactureTab = emptyPage(QStringLiteral("ManufactureTab"), cxPageControl1);
+    cxPageControl1->addTab(ManufactureTab, QStringLiteral("Manufacture Settings"));
+
+    connect(WelcomeTab->SynchronizeButton, &QPushButton::clicked, this,
+            [this] { synchronize_->SynchronizeButtonClick(WelcomeTab->SynchronizeButton); });
+    connect(WelcomeTab->CarSettingsButton, &QPushButton::clicked, this, &TForm1::CarSettingsClick);
+    connect(WelcomeTab->MileTrackingSettingsButton, &QPushButton::clicked, this, [this] {
+        if (!state_->connection.isOpen()) {
+            prompter_->information(
+                QStringLiteral("You must be connected to a Kilvar GPS Module before you can change "
+                               "the Device Tracking Settings."));
+            return;
+        }
+        SidePanelLeft->expandOnly(SidePanelLeft->WorkSchedulePanel);
+        openSidePanel();
+    });
+    connect(WelcomeTab->OpenPrintReportSettingsButton, &QPushButton::clicked, this, [this] {
+        prompter_->information(QStringLiteral(
+            "There are no trips uploaded into the software. Please Synchronize first to download data."));
+    });
+}
+
+void TForm1::buildCentre()
+{
+    auto* centre = new QWidget(this);
+    auto* layout = new QHBoxLayout(centre);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+
+    SidePanelLeft = new SidePanel(centre);
+    layout->addWidget(SidePanelLeft);
+
+    sidePanelSplitter = new QToolButton(centre);
+    sidePanelSplitter->setObjectName(QStringLiteral("sidePanelSplitter"));
+    sidePanelSplitter->setToolTip(QStringLiteral("Open/Close Configuration Panel"));
+    sidePanelSplitter->setArrowType(Qt::RightArrow);
+    sidePanelSplitter->setAutoRaise(true);
+    sidePanelSplitter->setFixedWidth(14);
+    sidePanelSplitter->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Expanding);
+    layout->addWidget(sidePanelSplitter);
+    layout->addWidget(cxPageControl1, 1);
+    setCentralWidget(centre);
+
+    connect(sidePanelSplitter, &QToolButton::clicked, this, &TForm1::toggleSidePanel);
+    connect(SidePanelLeft, &SidePanel::widthChanged, this, [this](int width) {
+        sidePanelSplitter->setArrowType(width >= 2 ? Qt::LeftArrow : Qt::RightArrow);
+        updateCategoryPanels();
+    });
+    connect(SidePanelLeft->CarSettingsPanel, &CategoryPanel::expandedChanged, this, [this](bool expanded) {
+        if (!expanded)
+            state_->GMTOffsetReport = state_->GMTOffsetGrid;
+    });
+}
+
+void TForm1::showEvent(QShowEvent* event)
+{
+    if (!created_) {
+        created_ = true;
+        FormCreate();
+    }
+    QMainWindow::showEvent(event);
+}
+
+void TForm1::FormCreate()
+{
+    if (const std::filesystem::path folder = GetAppDataFolder(); !folder.empty()) {
+        std::error_code ignored;
+        std::filesystem::create_directories(folder, ignored);
+    }
+    SidePanelLeft->CarSettingsPanel->setContentHeight(SidePanel::carPanelHeight);
+    SidePanelLeft->collapseAll();
+    if (state_->connection.open())
+        status_->showConnected();
+
+    for (QWidget* page : {SummaryReportTab, DetailReportTab, static_cast<QWidget*>(testTab), ManufactureTab})
+        setPageVisible(page, false);
+    if (QFileInfo::exists(QDir::current().filePath(QString::fromLatin1(manufacturingMarker))))
+        setPageVisible(ManufactureTab, true);
+    updateTitle();
+    state_->settingsModified = false;
+    state_->settingsLoaded = false;
+    state_->reportCarEndMiles.assign(reportCarRows, CarEndMilesRow{});
+    testTab->setDefaultLogFile();
+    if (steps.loadPreferences)
+        steps.loadPreferences();
+}
+
+void TForm1::setPageVisible(QWidget* page, bool visible)
+{
+    cxPageControl1->setTabVisible(cxPageControl1->indexOf(page), visible);
+}
+
+void TForm1::updateTitle()
+{
+    const std::string version = buildVersionText(fileVersionText(), programBuildDate(), state_->buildNumber);
+    setWindowTitle(QString::fromLatin1(titleText) + QStringLiteral(" - ") + QString::fromStdString(version));
+}
+
+void TForm1::openSidePanel()
+{
+    if (SidePanelLeft->panelWidth() != sidePanelWidth_)
+        SidePanelLeft->setPanelWidth(sidePanelWidth_);
+}
+
+void TForm1::closeSidePanel()
+{
+    SidePanelLeft->setPanelWidth(0);
+    state_->GMTOffsetReport = state_->GMTOffsetGrid;
+}
+
+void TForm1::toggleSidePanel()
+{
+    if (SidePanelLeft->isOpen())
+        closeSidePanel();
+    else
+        openSidePanel();
+}
+
+// Without a logger the device settings cannot be edited.
+void TForm1::updateCategoryPanels()
+{
+    const bool connected = state_->connection.isOpen();
+    SidePanelLeft->WorkSchedulePanel->setEnabled(connected);
+    if (!connected)
+        SidePanelLeft->CarSettingsPanel->setExpanded(false);
+    SidePanelLeft->CarSettingsPanel->setEnabled(connected);
+}
+
+void TForm1::CarSettingsClick()
+{
+    if (!state_->connection.isOpen()) {
+        prompter_->information(
+            QStringLiteral("You must be connected to a Kilvar GPS Module before you can change "
+                           "the Device Car Settings."));
+        return;
+    }
+    SidePanelLeft->expandOnly(SidePanelLeft->CarSettingsPanel);
+    openSidePanel();
+}
+
+void TForm1::closeEvent(QCloseEvent* event)
+{
+    if (!FormClose()) {
+        event->ignore();
+        return;
+    }
+    monitor_->stop();
+    event->accept();
+}
+
+bool TForm1::FormClose()
+{
+    MainState& state = *state_;
+    if (state.connection.isOpen()) {
+        if (state.settingsModified) {
+            const QString question =
+                state.settingsLoaded
+                    ? QStringLiteral("Settings were not saved. Would you like to save the new settings?")
+                    : QStringLiteral(
+                          "Would you like the current settigns to overite the settings from device? "
+                          "Important: Answering YES will DELETE all device settings!!!");
+            switch (prompter_->warning(question, Prompter::Question::YesNoCancel)) {
+            case Prompter::Answer::No:
+                return true;
+            case Prompter::Answer::Yes:
+                if (steps.saveConfiguration)
+                    steps.saveConfiguration();
+                break;
+            default:
+                return false;
+            }
+        }
+        if (state.exceptionDaysError) {
+            return prompter_->warning(
+                       QStringLiteral("There are Days Exception Period Errors. Would you like to exit "
+                                      "and loose the modified Day Exception Settings?"),
+                       Prompter::Question::YesNo) == Prompter::Answer::Yes;
+        }
+    }
+    if (steps.writePreferences)
+        steps.writePreferences();
+    if (steps.writeProfile)
+        steps.writeProfile();
+    return true;
+}
+
+}  // namespace kilvar

@@ -1,0 +1,119 @@
+#pragma once
+
+#include "common/Waiter.h"
+#include "shell/ui/HotPlugMonitor.h"
+
+#include <QMainWindow>
+
+#include <functional>
+#include <memory>
+
+class QAction;
+class QTabWidget;
+class QToolBar;
+class QToolButton;
+
+namespace kilvar {
+
+class ActivityList;
+class DeviceMaintenance;
+class DownloadManager;
+class Prompter;
+class SidePanel;
+class StatusBar;
+class SynchronizeFlow;
+class TProgressForm;
+class TestTab;
+class WelcomePage;
+struct DeviceContext;
+struct MainState;
+
+// The main window: toolbar, side panel, page control and status bar, the logger connection and
+// the state read from it. It lives from start-up to exit.
+class TForm1 : public QMainWindow {
+    Q_OBJECT
+
+public:
+    static constexpr const char* titleText = "Kilvar Log  - helping millions track their miles ";
+    static constexpr const char* manufacturingMarker = "VORTEK519083BIX640275918366KUMLANT207";
+
+    struct Options {
+        Prompter* prompter = nullptr;             // none: message boxes and file dialogs
+        std::unique_ptr<HotPlugMonitor> monitor;  // none: the udev monitor
+        Waiter* waiter = nullptr;                 // none: real pauses
+        DownloadManager* store = nullptr;         // none: the program's trip store
+    };
+
+    // Steps of later parts of the program, run where the window's flows need them.
+    struct Steps {
+        std::function<void()> saveConfiguration;  // "Save Configuration to Device"
+        std::function<void()> writePreferences;   // the program preferences file
+        std::function<void()> writeProfile;       // the device profile file
+        std::function<void()> loadPreferences;
+    };
+
+    TForm1();
+    explicit TForm1(Options options, QWidget* parent = nullptr);
+    ~TForm1() override;
+
+    void updateTitle();
+    void openSidePanel();
+    void closeSidePanel();
+    void toggleSidePanel();
+
+    MainState& state() { return *state_; }
+    DeviceContext& context() { return *context_; }
+    ActivityList& activity() { return *activity_; }
+    StatusBar& status() { return *status_; }
+    TProgressForm& progressForm() { return *progress_; }
+    DeviceMaintenance& maintenance() { return *maintenance_; }
+    SynchronizeFlow& synchronizeFlow() { return *synchronize_; }
+    SidePanel& sidePanel() { return *SidePanelLeft; }
+    Prompter& prompter() { return *prompter_; }
+
+    Steps steps;
+
+    QToolBar* toolBar = nullptr;
+    QAction* dxBarButtonDownload = nullptr;
+    QAction* dxBarButtonOpen = nullptr;
+    QAction* Reset = nullptr;
+    QAction* ConnectButton = nullptr;
+    SidePanel* SidePanelLeft = nullptr;
+    QToolButton* sidePanelSplitter = nullptr;
+    QTabWidget* cxPageControl1 = nullptr;
+    WelcomePage* WelcomeTab = nullptr;
+    QWidget* SummaryReportTab = nullptr;
+    QWidget* DetailReportTab = nullptr;
+    TestTab* testTab = nullptr;
+    QWidget* ManufactureTab = nullptr;
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    void buildToolBar();
+    void buildPages();
+    void buildCentre();
+    void FormCreate();
+    // False when the user keeps the window open.
+    bool FormClose();
+    void updateCategoryPanels();
+    void CarSettingsClick();
+    void setPageVisible(QWidget* page, bool visible);
+
+    std::unique_ptr<Prompter> ownPrompter_;
+    Prompter* prompter_ = nullptr;
+    std::unique_ptr<MainState> state_;
+    ActivityList* activity_ = nullptr;
+    StatusBar* status_ = nullptr;
+    TProgressForm* progress_ = nullptr;
+    std::unique_ptr<DeviceContext> context_;
+    DeviceMaintenance* maintenance_ = nullptr;
+    SynchronizeFlow* synchronize_ = nullptr;
+    std::unique_ptr<HotPlugMonitor> monitor_;
+    bool created_ = false;
+    int sidePanelWidth_ = 0;
+};
+
+}  // namespace kilvar

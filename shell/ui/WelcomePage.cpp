@@ -1,0 +1,136 @@
+#include "shell/ui/WelcomePage.h"
+
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QIcon>
+#include <QLabel>
+#include <QPushButton>
+#include <QStyle>
+#include <QVBoxLayout>
+
+namespace kilvar {
+
+namespace {
+
+QLabel* paragraph(const QString& text, QWidget* parent)
+{
+    auto* label = new QLabel(text, parent);
+    label->setWordWrap(true);
+    label->setTextFormat(Qt::RichText);
+    return label;
+}
+
+QPushButton* actionButton(const QString& name, const QString& caption, const QString& hint, const QIcon& icon,
+                          QWidget* parent)
+{
+    auto* button = new QPushButton(icon, caption, parent);
+    button->setObjectName(name);
+    button->setToolTip(hint);
+    button->setIconSize(QSize(24, 24));
+    button->setMinimumHeight(40);
+    button->setMinimumWidth(190);
+    return button;
+}
+
+// One step of the explanation: a number in a circle and its text.
+QWidget* step(int number, const QString& title, const QString& text, QWidget* parent)
+{
+    auto* row = new QWidget(parent);
+    auto* layout = new QHBoxLayout(row);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(14);
+    auto* badge = new QLabel(QString::number(number), row);
+    badge->setObjectName(QStringLiteral("stepBadge"));
+    badge->setAlignment(Qt::AlignCenter);
+    badge->setFixedSize(28, 28);
+    layout->addWidget(badge, 0, Qt::AlignTop);
+    layout->addWidget(paragraph(QStringLiteral("<b>%1</b><br>%2").arg(title, text), row), 1);
+    return row;
+}
+
+}  // namespace
+
+WelcomePage::WelcomePage(QWidget* parent) : QWidget(parent)
+{
+    setObjectName(QStringLiteral("WelcomeTab"));
+    setStyleSheet(QStringLiteral(
+        "#stepBadge { background: #2f6fc2; color: white; border-radius: 14px; font-weight: bold; }"
+        "#welcomeCard { background: palette(base); border: 1px solid palette(mid);"
+        " border-radius: 8px; }"));
+    auto* outer = new QVBoxLayout(this);
+    outer->setContentsMargins(32, 28, 32, 28);
+
+    auto* card = new QFrame(this);
+    card->setObjectName(QStringLiteral("welcomeCard"));
+    card->setMaximumWidth(760);
+    auto* layout = new QVBoxLayout(card);
+    layout->setContentsMargins(32, 28, 32, 28);
+    layout->setSpacing(16);
+
+    auto* title = new QLabel(QStringLiteral("Welcome to Kilvar Log"), card);
+    QFont titleFont = title->font();
+    titleFont.setPointSizeF(titleFont.pointSizeF() * 1.6);
+    titleFont.setBold(true);
+    title->setFont(titleFont);
+    layout->addWidget(title);
+    layout->addWidget(
+        paragraph(QStringLiteral("Your Kilvar GPS logger records every drive and marks it as a work "
+                                 "or a personal trip. Kilvar Log brings those trips to this computer, "
+                                 "keeps them safe in a data file per logger and turns them into "
+                                 "mileage reports."),
+                  card));
+    layout->addSpacing(4);
+    layout->addWidget(
+        step(1, QStringLiteral("Plug in the logger"),
+             QStringLiteral("Connect your Kilvar GPS logger to a USB port. The status bar shows "
+                            "<i>Connected</i> as soon as the logger is found."),
+             card));
+    layout->addWidget(
+        step(2, QStringLiteral("Synchronize"),
+             QStringLiteral("Download the trips recorded since the last synchronization. Without a "
+                            "logger you can open a local Kilvar data file instead."),
+             card));
+    layout->addWidget(
+        step(3, QStringLiteral("Check your settings"),
+             QStringLiteral("Set up the cars, the time zone and the work schedule the logger uses "
+                            "to tell work trips from personal ones."),
+             card));
+    layout->addSpacing(8);
+
+    const QStyle* style = this->style();
+    SynchronizeButton =
+        actionButton(QStringLiteral("SynchronizeButton"), QStringLiteral("Synchronize   "),
+                     QStringLiteral("Download data from GPS device or upload from a local Kilvar data file."),
+                     QIcon::fromTheme(QStringLiteral("emblem-synchronizing"),
+                                      style->standardIcon(QStyle::SP_BrowserReload)),
+                     card);
+    SynchronizeButton->setDefault(true);
+    CarSettingsButton = actionButton(QStringLiteral("CarSettingsButton"), QStringLiteral("Car Settings"),
+                                     QStringLiteral("Time / Car Settings"),
+                                     QIcon::fromTheme(QStringLiteral("preferences-system"),
+                                                      style->standardIcon(QStyle::SP_FileDialogDetailedView)),
+                                     card);
+    MileTrackingSettingsButton =
+        actionButton(QStringLiteral("MileTrackingSettingsButton"), QStringLiteral("Mile Tracking Settings"),
+                     QStringLiteral("Mile Tracking Settings"), QIcon(), card);
+    OpenPrintReportSettingsButton = actionButton(QStringLiteral("OpenPrintReportSettingsButton"),
+                                                 QStringLiteral("Open Print Report Settings"),
+                                                 QStringLiteral("Print Report Settings"), QIcon(), card);
+    ViewTripsButton = actionButton(QStringLiteral("ViewTripsButton"), QStringLiteral("   View Trips    "),
+                                   QStringLiteral("Show Detail Trips /Maps"), QIcon(), card);
+    for (QPushButton* hidden : {MileTrackingSettingsButton, OpenPrintReportSettingsButton, ViewTripsButton})
+        hidden->setVisible(false);
+
+    auto* buttons = new QHBoxLayout;
+    buttons->setSpacing(12);
+    for (QPushButton* button : {SynchronizeButton, CarSettingsButton, MileTrackingSettingsButton,
+                                OpenPrintReportSettingsButton, ViewTripsButton})
+        buttons->addWidget(button);
+    buttons->addStretch(1);
+    layout->addLayout(buttons);
+
+    outer->addWidget(card, 0, Qt::AlignHCenter | Qt::AlignTop);
+    outer->addStretch(1);
+}
+
+}  // namespace kilvar

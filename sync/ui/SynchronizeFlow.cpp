@@ -1,0 +1,209 @@
+#include "sync/ui/SynchronizeFlow.h"
+
+#include "common/ui/ProgressForm.h"
+#include "common/ui/Prompter.h"
+#include "device/ui/DeviceContext.h"
+#include "device/ui/MainState.h"
+#include "device/ui/ReadFlow.h"
+#include "device/ui/StatusBar.h"
+#include "sync/AppDataFolder.h"
+#include "sync/DataFile.h"
+
+#include <QCoreApplication>
+#include <QLabel>
+#include <QWidget>
+
+#include <atomic>
+#include <chrono>
+
+namespace kilvar {
+
+// One worker run: its outcome is written by the worker thread and read after `ended`.
+struct SynchronizeFlow::Run {
+    std::shared_ptr<StartLogData> start;
+    std::atomic<bool> ended{false};
+    DownloadOutcome outcome;
+};
+
+namespace {
+
+void runStep(const std::function<void()>& step)
+{
+    if (step)
+        step();
+}
+
+// The characters after the last separator and before the last ".".
+QString baseNameOf(const QString& path)
+{
+    const qsizetype slash = std::max(path.lastIndexOf(QLatin1Char('/')), path.lastIndexOf(QLatin1Char('\\')));
+    QString name = path.mid(slash + 1);
+    if (const qsizetype dot = name.lastIndexOf(QLatin1Char('.')); dot >= 0)
+        name.truncate(dot);
+    return name;
+}
+
+}  // namespace
+
+SynchronizeFlow::SynchronizeFlow(DeviceContext& context, DownloadManager& store, QObject* parent)
+    : QObject(parent), context_(context), store_(store)
+{}
+
+SynchronizeFlow::~SynchronizeFlow()
+{
+    if (run_)
+        run_->start->cancelRequested = true;
+    if (worker_.joinable())
+        worker_.join();
+}
+
+bool SynchronizeFlow::workerRunning() const
+{
+    return run_ && !run_->ended;
+}
+
+// A worker left running by a cancelled synchronization still appends its last trips to the store
+// and the data file; a second one started beside it would load the file half-written and both
+// would append to it. The earlier one stops before its next sector, so this wait is short.
+void SynchronizeFlow::waitForEarlierWorker()
+{
+    if (run_)
+        run_->start->cancelRequested = true;
+    while (workerRunning()) {
+        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents, 20);
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    if (worker_.joinable())
+        worker_.join();
+}
+
+void SynchronizeFlow::SynchronizeButtonClick(QWidget* SynchronizeButton)
+{
+    SynchronizeButton->setEnabled(false);
+    dxBarButtonDownloadClick();
+    SynchronizeButton->setEnabled(true);
+}
+
+void SynchronizeFlow::dxBarButtonDownloadClick()
+{
+    if (steps.setDownloadEnabled)
+        steps.setDownloadEnabled(false);
+    runStep(steps.clearCommentMemory);
+    if (steps.setMainWindowVisible)
+        steps.setMainWindowVisible(false);
+    waitForEarlierWorker();
+
+    runStep(steps.savePreferences);
+    runStep(steps.saveProfile);
+    if (steps.sidePanelOpen && steps.sidePanelOpen())
+        runStep(steps.closeSidePanel);
+    store_.clear();
+
+    if (const std::optional<std::filesystem::path> dataFile = chooseDataFile()) {
+        auto start = std::make_shared<StartLogData>(context_.state.connection, *dataFile);
+        startWorker(start);
+
+        TProgressForm& progress = context_.progress;
+        progress.clearLabels();
+        progress.LabelUpdateType->setText(QStringLiteral("Downloading Trip Data..."));
+        waitingFor_ = start;
+        const int outcome = progress.showModal();
+        waitingFor_.reset();
+        if (outcome == TProgressForm::ResultCancel) {
+            start->cancelRequested = true;
+            context_.prompter.information(QStringLiteral(
+                "GPS data download was canceled. Please restart download to retrieve all records."));
+        } else {
+            finishAfterDownload();
+        }
+    }
+
+    if (steps.setMainWindowVisible)
+        steps.setMainWindowVisible(true);
+    if (steps.setDownloadEnabled)
+        steps.setDownloadEnabled(true);
+}
+
+// The logger's data file after reading its settings, or a local data file the user picks; none
+// when the user declines.
+std::optional<std::filesystem::path> SynchronizeFlow::chooseDataFile()
+{
+    MainState& state = context_.state;
+    auto resetCarEndMiles = [&] {
+        state.reportCarEndMiles.assign(reportCarRows, CarEndMilesRow{});
+        runStep(steps.carEndMilesReset);
+    };
+    if (state.connection.isOpen()) {
+        context_.status.setConnectionText(QStringLiteral("Connected"));
+        runStep(steps.loadPreferences);
+        resetCarEndMiles();
+        ReadClick(context_);
+        return dataFilePath(true, state.settings.serialNumber, {});
+    }
+
+    context_.prompter.information(QStringLiteral("Device not connected."));
+    context_.status.setConnectionText(QStringLiteral("Disconnected"));
+    context_.status.setSerialText(QStringLiteral("Serial No:"));
+    if (context_.prompter.warning(QStringLiteral("Would you like to open a local data file?"),
+                                  Prompter::Question::YesNo) != Prompter::Answer::Yes)
+        return std::nullopt;
+    const std::optional<QString> chosen = context_.prompter.openFile(
+        {QStringLiteral("Select Kilvar Log Data File"), QString::fromStdString(GetAppDataFolder().string()),
+         QString(), qtFileFilter(QStringLiteral("Kilvar Log Data File (*.dat)|*.dat")), QString()});
+    if (!chosen || chosen->isEmpty())
+        return std::nullopt;
+
+    state.localDataFileName = chosen->toStdString();
+    state.serialText = baseNameOf(*chosen).toStdString();
+    context_.status.setSerialText(QStringLiteral("Serial No: ") + QString::fromStdString(state.serialText));
+    runStep(steps.loadPreferences);
+    resetCarEndMiles();
+    return dataFilePath(false, 0, state.localDataFileName);
+}
+
+void SynchronizeFlow::startWorker(const std::shared_ptr<StartLogData>& start)
+{
+    run_ = std::make_shared<Run>();
+    run_->start = start;
+    // Runs on the worker thread: the window is closed on the user-interface thread.
+    start->onEnd = [this, start] {
+        QMetaObject::invokeMethod(
+            this, [this, start] { closeProgressWhenShown(start); }, Qt::QueuedConnection);
+    };
+    worker_ = std::thread([run = run_, &store = store_, &waiter = context_.waiter] {
+        run->outcome = downloadWorker(run->start, store, waiter);
+        run->ended = true;
+    });
+}
+
+// The worker's end closes the window of its own synchronization only; an end that arrives before
+// the window shows waits for it.
+void SynchronizeFlow::closeProgressWhenShown(const std::shared_ptr<StartLogData>& start)
+{
+    if (run_ && run_->start == start) {
+        while (!run_->ended)
+            std::this_thread::yield();
+        lastOutcome_ = run_->outcome;
+        emit workerEnded();
+    }
+    if (waitingFor_ != start)
+        return;
+    if (!context_.progress.isVisible()) {
+        QMetaObject::invokeMethod(
+            this, [this, start] { closeProgressWhenShown(start); }, Qt::QueuedConnection);
+        return;
+    }
+    context_.progress.setModalResult(TProgressForm::ResultOk);
+}
+
+void SynchronizeFlow::finishAfterDownload()
+{
+    runStep(steps.loadProfile);
+    runStep(steps.loadComments);
+    runStep(steps.enableTripButtons);
+    runStep(steps.runTripsView);
+    context_.state.tripsLoaded = true;
+    runStep(steps.clearCommentMemory);
+}
+
+}  // namespace kilvar

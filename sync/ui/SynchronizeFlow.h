@@ -1,0 +1,77 @@
+#pragma once
+
+#include "sync/DownloadWorker.h"
+
+#include <QObject>
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <thread>
+
+class QWidget;
+
+namespace kilvar {
+
+struct DeviceContext;
+
+// "Download" / "Synchronize   ": empties the trip store, reads the logger (or lets the user pick a
+// local data file), runs the download worker on its own thread behind the modal progress window
+// and, when the worker has ended, hands the trips on to the views.
+class SynchronizeFlow : public QObject {
+    Q_OBJECT
+
+public:
+    // Steps of the main window and of the other parts of the program that the flow runs in order.
+    // An unset step is skipped.
+    struct Steps {
+        std::function<void(bool)> setDownloadEnabled;  // dxBarButtonDownload
+        std::function<void(bool)> setMainWindowVisible;
+        std::function<void()> clearCommentMemory;
+        std::function<void()> savePreferences;
+        std::function<void()> saveProfile;
+        std::function<void()> loadPreferences;
+        std::function<void()> loadProfile;
+        std::function<bool()> sidePanelOpen;
+        std::function<void()> closeSidePanel;
+        std::function<void()> carEndMilesReset;
+        std::function<void()> loadComments;
+        std::function<void()> enableTripButtons;  // dxBarButtonPrint, PrintSpeedButton1, SaveToCSVSpeedButton
+        std::function<void()> runTripsView;       // dxBarButtonRunClick
+    };
+
+    SynchronizeFlow(DeviceContext& context, DownloadManager& store, QObject* parent = nullptr);
+    // Cancels a download still running and waits for its worker.
+    ~SynchronizeFlow() override;
+
+    void dxBarButtonDownloadClick();
+    // Disables the button for the time of the flow.
+    void SynchronizeButtonClick(QWidget* SynchronizeButton);
+
+    bool workerRunning() const;
+    // What the last worker that ended did.
+    const std::optional<DownloadOutcome>& lastOutcome() const { return lastOutcome_; }
+
+    Steps steps;
+
+signals:
+    void workerEnded();
+
+private:
+    struct Run;
+
+    void waitForEarlierWorker();
+    std::optional<std::filesystem::path> chooseDataFile();
+    void startWorker(const std::shared_ptr<StartLogData>& start);
+    void closeProgressWhenShown(const std::shared_ptr<StartLogData>& start);
+    void finishAfterDownload();
+
+    DeviceContext& context_;
+    DownloadManager& store_;
+    std::thread worker_;
+    std::shared_ptr<Run> run_;
+    std::shared_ptr<StartLogData> waitingFor_;
+    std::optional<DownloadOutcome> lastOutcome_;
+};
+
+}  // namespace kilvar

@@ -1,0 +1,108 @@
+#pragma once
+
+#include "common/ui/Prompter.h"
+
+#include <QStringList>
+
+#include <gtest/gtest.h>
+
+#include <deque>
+#include <functional>
+#include <optional>
+#include <vector>
+
+namespace kilvar::test {
+
+// A Prompter for tests: answers warning questions and file dialogs from queues filled by the test,
+// records every prompt with its kind and exact text, and fails the test on a question or dialog
+// that no answer was queued for.
+class ScriptedPrompter final : public Prompter {
+public:
+    enum class Kind { Information, Warning, Error, OpenFile, SaveFile };
+
+    struct Call {
+        Kind kind;
+        QString text;  // the message, or the dialog's title
+        std::optional<Question> buttons;
+        std::optional<FileDialog> dialog;
+    };
+
+    void answerWarning(Answer answer) { warnings_.push_back(answer); }
+    void answerOpenFile(std::optional<QString> path) { openFiles_.push_back(std::move(path)); }
+    void answerSaveFile(std::optional<QString> path) { saveFiles_.push_back(std::move(path)); }
+    // Runs after a prompt was recorded, before it returns: tests act while a message is up.
+    std::function<void(const Call&)> onPrompt;
+
+    void information(const QString& text) override { record({Kind::Information, text, {}, {}}); }
+    void error(const QString& text) override { record({Kind::Error, text, {}, {}}); }
+
+    Answer warning(const QString& text, Question buttons) override
+    {
+        record({Kind::Warning, text, buttons, {}});
+        if (warnings_.empty()) {
+            ADD_FAILURE() << "unexpected question: " << text.toStdString();
+            return Answer::Cancel;
+        }
+        const Answer answer = warnings_.front();
+        warnings_.pop_front();
+        return answer;
+    }
+
+    std::optional<QString> openFile(const FileDialog& dialog) override
+    {
+        return fileAnswer(Kind::OpenFile, dialog, openFiles_);
+    }
+    std::optional<QString> saveFile(const FileDialog& dialog) override
+    {
+        return fileAnswer(Kind::SaveFile, dialog, saveFiles_);
+    }
+
+    const std::vector<Call>& calls() const { return calls_; }
+    // Every prompt's text, in order.
+    QStringList texts() const
+    {
+        QStringList texts;
+        for (const Call& call : calls_)
+            texts << call.text;
+        return texts;
+    }
+    // Every prompt's text of one kind, in order.
+    QStringList texts(Kind kind) const
+    {
+        QStringList texts;
+        for (const Call& call : calls_)
+            if (call.kind == kind)
+                texts << call.text;
+        return texts;
+    }
+    bool answersUsed() const { return warnings_.empty() && openFiles_.empty() && saveFiles_.empty(); }
+    void clear() { calls_.clear(); }
+
+private:
+    void record(Call call)
+    {
+        calls_.push_back(std::move(call));
+        if (onPrompt)
+            onPrompt(calls_.back());
+    }
+
+    std::optional<QString> fileAnswer(Kind kind, const FileDialog& dialog,
+                                      std::deque<std::optional<QString>>& queue)
+    {
+        record({kind, dialog.title, {}, dialog});
+        if (queue.empty()) {
+            ADD_FAILURE() << "unexpected file dialog: " << dialog.title.toStdString();
+            return std::nullopt;
+        }
+        std::optional<QString> answer = queue.front();
+        queue.pop_front();
+        return answer;
+    }
+
+    std::deque<Answer> warnings_;
+    std::deque<std::optional<QString>> openFiles_;
+    std::deque<std::optional<QString>> saveFiles_;
+    std::vector<Call> calls_;
+};
+
+}  // namespace kilvar::test
