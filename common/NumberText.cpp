@@ -17,7 +17,7 @@ constexpr int storedDigits = 15;
 // exponent of the first digit: 0.0125 is "125" with exponent -2.
 struct DecimalDigits {
     bool negative = false;
-    char digits[24] = {};
+    char digits[24];
     int count = 0;
     int exponent = 0;
 
@@ -81,36 +81,45 @@ DecimalDigits decimalDigits(double value, int precision)
     return decimal;
 }
 
-void appendScientific(std::string& out, const DecimalDigits& d)
+char* putDigits(char* out, const char* digits, int count)
 {
-    out += d.digits[0];
-    if (d.count > 1) {
-        out += '.';
-        out.append(d.digits + 1, static_cast<std::size_t>(d.count - 1));
-    }
-    out += 'E';
-    char exponent[8];
-    out.append(exponent, std::to_chars(exponent, exponent + sizeof exponent, d.exponent).ptr);
+    for (int i = 0; i < count; ++i)
+        *out++ = digits[i];
+    return out;
 }
 
-void appendPlain(std::string& out, const DecimalDigits& d)
+char* putZeros(char* out, int count)
 {
-    const std::string_view digits = d.view();
+    for (int i = 0; i < count; ++i)
+        *out++ = '0';
+    return out;
+}
+
+char* putScientific(char* out, const DecimalDigits& d)
+{
+    *out++ = d.digits[0];
+    if (d.count > 1) {
+        *out++ = '.';
+        out = putDigits(out, d.digits + 1, d.count - 1);
+    }
+    *out++ = 'E';
+    return std::to_chars(out, out + 8, d.exponent).ptr;
+}
+
+char* putPlain(char* out, const DecimalDigits& d)
+{
     if (d.exponent < 0) {
-        out += "0.";
-        out.append(static_cast<std::size_t>(-d.exponent - 1), '0');
-        out += digits;
-        return;
+        *out++ = '0';
+        *out++ = '.';
+        out = putZeros(out, -d.exponent - 1);
+        return putDigits(out, d.digits, d.count);
     }
-    const auto integerDigits = static_cast<std::size_t>(d.exponent + 1);
-    if (digits.size() <= integerDigits) {
-        out += digits;
-        out.append(integerDigits - digits.size(), '0');
-        return;
-    }
-    out += digits.substr(0, integerDigits);
-    out += '.';
-    out += digits.substr(integerDigits);
+    const int integerDigits = d.exponent + 1;
+    if (d.count <= integerDigits)
+        return putZeros(putDigits(out, d.digits, d.count), integerDigits - d.count);
+    out = putDigits(out, d.digits, integerDigits);
+    *out++ = '.';
+    return putDigits(out, d.digits + integerDigits, d.count - integerDigits);
 }
 
 std::string_view trimBlanks(std::string_view text)
@@ -144,12 +153,12 @@ void appendStoredFloat(std::string& out, double value)
         out += '0';
     } else {
         const DecimalDigits d = decimalDigits(value, storedDigits);
+        char text[40];
+        char* end = text;
         if (d.negative)
-            out += '-';
-        if (d.exponent < -4 || d.exponent >= storedDigits)
-            appendScientific(out, d);
-        else
-            appendPlain(out, d);
+            *end++ = '-';
+        end = d.exponent < -4 || d.exponent >= storedDigits ? putScientific(end, d) : putPlain(end, d);
+        out.append(text, end);
     }
 }
 

@@ -33,6 +33,28 @@ TEST(AtomicFile, CreatesAndReplacesTheWholeContent)
     EXPECT_EQ(fileCount(folder.path()), 1);
 }
 
+TEST(AtomicFile, PieceByPieceWriterChangesNothingUntilCommitted)
+{
+    TempFolder folder;
+    const auto path = folder / "data.dat";
+    writeBytes(path, "old");
+    {
+        AtomicFileWriter writer(path);
+        ASSERT_TRUE(writer.write("new "));
+        ASSERT_TRUE(writer.write("content"));
+        EXPECT_EQ(readBytes(path), "old");
+    }  // abandoned
+    EXPECT_EQ(readBytes(path), "old");
+    EXPECT_EQ(fileCount(folder.path()), 1);
+
+    AtomicFileWriter writer(path);
+    ASSERT_TRUE(writer.write("new "));
+    ASSERT_TRUE(writer.write("content"));
+    ASSERT_TRUE(writer.commit());
+    EXPECT_EQ(readBytes(path), "new content");
+    EXPECT_EQ(fileCount(folder.path()), 1);
+}
+
 TEST(AtomicFile, KeepsThePermissionsOfTheReplacedFile)
 {
     TempFolder folder;
