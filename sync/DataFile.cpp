@@ -153,25 +153,33 @@ std::string tripLine(const Trip& trip)
 }
 
 DataFileAppender::DataFileAppender(DataFileAppender&& other) noexcept
-    : fd_(std::exchange(other.fd_, -1)), path_(std::move(other.path_)), openStatus_(other.openStatus_)
+    : fd_(std::exchange(other.fd_, -1)), path_(std::move(other.path_)), openStatus_(other.openStatus_),
+      lastFlush_(other.lastFlush_)
 {}
 
 DataFileAppender& DataFileAppender::operator=(DataFileAppender&& other) noexcept
 {
     if (this != &other) {
-        if (fd_ >= 0)
-            ::close(fd_);
+        closeFile();
         fd_ = std::exchange(other.fd_, -1);
         path_ = std::move(other.path_);
         openStatus_ = other.openStatus_;
+        lastFlush_ = other.lastFlush_;
     }
     return *this;
 }
 
 DataFileAppender::~DataFileAppender()
 {
-    if (fd_ >= 0)
-        ::close(fd_);
+    closeFile();
+}
+
+void DataFileAppender::closeFile()
+{
+    if (fd_ < 0)
+        return;
+    ::fdatasync(fd_);
+    ::close(std::exchange(fd_, -1));
 }
 
 DataFileAppender openDataFileForAppend(const std::filesystem::path& path)
@@ -215,6 +223,10 @@ Status appendTripLine(DataFileAppender& file, const Trip& trip)
         }
         rest.remove_prefix(static_cast<std::size_t>(written));
     }
+    const auto now = std::chrono::steady_clock::now();
+    if (now - file.lastFlush_ < DataFileAppender::flushInterval)
+        return Status::success();
+    file.lastFlush_ = now;
     if (::fdatasync(file.fd_) != 0)
         return Status::failure(describe("Unable to write to", file.path_, errno));
     return Status::success();

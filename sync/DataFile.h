@@ -3,6 +3,7 @@
 #include "common/Status.h"
 #include "sync/Trip.h"
 
+#include <chrono>
 #include <cstdint>
 #include <filesystem>
 #include <optional>
@@ -28,8 +29,10 @@ std::filesystem::path dataFilePath(bool connectionOpen, std::uint32_t serialNumb
 std::string tripLine(const Trip& trip);
 
 // The data file held open for appending during one synchronization. Each trip goes out in one
-// write and is flushed to disk before appendTripLine returns, so an interrupted synchronization
-// loses at most the trip being written.
+// write as soon as it is built, so a program that is stopped loses at most the trip being
+// written. The file is flushed to disk at most flushInterval after a trip and when it is closed:
+// a flush per trip would cost a full walk of the logger minutes, and what a power loss takes from
+// the last moments is still on the logger, where the next synchronization reads it again.
 class [[nodiscard]] DataFileAppender {
 public:
     DataFileAppender() = default;
@@ -38,6 +41,8 @@ public:
     DataFileAppender(const DataFileAppender&) = delete;
     DataFileAppender& operator=(const DataFileAppender&) = delete;
     ~DataFileAppender();
+
+    static constexpr std::chrono::milliseconds flushInterval{200};
 
     bool isOpen() const { return fd_ >= 0; }
     // Why opening failed; success while the file is open.
@@ -48,16 +53,19 @@ private:
     friend DataFileAppender openDataFileForAppend(const std::filesystem::path& path);
     friend Status appendTripLine(DataFileAppender& file, const Trip& trip);
 
+    void closeFile();
+
     int fd_ = -1;
     std::filesystem::path path_;
     Status openStatus_ = Status::failure("The local data file is not open.");
+    std::chrono::steady_clock::time_point lastFlush_{};
 };
 
 // Opens the data file at its end, creating it empty when missing. A last line without its line end
 // (the program was stopped while writing it) is cut off first, so the next line starts cleanly.
 DataFileAppender openDataFileForAppend(const std::filesystem::path& path);
 
-// Writes the trip's line at the end of the file and flushes it to disk. A failed or short write is
+// Writes the trip's line at the end of the file in one write. A failed or short write is
 // reported, and what it left of the line is cut off again. A trip without points has no line and is
 // refused.
 Status appendTripLine(DataFileAppender& file, const Trip& trip);
