@@ -24,6 +24,11 @@ struct GeocodeHost {
     friend bool operator==(const GeocodeHost&, const GeocodeHost&) = default;
 };
 
+// Key Host of the section in the program preferences file, blanks around it dropped; the default
+// when the file or the key is missing or the value is blank.
+std::string readServiceHost(const std::filesystem::path& preferencesFile, std::string_view section,
+                            std::string_view defaultText);
+
 // Key Host of section [Geocoding] in the program preferences file; the default host when the file
 // or the key is missing or the value is blank.
 GeocodeHost readGeocodeHost(const std::filesystem::path& preferencesFile);
@@ -53,6 +58,8 @@ inline constexpr std::string_view geocodeReceiveError = "ERROR receiveing data f
 
 // "#,##0.000000" in the invariant form: -122.084 gives "-122.084000".
 std::string formatCoordinate(double value);
+// The same text appended to out, for the map links and grid cells made by the thousand.
+void appendCoordinate(std::string& out, double value);
 
 std::string buildGeocodeRequest(std::string_view latitudeText, std::string_view longitudeText,
                                 std::string_view hostText);

@@ -1,0 +1,176 @@
+#include "views/DetailTrips.h"
+
+#include "views/Geocoder.h"
+#include "views/MapLinks.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace kilvar {
+
+namespace {
+
+constexpr int firstZoneEntry = 0;
+constexpr int lastZoneEntry = 24;
+constexpr int utcEntry = 12;
+
+DateTime wholeDay(DateTime value)
+{
+    return std::trunc(value);
+}
+
+// Run shows a missing address as the point's coordinates; Grid shows the addresses as stored.
+void fillAddressCells(DetailTripRow& row, const Trip& trip, bool coordinatesWhenMissing)
+{
+    if (!coordinatesWhenMissing) {
+        row.startAddress = trip.startAddress;
+        row.endAddress = trip.endAddress;
+        return;
+    }
+    if (trip.coordinates.empty())
+        return;
+    row.startAddress =
+        trip.startAddress.empty() ? coordinateText(trip.coordinates.front()) : trip.startAddress;
+    row.endAddress = trip.endAddress.empty() ? coordinateText(trip.coordinates.back()) : trip.endAddress;
+}
+
+void appendRecord(DetailTripsGrid& grid, const Trip& trip, std::size_t storeIndex, double offsetHours,
+                  bool coordinatesWhenMissing, std::string_view mapService)
+{
+    DetailTripRow& row = grid.rows.emplace_back();
+    row.storeIndex = storeIndex;
+    row.id = trip.id;
+    row.carId = trip.carId;
+    row.work = trip.isWork();
+    row.hidden = trip.isHidden();
+    row.distance = trip.distance;
+    row.localStart = toLocalTime(trip.startTime, offsetHours);
+    row.localEnd = toLocalTime(trip.endTime, offsetHours);
+    row.comment = trip.comment;
+    if (row.hidden) {
+        grid.mapLinks.emplace_back();
+        return;
+    }
+    fillAddressCells(row, trip, coordinatesWhenMissing);
+    grid.mapLinks.push_back(buildMapLink(trip.coordinates, mapService));
+}
+
+}  // namespace
+
+double gmtOffsetHours(int entryIndex)
+{
+    if (entryIndex < firstZoneEntry || entryIndex > lastZoneEntry)
+        return 0;
+    return entryIndex - utcEntry;
+}
+
+std::optional<std::size_t> DetailTripsGrid::recordOfStoreIndex(std::size_t storeIndex) const
+{
+    const auto found =
+        std::lower_bound(rows.begin(), rows.end(), storeIndex,
+                         [](const DetailTripRow& row, std::size_t index) { return row.storeIndex < index; });
+    if (found == rows.end() || found->storeIndex != storeIndex)
+        return std::nullopt;
+    return static_cast<std::size_t>(found - rows.begin());
+}
+
+std::optional<std::size_t> DetailTripsGrid::showAddress(std::size_t storeIndex, AddressField field,
+                                                        std::string_view address)
+{
+    const std::optional<std::size_t> record = recordOfStoreIndex(storeIndex);
+    if (!record || rows[*record].hidden)
+        return std::nullopt;
+    DetailTripRow& row = rows[*record];
+    (field == AddressField::start ? row.startAddress : row.endAddress) = address;
+    return record;
+}
+
+std::string coordinateText(const GpsCoordinate& point)
+{
+    std::string text;
+    text.reserve(24);
+    appendCoordinate(text, point.latitude);
+    text += ", ";
+    appendCoordinate(text, point.longitude);
+    return text;
+}
+
+bool passesFilter(const Trip& trip, const TripFilter& filter)
+{
+    if (!(trip.isWork() ? filter.work : filter.personal))
+        return false;
+    const double offsetHours = gmtOffsetHours(filter.gmtOffsetIndex);
+    if (filter.start.checked && wholeDay(toLocalTime(trip.startTime, offsetHours)) < filter.start.date)
+        return false;
+    if (filter.end.checked && !(wholeDay(toLocalTime(trip.endTime, offsetHours)) < filter.end.date))
+        return false;
+    return true;
+}
+
+DetailTripsGrid fillRun(std::span<const Trip> trips, int gmtOffsetIndex, std::string_view mapService)
+{
+    const double offsetHours = gmtOffsetHours(gmtOffsetIndex);
+    DetailTripsGrid grid;
+    grid.rows.reserve(trips.size());
+    grid.mapLinks.reserve(trips.size());
+    for (std::size_t i = 0; i < trips.size(); ++i)
+        appendRecord(grid, trips[i], i, offsetHours, true, mapService);
+    return grid;
+}
+
+DetailTripsGrid fillGrid(std::span<const Trip> trips, const TripFilter& filter, std::string_view mapService)
+{
+    const double offsetHours = gmtOffsetHours(filter.gmtOffsetIndex);
+    DetailTripsGrid grid;
+    grid.rows.reserve(trips.size());
+    grid.mapLinks.reserve(trips.size());
+    for (std::size_t i = 0; i < trips.size(); ++i)
+        if (passesFilter(trips[i], filter))
+            appendRecord(grid, trips[i], i, offsetHours, false, mapService);
+    return grid;
+}
+
+std::optional<DateRange> runDateRange(std::span<const Trip> trips, int gmtOffsetIndex)
+{
+    if (trips.empty())
+        return std::nullopt;
+    const double offsetHours = gmtOffsetHours(gmtOffsetIndex);
+    return DateRange{wholeDay(toLocalTime(trips.front().startTime, offsetHours)),
+                     wholeDay(toLocalTime(trips.back().endTime, offsetHours)) + 1};
+}
+
+void startPickerClosed(DatePicker& start, DatePicker& end)
+{
+    if (!(end.date > start.date))
+        end.date = start.date + 1;
+}
+
+void endPickerClosed(DatePicker& start, DatePicker& end)
+{
+    if (!(end.date > start.date))
+        start.date = end.date - 1;
+}
+
+void copyTripRangeToReport(const DatePicker& rangeStart, const DatePicker& rangeEnd, ReportFilter& report)
+{
+    report.startReportDate = rangeStart;
+    if (report.businessStartDate > rangeStart.date)
+        report.businessStartDate = rangeStart.date;
+    report.businessStartLatest = rangeStart.date;
+    report.endReportDate = rangeEnd;
+}
+
+void copyFilterToReport(const TripFilter& filter, ReportFilter& report)
+{
+    copyTripRangeToReport(filter.start, filter.end, report);
+    report.showWorkTrips = filter.work;
+    report.showPersonalTrips = filter.personal;
+    report.gmtOffsetReport = filter.gmtOffsetIndex;
+}
+
+void copyRunRangeToReport(const DateRange& range, ReportFilter& report)
+{
+    copyTripRangeToReport(DatePicker{range.start, false}, DatePicker{range.end, false}, report);
+}
+
+}  // namespace kilvar

@@ -1,0 +1,53 @@
+#include "views/MapLinks.h"
+
+#include "views/Geocoder.h"
+
+namespace kilvar {
+
+namespace {
+
+void appendPoint(std::string& out, const GpsCoordinate& point)
+{
+    appendCoordinate(out, point.latitude);
+    out += ',';
+    appendCoordinate(out, point.longitude);
+}
+
+}  // namespace
+
+std::string readMapService(const std::filesystem::path& preferencesFile)
+{
+    std::string service = readServiceHost(preferencesFile, "Maps", defaultMapServiceText);
+    while (!service.empty() && service.back() == '/')
+        service.pop_back();
+    if (service.empty())
+        service = defaultMapServiceText;
+    if (service.find("://") == std::string::npos)
+        service.insert(0, "http://");
+    return service;
+}
+
+std::string configuredMapService()
+{
+    return readMapService(programPreferencesPath());
+}
+
+std::string buildMapLink(std::span<const GpsCoordinate> points, std::string_view mapService)
+{
+    if (points.size() < 2)
+        return {};
+    constexpr std::size_t pointLength = 28;  // "+to:" and two coordinates with six decimals
+    std::string link;
+    link.reserve(mapService.size() + 16 + points.size() * pointLength);
+    link.append(mapService).append("/maps?saddr=");
+    appendPoint(link, points[0]);
+    link += "&daddr=";
+    appendPoint(link, points[1]);
+    for (const GpsCoordinate& point : points.subspan(2)) {
+        link += "+to:";
+        appendPoint(link, point);
+    }
+    return link;
+}
+
+}  // namespace kilvar
