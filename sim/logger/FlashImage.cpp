@@ -1,6 +1,7 @@
 #include "sim/logger/FlashImage.h"
 
 #include <fcntl.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -65,23 +66,51 @@ std::uint64_t imageOffset(SectorAddress address)
 
 FlashImage::~FlashImage()
 {
+    unmap();
     if (fd_ >= 0)
         ::close(fd_);
 }
 
 FlashImage::FlashImage(FlashImage&& other) noexcept
-    : fd_(std::exchange(other.fd_, -1)), size_(std::exchange(other.size_, 0))
+    : fd_(std::exchange(other.fd_, -1)), size_(std::exchange(other.size_, 0)),
+      map_(std::exchange(other.map_, nullptr)), mapped_(std::exchange(other.mapped_, 0))
 {}
 
 FlashImage& FlashImage::operator=(FlashImage&& other) noexcept
 {
     if (this != &other) {
+        unmap();
         if (fd_ >= 0)
             ::close(fd_);
         fd_ = std::exchange(other.fd_, -1);
         size_ = std::exchange(other.size_, 0);
+        map_ = std::exchange(other.map_, nullptr);
+        mapped_ = std::exchange(other.mapped_, 0);
     }
     return *this;
+}
+
+void FlashImage::unmap() const
+{
+    if (map_)
+        ::munmap(const_cast<std::uint8_t*>(map_), mapped_);
+    map_ = nullptr;
+    mapped_ = 0;
+}
+
+// Sector reads come from a read-only shared mapping of the file, which sees every write at once:
+// a read costs no system call, so the simulator adds little to what a download costs the host.
+bool FlashImage::mapWhole() const
+{
+    unmap();
+    if (size_ == 0)
+        return true;
+    void* map = ::mmap(nullptr, size_, PROT_READ, MAP_SHARED, fd_, 0);
+    if (map == MAP_FAILED)
+        return false;
+    map_ = static_cast<const std::uint8_t*>(map);
+    mapped_ = size_;
+    return true;
 }
 
 Status FlashImage::open(const std::filesystem::path& path, FlashImage& image)
@@ -105,13 +134,12 @@ Status FlashImage::open(const std::filesystem::path& path, FlashImage& image)
 bool FlashImage::read(SectorAddress address, std::span<std::uint8_t, flashSectorSize> data) const
 {
     const std::uint64_t offset = imageOffset(address);
-    std::size_t got = 0;
-    if (offset < size_) {
-        const ssize_t count = ::pread(fd_, data.data(), data.size(), static_cast<off_t>(offset));
-        if (count < 0)
-            return false;
-        got = static_cast<std::size_t>(count);
-    }
+    if (mapped_ != size_ && !mapWhole())
+        return false;
+    const std::size_t got =
+        offset < mapped_ ? static_cast<std::size_t>(std::min<std::uint64_t>(data.size(), mapped_ - offset))
+                         : 0;
+    std::memcpy(data.data(), map_ + offset, got);
     std::fill(data.begin() + static_cast<std::ptrdiff_t>(got), data.end(), erasedByte);
     return true;
 }
@@ -133,6 +161,7 @@ bool FlashImage::erase(std::uint16_t block)
         return true;
     // The last block of a short file: the file simply ends before it.
     if (end >= size_) {
+        unmap();
         if (::ftruncate(fd_, static_cast<off_t>(start)) != 0)
             return false;
         size_ = start;

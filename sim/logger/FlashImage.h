@@ -28,8 +28,7 @@ bool isInFlash(SectorAddress address);
 std::uint64_t imageOffset(SectorAddress address);
 
 // The logger's flash memory kept in an image file. The file may be shorter than the 256 MiB of
-// the flash; everything past its end is erased. The file is held open, so a sector costs one
-// pread or pwrite.
+// the flash; everything past its end is erased. The file is held open and mapped for reading.
 class FlashImage {
 public:
     FlashImage() = default;
@@ -49,9 +48,13 @@ public:
 
 private:
     bool extendErasedTo(std::uint64_t offset);
+    bool mapWhole() const;
+    void unmap() const;
 
     int fd_ = -1;
     std::uint64_t size_ = 0;
+    mutable const std::uint8_t* map_ = nullptr;
+    mutable std::uint64_t mapped_ = 0;
 };
 
 }  // namespace kilvar::sim
