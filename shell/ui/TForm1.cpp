@@ -140,8 +140,9 @@ void TForm1::buildToolBar()
     Reset = addCommand("Reset", QStringLiteral("Reset"), QStringLiteral("Reset Device"),
                        themeIcon(style, "system-reboot", QStyle::SP_BrowserReload));
     ConnectButton = addCommand("ConnectButton", QStringLiteral("Connect"), QStringLiteral("Reconnect"),
-                               themeIcon(style, "network-wired", QStyle::SP_DriveNetIcon));
+                               themeIcon(style, "network-wired", QStyle::SP_ComputerIcon));
 
+    dxBarButtonDownload->setShortcut(QKeySequence::Refresh);
     connect(dxBarButtonDownload, &QAction::triggered, this,
             [this] { synchronize_->dxBarButtonDownloadClick(); });
     connect(dxBarButtonOpen, &QAction::triggered, this, &TForm1::toggleSidePanel);

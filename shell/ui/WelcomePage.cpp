@@ -129,7 +129,14 @@ WelcomePage::WelcomePage(QWidget* parent) : QWidget(parent)
     buttons->addStretch(1);
     layout->addLayout(buttons);
 
-    outer->addWidget(card, 0, Qt::AlignHCenter | Qt::AlignTop);
+    // Centred without an alignment flag, so that the wrapped texts get the height they need.
+    card->setMinimumWidth(560);
+    card->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Maximum);
+    auto* row = new QHBoxLayout;
+    row->addStretch(1);
+    row->addWidget(card, 4);
+    row->addStretch(1);
+    outer->addLayout(row);
     outer->addStretch(1);
 }
 

@@ -1,0 +1,106 @@
+#include "device/ui/DeviceMaintenance.h"
+
+#include "tests/ui/UiFixture.h"
+#include <QLabel>
+
+namespace kilvar::test {
+namespace {
+
+using Kind = ScriptedPrompter::Kind;
+
+const QString formatQuestion = QStringLiteral(
+    "Would you like to perform a low level format for the Device ? Answering Yes will erase the device.");
+const QString partialText = QStringLiteral("Init Device: Erasing the device was only partial completed!");
+const QString successText = QStringLiteral("Success Init Device. Unit fully erased !");
+
+class DeviceMaintenanceTest : public UiFixture {
+protected:
+    DeviceMaintenance maintenance{context};
+};
+
+TEST_F(DeviceMaintenanceTest, InitDeviceAnsweredCancelLeavesTheTimerOffAndErasesNothing)
+{
+    ASSERT_TRUE(state.connection.open());
+    simLogger().resetRecords();
+    prompter.answerWarning(Prompter::Answer::Cancel);
+    maintenance.cxEraseButtonClick();
+    EXPECT_FALSE(maintenance.EraseDeviceTimer.isActive());
+    EXPECT_EQ(prompter.texts(), QStringList{formatQuestion});
+    EXPECT_EQ(prompter.calls()[0].buttons, Prompter::Question::YesCancel);
+    EXPECT_EQ(simLogger().counters().commandsWith(0x27), 0);
+    EXPECT_FALSE(state.operationSucceeded);
+}
+
+TEST_F(DeviceMaintenanceTest, BadBlocksAreReportedAndTheFormatStillSucceeds)
+{
+    openWithConfiguration(77);
+    ASSERT_TRUE(simLogger().addFaults("erase-fails 17 0x11; erase-fails 5 0x22").ok());
+    simLogger().resetRecords();
+    prompter.answerWarning(Prompter::Answer::Yes);
+    maintenance.cxEraseButtonClick();
+
+    EXPECT_EQ(prompter.texts(),
+              (QStringList{formatQuestion, QStringLiteral("Bad Bloks:  5 17"), successText}));
+    EXPECT_EQ(prompter.texts(Kind::Error), QStringList{QStringLiteral("Bad Bloks:  5 17")});
+    EXPECT_EQ(simLogger().counters().commandsWith(0x27), 2048);
+    EXPECT_EQ(progress.LabelUpdateType->text(), QStringLiteral("Formatting Device..."));
+    EXPECT_FALSE(maintenance.EraseDeviceTimer.isActive());
+    EXPECT_TRUE(state.operationSucceeded);
+    EXPECT_FALSE(state.eraseCancelled);
+    BasicSettings settings;
+    EXPECT_EQ(state.connection.readSettings(settings), 0);
+    EXPECT_FALSE(settings.isValid()) << "block 0 was erased";
+}
+
+TEST_F(DeviceMaintenanceTest, ATemplateRunShowsNoSuccessMessage)
+{
+    ASSERT_TRUE(state.connection.open());
+    state.templateRunning = true;
+    prompter.answerWarning(Prompter::Answer::Yes);
+    maintenance.cxEraseButtonClick();
+    EXPECT_EQ(prompter.texts(), QStringList{formatQuestion});
+    EXPECT_TRUE(state.operationSucceeded);
+}
+
+TEST_F(DeviceMaintenanceTest, AClosedConnectionEndsTheFormatAsPartial)
+{
+    prompter.answerWarning(Prompter::Answer::Yes);
+    maintenance.cxEraseButtonClick();
+    EXPECT_EQ(prompter.texts(),
+              (QStringList{formatQuestion, QStringLiteral("Error: Device not connected."), partialText}));
+    EXPECT_EQ(prompter.calls()[1].kind, Kind::Error);
+    EXPECT_EQ(prompter.calls()[2].kind, Kind::Information);
+    EXPECT_TRUE(state.eraseCancelled);
+    EXPECT_FALSE(state.operationSucceeded);
+}
+
+TEST_F(DeviceMaintenanceTest, ResetReportsItsResultAndDoesNothingWithoutALogger)
+{
+    maintenance.ResetClick();
+    EXPECT_TRUE(prompter.calls().empty());
+
+    ASSERT_TRUE(state.connection.open());
+    maintenance.ResetClick();
+    ASSERT_TRUE(simLogger().addFaults("short-command").ok());
+    maintenance.ResetClick();
+    EXPECT_EQ(prompter.texts(),
+              (QStringList{QStringLiteral("Device was reseted."),
+                           QStringLiteral("There was an error reseting the device. Error returned: -1")}));
+}
+
+TEST_F(DeviceMaintenanceTest, ReconnectShowsTheConnectionStateWithoutChangingTheColour)
+{
+    maintenance.ConnectButtonClick();
+    EXPECT_EQ(status.panelText(0), QStringLiteral("Connected"));
+    EXPECT_EQ(status.panelColour(0), StatusBar::yellow);
+
+    simLogger().detach();
+    status.setSerialText(QStringLiteral("Serial No: 77"));
+    maintenance.ConnectButtonClick();
+    EXPECT_EQ(prompter.texts(), QStringList{QStringLiteral("Error. Unable to Connect.")});
+    EXPECT_EQ(status.panelText(0), QStringLiteral("Disconnected"));
+    EXPECT_EQ(status.panelText(1), QStringLiteral("Serial No:"));
+}
+
+}  // namespace
+}  // namespace kilvar::test

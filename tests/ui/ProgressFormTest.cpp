@@ -1,0 +1,62 @@
+#include "common/ui/ProgressForm.h"
+#include "device/ui/ActivityList.h"
+#include "tests/common/TempFolder.h"
+
+#include <QLabel>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+namespace kilvar::test {
+namespace {
+
+TEST(ProgressFormTest, LayoutOfTheWindow)
+{
+    TProgressForm form;
+    EXPECT_EQ(form.size(), QSize(480, 108));
+    EXPECT_TRUE(form.windowFlags() & Qt::FramelessWindowHint);
+    EXPECT_EQ(form.cxProgressBar1->minimum(), 0);
+    EXPECT_EQ(form.cxProgressBar1->maximum(), 0) << "marquee";
+    EXPECT_EQ(form.Label1->text(), QStringLiteral("Please wait:"));
+    EXPECT_EQ(form.Label1->pos(), QPoint(40, 81));
+    EXPECT_EQ(form.LabelUpdateType->pos(), QPoint(104, 81));
+    EXPECT_EQ(form.CancelButton->text(), QStringLiteral("Cancel"));
+    EXPECT_EQ(form.CancelButton->pos(), QPoint(349, 78));
+}
+
+TEST(ProgressFormTest, CancelBeforeTheTaskDidAnythingClosesAtOnce)
+{
+    TProgressForm form;
+    QTimer::singleShot(0, form.CancelButton, &QPushButton::click);
+    EXPECT_EQ(form.showModal(), TProgressForm::ResultCancel);
+    EXPECT_FALSE(form.isVisible());
+}
+
+TEST(ProgressFormTest, AnOkSetWhileHiddenIsResetByTheNextShowing)
+{
+    TProgressForm form;
+    form.setModalResult(TProgressForm::ResultOk);
+    QTimer::singleShot(0, &form, [&form] {
+        EXPECT_EQ(form.modalResult(), TProgressForm::ResultNone);
+        form.setModalResult(TProgressForm::ResultCancel);
+    });
+    EXPECT_EQ(form.showModal(), TProgressForm::ResultCancel);
+}
+
+TEST(ActivityListTest, SavesEveryLineWithCrLfAsEightBitText)
+{
+    TempFolder folder;
+    ActivityList list;
+    ASSERT_TRUE(list.save(folder / "empty.txt").ok());
+    EXPECT_EQ(readBytes(folder / "empty.txt"), "");
+    list.append(QStringLiteral("Device conected"));
+    list.append(QStringLiteral("Caf\u00e9"));
+    ASSERT_TRUE(list.save(folder / "KV_Log.txt").ok());
+    EXPECT_EQ(readBytes(folder / "KV_Log.txt"), "Device conected\r\nCaf\xe9\r\n");
+    EXPECT_FALSE(list.save(folder / "missing" / "KV_Log.txt").ok());
+}
+
+}  // namespace
+}  // namespace kilvar::test

@@ -1,0 +1,135 @@
+#include "device/ui/ReadFlow.h"
+#include "sync/AppDataFolder.h"
+#include "tests/ui/UiFixture.h"
+
+namespace kilvar::test {
+namespace {
+
+using Kind = ScriptedPrompter::Kind;
+
+using ReadFlowTest = UiFixture;
+
+TEST_F(ReadFlowTest, WithoutALoggerSaysSoAndResetsTheStatus)
+{
+    status.setSerialText(QStringLiteral("Serial No: 12"));
+    EXPECT_EQ(ReadClick(context), ReadOutcome::NotConnected);
+    EXPECT_EQ(prompter.texts(Kind::Information), QStringList{QStringLiteral("Device not connected.")});
+    EXPECT_EQ(status.panelText(0), QStringLiteral("Disconnected"));
+    EXPECT_EQ(status.panelText(1), QStringLiteral("Serial No:"));
+}
+
+TEST_F(ReadFlowTest, LoadsSettingsCarsScheduleAndExceptionDays)
+{
+    openWithConfiguration(24681);
+    state.settingsModified = false;
+    int editorsFilled = 0;
+    context.settingsRead = [&] { ++editorsFilled; };
+
+    EXPECT_EQ(ReadClick(context), ReadOutcome::Loaded);
+    EXPECT_TRUE(prompter.calls().empty()) << prompter.texts().join('|').toStdString();
+    EXPECT_EQ(status.panelText(0), QStringLiteral("Connected"));
+    EXPECT_EQ(status.panelText(1), QStringLiteral("Serial No: 24681"));
+    EXPECT_EQ(state.serialText, "24681");
+    EXPECT_EQ(state.GMTOffsetSchedule, 7);
+    EXPECT_EQ(state.GMTOffsetGrid, 7);
+    EXPECT_EQ(state.GMTOffsetReport, 7);
+    EXPECT_TRUE(state.noPersonal);
+
+    ASSERT_EQ(state.cars.size(), 2u);
+    EXPECT_EQ(state.currentCar, 0);
+    EXPECT_EQ(state.reportCarEndMiles[0].car, "1. FORD");
+    EXPECT_EQ(state.reportCarEndMiles[0].unit, "Mile");
+    EXPECT_EQ(state.reportCarEndMiles[1].car, "2. VOLVO");
+    EXPECT_EQ(state.reportCarEndMiles[1].unit, "Km");
+    EXPECT_EQ(state.reportCarEndMiles.size(), 15u);
+    EXPECT_EQ(activity.lines(), QStringList{QStringLiteral("Success reading cars")});
+
+    EXPECT_EQ(state.scheduleRows[0], (ScheduleRow{true, 8, 30, 17, 0}));
+    EXPECT_EQ(state.scheduleRows[1], (ScheduleRow{false, 23, 0, 17, 0}))
+        << "an hour above 23 shows as 23, unticked";
+
+    ASSERT_EQ(state.exceptionRows.size(), 1u);
+    EXPECT_EQ(state.exceptionRows[0].number, 1);
+    EXPECT_EQ(state.exceptionRows[0].description, "Holidays");
+    EXPECT_EQ(formatStoredDateTime(state.exceptionRows[0].start), "12/24/2013 8:00:00 AM");
+
+    EXPECT_TRUE(state.settingsLoaded);
+    EXPECT_FALSE(state.settingsModified);
+    EXPECT_EQ(editorsFilled, 1);
+    EXPECT_TRUE(std::filesystem::exists(GetAppDataFolder() / "24681.cfg")) << "the one-time backup ran";
+}
+
+TEST_F(ReadFlowTest, ModifiedSettingsAreKeptWhenTheUserSaysNo)
+{
+    openWithConfiguration(5);
+    state.settingsModified = true;
+    prompter.answerWarning(Prompter::Answer::No);
+    EXPECT_EQ(ReadClick(context), ReadOutcome::Declined);
+    EXPECT_EQ(
+        prompter.texts(),
+        QStringList{QStringLiteral("Would you like the current settigns to overite the settings from device? "
+                                   "Answering Yes will delete all device settings.")});
+    EXPECT_TRUE(state.settingsModified);
+    EXPECT_TRUE(state.cars.empty());
+}
+
+TEST_F(ReadFlowTest, ALoggerWithoutCarsWarnsInTheListAndAMessage)
+{
+    openWithConfiguration(5);
+    ASSERT_TRUE(simLogger().addFaults("bad-data 0/59/0").ok());
+    EXPECT_EQ(ReadClick(context), ReadOutcome::Loaded);
+    const QString warning = QStringLiteral("Warning: No cars are setup in device.");
+    EXPECT_EQ(prompter.texts(Kind::Error), QStringList{warning});
+    EXPECT_EQ(activity.lines(), QStringList{warning});
+    EXPECT_EQ(state.currentCar, -1);
+}
+
+TEST_F(ReadFlowTest, ARecordStillInvalidOnTheSecondReadIsReported)
+{
+    ASSERT_TRUE(state.connection.open());
+    ASSERT_EQ(state.connection.eraseSettingsBlock(), 0);
+    EXPECT_EQ(ReadClick(context), ReadOutcome::NoSettings);
+    EXPECT_EQ(prompter.texts(Kind::Error),
+              QStringList{QStringLiteral("The device has no settings. Please contact the manufacturing.")});
+    EXPECT_FALSE(state.settingsLoaded);
+}
+
+// The logger may still be writing its record when it is first read.
+class SecondReadWaiter final : public Waiter {
+public:
+    explicit SecondReadWaiter(DeviceConnection& connection) : connection_(connection) {}
+    void wait(std::chrono::milliseconds duration) override
+    {
+        waits.push_back(duration);
+        writeSampleConfiguration(connection_, 99);
+    }
+    std::vector<std::chrono::milliseconds> waits;
+
+private:
+    DeviceConnection& connection_;
+};
+
+TEST_F(ReadFlowTest, ARecordValidOnTheSecondReadIsLoaded)
+{
+    ASSERT_TRUE(state.connection.open());
+    ASSERT_EQ(state.connection.eraseSettingsBlock(), 0);
+    SecondReadWaiter secondRead(state.connection);
+    DeviceContext waiting{state, prompter, activity, status, progress, secondRead, [] { return 2013; }, {}};
+    EXPECT_EQ(ReadClick(waiting), ReadOutcome::Loaded);
+    EXPECT_EQ(secondRead.waits, std::vector<std::chrono::milliseconds>{std::chrono::milliseconds(1000)});
+    EXPECT_EQ(state.serialText, "99");
+    EXPECT_EQ(state.cars.size(), 2u);
+    EXPECT_TRUE(state.settingsLoaded);
+}
+
+TEST_F(ReadFlowTest, AFailedReadIsReported)
+{
+    ASSERT_TRUE(state.connection.open());
+    ASSERT_TRUE(simLogger().addFaults("short-reply x40").ok());
+    EXPECT_EQ(ReadClick(context), ReadOutcome::ReadFailed);
+    EXPECT_EQ(prompter.texts(Kind::Error),
+              QStringList{QStringLiteral("Unable to read the settings. Please contact the manufacturing.")});
+}
+
+}  // namespace
+}  // namespace kilvar::test

@@ -1,0 +1,151 @@
+#include "sync/ui/SynchronizeFlow.h"
+#include "sync/AppDataFolder.h"
+#include "sync/DataFile.h"
+#include "tests/ui/GeneratedLogger.h"
+#include "tests/ui/UiFixture.h"
+
+#include <QLabel>
+#include <QPushButton>
+#include <QTimer>
+
+#include <algorithm>
+
+namespace kilvar::test {
+namespace {
+
+using Kind = ScriptedPrompter::Kind;
+
+const QString notConnected = QStringLiteral("Device not connected.");
+const QString openLocal = QStringLiteral("Would you like to open a local data file?");
+const QString canceled =
+    QStringLiteral("GPS data download was canceled. Please restart download to retrieve all records.");
+
+class SynchronizeFlowTest : public UiFixture {
+protected:
+    void SetUp() override
+    {
+        UiFixture::SetUp();
+        flow.steps.setMainWindowVisible = [this](bool visible) { visibility.push_back(visible); };
+        flow.steps.runTripsView = [this] { ++viewRuns; };
+    }
+
+    void TearDown() override
+    {
+        EXPECT_TRUE(waitUntil([this] { return !flow.workerRunning(); }));
+        UiFixture::TearDown();
+    }
+
+    // A generated logger of the given serial number, plugged in and opened.
+    int plugGenerated(int serial, int days)
+    {
+        simLogger().detach();
+        const int trips = generateLogger(folder / "generated.img", folder / "generated.txt", serial, days);
+        EXPECT_TRUE(simLogger().attach(folder / "generated.img").ok());
+        EXPECT_TRUE(state.connection.open());
+        return trips;
+    }
+
+    DownloadManager store;
+    SynchronizeFlow flow{context, store};
+    std::vector<bool> visibility;
+    int viewRuns = 0;
+};
+
+TEST_F(SynchronizeFlowTest, DownloadsTheTripsOfTheLoggerIntoTheStoreAndItsDataFile)
+{
+    const int expected = plugGenerated(24681, 10);
+    ASSERT_GT(expected, 5);
+    flow.dxBarButtonDownloadClick();
+
+    EXPECT_TRUE(prompter.calls().empty()) << prompter.texts().join('|').toStdString();
+    EXPECT_EQ(store.count(), static_cast<std::size_t>(expected));
+    const LoadedTrips inFile = readDataFile(GetAppDataFolder() / "24681.dat");
+    EXPECT_EQ(inFile.trips.size(), store.count());
+    EXPECT_EQ(status.panelText(1), QStringLiteral("Serial No: 24681"));
+    EXPECT_EQ(progress.LabelUpdateType->text(), QStringLiteral("Downloading Trip Data..."));
+    EXPECT_TRUE(state.tripsLoaded);
+    EXPECT_EQ(viewRuns, 1);
+    EXPECT_EQ(visibility, (std::vector<bool>{false, true}));
+
+    // The next synchronization loads the file and finds nothing new.
+    flow.dxBarButtonDownloadClick();
+    EXPECT_EQ(store.count(), static_cast<std::size_t>(expected));
+    EXPECT_EQ(readDataFile(GetAppDataFolder() / "24681.dat").trips.size(), inFile.trips.size());
+}
+
+TEST_F(SynchronizeFlowTest, WithoutALoggerTheUserMayDecline)
+{
+    simLogger().detach();
+    store.append(Trip{});
+    prompter.answerWarning(Prompter::Answer::No);
+    flow.dxBarButtonDownloadClick();
+    EXPECT_EQ(prompter.texts(), (QStringList{notConnected, openLocal}));
+    EXPECT_EQ(prompter.calls()[1].buttons, Prompter::Question::YesNo);
+    EXPECT_EQ(store.count(), 0u);
+    EXPECT_EQ(status.panelText(0), QStringLiteral("Disconnected"));
+    EXPECT_FALSE(state.tripsLoaded);
+    EXPECT_EQ(visibility, (std::vector<bool>{false, true}));
+}
+
+TEST_F(SynchronizeFlowTest, WithoutALoggerALocalDataFileIsLoadedUnderItsBaseName)
+{
+    plugGenerated(31, 5);
+    flow.dxBarButtonDownloadClick();
+    const std::size_t trips = store.count();
+    ASSERT_GT(trips, 0u);
+    state.connection.close();
+    simLogger().detach();
+    const std::filesystem::path local = folder / "elsewhere" / "12345.dat";
+    std::filesystem::create_directories(local.parent_path());
+    std::filesystem::copy_file(GetAppDataFolder() / "31.dat", local);
+
+    prompter.answerWarning(Prompter::Answer::Yes);
+    prompter.answerOpenFile(QString::fromStdString(local.string()));
+    flow.dxBarButtonDownloadClick();
+
+    EXPECT_EQ(prompter.texts(),
+              (QStringList{notConnected, openLocal, QStringLiteral("Select Kilvar Log Data File")}));
+    const Prompter::FileDialog& dialog = *prompter.calls()[2].dialog;
+    EXPECT_EQ(dialog.filter, QStringLiteral("Kilvar Log Data File (*.dat)"));
+    EXPECT_EQ(dialog.folder.toStdString(), GetAppDataFolder().string());
+    EXPECT_TRUE(dialog.fileName.isEmpty());
+    EXPECT_EQ(status.panelText(1), QStringLiteral("Serial No: 12345"));
+    EXPECT_EQ(state.serialText, "12345");
+    EXPECT_EQ(store.count(), trips);
+}
+
+TEST_F(SynchronizeFlowTest, CancelIsReportedAtOnceAndTheNextSynchronizationWaitsForTheWorker)
+{
+    plugGenerated(4242, 20);
+    simLogger().setLatency(std::chrono::microseconds(200));
+    QTimer canceller;
+    QObject::connect(&canceller, &QTimer::timeout, [&] {
+        if (progress.isVisible()) {
+            canceller.stop();
+            progress.CancelButton->click();
+        }
+    });
+    canceller.start(1);
+    flow.dxBarButtonDownloadClick();
+    EXPECT_EQ(prompter.texts(), QStringList{canceled});
+    EXPECT_EQ(prompter.calls()[0].kind, Kind::Information);
+    EXPECT_FALSE(state.tripsLoaded);
+    EXPECT_EQ(viewRuns, 0);
+
+    // Started at once: without the wait the earlier worker would still append to the store and
+    // the file while this one loads them.
+    simLogger().setLatency(std::chrono::microseconds(0));
+    prompter.clear();
+    flow.dxBarButtonDownloadClick();
+    EXPECT_FALSE(flow.workerRunning());
+    EXPECT_TRUE(prompter.calls().empty()) << prompter.texts().join('|').toStdString();
+    const LoadedTrips inFile = readDataFile(GetAppDataFolder() / "4242.dat");
+    const auto stored = std::count_if(inFile.trips.begin(), inFile.trips.end(), [](const Trip& trip) {
+        return trip.distance >= minimumStoredTripMiles;
+    });
+    EXPECT_EQ(store.count(), static_cast<std::size_t>(stored))
+        << "every trip once, in the store as in the file";
+}
+
+}  // namespace
+}  // namespace kilvar::test
