@@ -1,0 +1,240 @@
+#include "views/ui/DetailTripsView.h"
+
+#include "sync/DataFile.h"
+#include "tests/viewsui/TripsPageFixture.h"
+#include "views/MapLinks.h"
+#include "views/ui/AddressRefreshWindow.h"
+#include "views/ui/MapArea.h"
+#include "views/ui/RangeDatePicker.h"
+
+#include <QCheckBox>
+#include <QGuiApplication>
+#include <QLabel>
+#include <QPushButton>
+#include <QTest>
+
+#include <atomic>
+#include <map>
+
+namespace kilvar {
+namespace {
+
+using test::at;
+using test::numberedTrip;
+using Col = DetailTripsModel::Column;
+
+std::int32_t tripOfPoint(const GpsCoordinate& point)
+{
+    return static_cast<std::int32_t>(point.latitude) - (point.latitude >= 20 ? 20 : 10);
+}
+
+std::string addressOf(const GpsCoordinate& point)
+{
+    return (point.latitude >= 20 ? "End " : "Start ") + std::to_string(tripOfPoint(point));
+}
+
+class DetailTripsViewTest : public test::TripsPage {
+protected:
+    std::vector<std::string> storedAddresses()
+    {
+        std::vector<std::string> addresses;
+        for (const Trip& trip : readDataFile(folder / "12345.dat").trips)
+            addresses.push_back(trip.startAddress + "|" + trip.endAddress);
+        return addresses;
+    }
+
+    std::atomic<int> lookups{0};
+};
+
+TEST_F(DetailTripsViewTest, RunShowsCoordinatesDuringTheRefreshAndAddressesAfter)
+{
+    store.append(numberedTrip(1, Work));
+    store.append(numberedTrip(2, PersonalHidden));
+    store.append(numberedTrip(3, Personal));
+    std::map<std::int32_t, QString> startCellDuringLookup;
+    QStringList counter;
+    view.setAddressLookup([&](const GpsCoordinate& point) {
+        ++lookups;
+        const std::int32_t id = tripOfPoint(point);
+        onWindowThread([&, id] {
+            if (point.latitude < 20)
+                startCellDuringLookup[id] =
+                    cellOf(static_cast<std::size_t>(id - 1), Col::cxGrid1TableViewStartAdrCol);
+            counter << progress.LabelIndexCount->text() + " " + progress.LabelOf->text() + " " +
+                           progress.LabelTotalAddresses->text();
+            EXPECT_TRUE(progress.isVisible());
+            EXPECT_EQ(progress.LabelUpdateType->text(), "Updating Addresses...");
+        });
+        return addressOf(point);
+    });
+
+    view.dxBarButtonRunClick();
+
+    EXPECT_EQ(startCellDuringLookup[1], "11.000000, -100.500000");
+    EXPECT_EQ(startCellDuringLookup[3], "13.000000, -100.500000");
+    EXPECT_EQ(counter, (QStringList{"1 of 3", "1 of 3", "3 of 3", "3 of 3"}));
+    EXPECT_EQ(lookups, 4);
+    // Grid ran at the end: addresses as found, highest number on top, nothing for the hidden trip.
+    ASSERT_EQ(model().rowCount(), 3);
+    EXPECT_EQ(model().index(0, Col::cxGrid1TableViewTripIndexCol).data().toString(), "3");
+    EXPECT_EQ(cellOf(0, Col::cxGrid1TableViewStartAdrCol), "Start 1");
+    EXPECT_EQ(cellOf(0, Col::cxGrid1TableViewEndAdrCol), "End 1");
+    EXPECT_EQ(cellOf(2, Col::cxGrid1TableViewStartAdrCol), "Start 3");
+    EXPECT_EQ(cellOf(1, Col::cxGrid1TableViewStartAdrCol), "");
+    EXPECT_EQ(cellOf(1, Col::cxGrid1TableViewEndAdrCol), "");
+    EXPECT_EQ(model().grid().mapLinks[1], "");
+    EXPECT_EQ(model().grid().mapLinks[0], buildMapLink(numberedTrip(1).coordinates, "http://maps.test"));
+
+    EXPECT_EQ(storedAddresses(), (std::vector<std::string>{"Start 1|End 1", "|", "Start 3|End 3"}));
+    EXPECT_TRUE(prompter.messages.isEmpty());
+    EXPECT_FALSE(progress.isVisible());
+    EXPECT_EQ(progress.LabelOf->text(), "");
+    EXPECT_EQ(runEnabled, (std::vector<bool>{false, true}));
+    EXPECT_EQ(mainWindowShown, 1);
+    EXPECT_EQ(mapTabShown, 1);
+    EXPECT_FALSE(view.addressRefreshRunning());
+    EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
+    // Run's range: first trip's start day to the day after the last trip's end, both unchecked.
+    EXPECT_EQ(page.StartDateRangeFromTop->value(), (DatePicker{at(3, 5, 0), false}));
+    EXPECT_EQ(page.EndDateRangeFromTop->value(), (DatePicker{at(3, 8, 0), false}));
+}
+
+TEST_F(DetailTripsViewTest, RunOnAnEmptyStoreSaysSo)
+{
+    view.dxBarButtonRunClick();
+    EXPECT_EQ(prompter.messages, QStringList{"No records were found on device."});
+    EXPECT_EQ(runEnabled, (std::vector<bool>{false, true}));
+    EXPECT_EQ(mainWindowShown, 1);
+    EXPECT_EQ(mapTabShown, 0);
+    EXPECT_FALSE(view.addressRefreshRunning());
+
+    view.ViewTripsButtonClick();
+    EXPECT_EQ(prompter.messages.last(),
+              "There are no trips uploaded into the software. Please Synchronize first to download data.");
+}
+
+// Cancel takes its click while a lookup is under way; the refresh notices it at the next trip,
+// writes nothing, and the Addresses button later finishes the rest and writes the file.
+TEST_F(DetailTripsViewTest, CancelledRefreshResumesWithAddresses)
+{
+    for (std::int32_t id = 1; id <= 3; ++id)
+        store.append(numberedTrip(id));
+    view.setAddressLookup([&](const GpsCoordinate& point) {
+        ++lookups;
+        if (lookups == 3)
+            onWindowThread([&] { QTest::mouseClick(progress.CancelButton, Qt::LeftButton); });
+        return addressOf(point);
+    });
+
+    view.dxBarButtonRunClick();
+
+    EXPECT_EQ(
+        prompter.messages,
+        QStringList{"Address Refresh was canceled at trip 2.You can resume by pressing the Address Button."});
+    EXPECT_EQ(lookups, 4);
+    EXPECT_FALSE(std::filesystem::exists(folder / "12345.dat"));
+    EXPECT_EQ(cellOf(1, Col::cxGrid1TableViewEndAdrCol), "End 2");
+    EXPECT_EQ(cellOf(2, Col::cxGrid1TableViewStartAdrCol), "");  // Grid shows no coordinates
+    EXPECT_EQ(runEnabled, (std::vector<bool>{false, true}));
+
+    bool hourglass = false;
+    bool buttonDisabled = false;
+    view.setAddressLookup([&](const GpsCoordinate& point) {
+        ++lookups;
+        onWindowThread([&] {
+            hourglass = QGuiApplication::overrideCursor() != nullptr &&
+                        QGuiApplication::overrideCursor()->shape() == Qt::WaitCursor;
+            buttonDisabled = !page.RefreshGridAddressButton->isEnabled();
+        });
+        return addressOf(point);
+    });
+    page.show();
+    QTest::mouseClick(page.RefreshGridAddressButton, Qt::LeftButton);
+
+    EXPECT_EQ(lookups, 6);
+    EXPECT_TRUE(hourglass);
+    EXPECT_TRUE(buttonDisabled);
+    EXPECT_TRUE(page.RefreshGridAddressButton->isEnabled());
+    EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
+    EXPECT_EQ(cellOf(2, Col::cxGrid1TableViewStartAdrCol), "Start 3");
+    EXPECT_EQ(storedAddresses(),
+              (std::vector<std::string>{"Start 1|End 1", "Start 2|End 2", "Start 3|End 3"}));
+    EXPECT_EQ(prompter.messages.size(), 1);
+}
+
+TEST_F(DetailTripsViewTest, SecondStartWhileRunningDoesNothing)
+{
+    store.append(numberedTrip(1));
+    bool secondStarted = true;
+    view.setAddressLookup([&](const GpsCoordinate& point) {
+        onWindowThread([&] { secondStarted = view.startAddressRefresh(); });
+        return addressOf(point);
+    });
+    EXPECT_TRUE(view.startAddressRefresh());
+    EXPECT_TRUE(view.addressRefreshRunning());
+    progress.showModal();
+    EXPECT_FALSE(secondStarted);
+    EXPECT_FALSE(view.addressRefreshRunning());
+}
+
+TEST_F(DetailTripsViewTest, GridWithWorkUntickedListsOnlyPersonalTrips)
+{
+    store.append(numberedTrip(1, Work));
+    store.append(numberedTrip(2, Personal));
+    store.append(numberedTrip(3, PersonalHidden));
+    store.append(numberedTrip(4, Work));
+    page.show();
+    page.ShowWorkGridMapMiles->setChecked(false);
+    QTest::mouseClick(page.RefreshGridRangeButton, Qt::LeftButton);
+
+    ASSERT_EQ(model().rowCount(), 2);
+    EXPECT_EQ(model().index(0, Col::cxGrid1TableViewTripIndexCol).data().toString(), "3");
+    EXPECT_EQ(model().index(1, Col::cxGrid1TableViewTripIndexCol).data().toString(), "2");
+    EXPECT_EQ(cellOf(1, Col::cxGrid1TableViewStartAdrCol), "");
+    EXPECT_FALSE(view.reportFilter().showWorkTrips);
+    EXPECT_TRUE(view.reportFilter().showPersonalTrips);
+    EXPECT_TRUE(page.RefreshGridRangeButton->isEnabled());
+}
+
+TEST_F(DetailTripsViewTest, StartPickerKeepsATripStartingThatDayInLocalTime)
+{
+    Trip late = numberedTrip(1);
+    late.startTime = at(3, 9, 23, 30);
+    late.endTime = at(3, 10, 1);
+    Trip earlier = numberedTrip(2);
+    earlier.startTime = at(3, 9, 22, 0);
+    earlier.endTime = at(3, 9, 22, 50);
+    store.append(late);
+    store.append(earlier);
+    gmtOffsetIndex = 13;
+    page.StartDateRangeFromTop->setValue({at(3, 10, 0), true});
+    view.RefreshGridRangeButtonClick();
+
+    ASSERT_EQ(model().rowCount(), 1);
+    EXPECT_EQ(model().grid().rows[0].id, 1);
+    EXPECT_NEAR(model().grid().rows[0].localStart, at(3, 10, 0, 30), 1e-9);
+    EXPECT_EQ(view.reportFilter().gmtOffsetReport, 13);
+    EXPECT_EQ(view.reportFilter().startReportDate, (DatePicker{at(3, 10, 0), true}));
+}
+
+TEST_F(DetailTripsViewTest, ClosingTheEndCalendarBeforeTheStartMovesTheStart)
+{
+    page.StartDateRangeFromTop->setValue({at(5, 7, 0), true});
+    page.EndDateRangeFromTop->setValue({at(5, 5, 0), false});
+    emit page.EndDateRangeFromTop->calendarClosed();
+    EXPECT_EQ(page.StartDateRangeFromTop->value(), (DatePicker{at(5, 4, 0), true}));
+    emit page.StartDateRangeFromTop->calendarClosed();
+    EXPECT_EQ(page.EndDateRangeFromTop->value(), (DatePicker{at(5, 5, 0), false}));
+}
+
+TEST_F(DetailTripsViewTest, ViewTripsSwitchesToThePageOnceTripsAreListed)
+{
+    store.append(numberedTrip(1));
+    view.RefreshGridRangeButtonClick();
+    view.ViewTripsButtonClick();
+    EXPECT_EQ(mapTabShown, 1);
+    EXPECT_TRUE(prompter.messages.isEmpty());
+}
+
+}  // namespace
+}  // namespace kilvar

@@ -1,0 +1,83 @@
+#pragma once
+
+#include "common/ui/ProgressForm.h"
+#include "sync/DownloadManager.h"
+#include "tests/common/TempFolder.h"
+#include "tests/viewsui/FakePrompter.h"
+#include "views/ui/DetailTripsModel.h"
+#include "views/ui/DetailTripsView.h"
+#include "views/ui/MapTab.h"
+
+#include <QMetaObject>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <vector>
+
+namespace kilvar::test {
+
+inline DateTime at(int month, int day, int hour, int minute = 0)
+{
+    return *encodeDateTime(2013, month, day, hour, minute);
+}
+
+// A trip whose points tell its number: latitude 10 + id at the start, 20 + id at the end.
+inline Trip numberedTrip(std::int32_t id, std::uint8_t type = Work)
+{
+    Trip trip;
+    trip.id = id;
+    trip.carId = 1;
+    trip.tripType = type;
+    trip.distance = 10 + id;
+    trip.startTime = at(3, 4, 8) + id;
+    trip.endTime = trip.startTime + 0.05;
+    trip.coordinates = {{10.0 + id, -100.5}, {15.0 + id, -100.25}, {20.0 + id, -100.0}};
+    return trip;
+}
+
+// The trips page with its handlers over a store of its own, a recording prompter and a data file
+// in a temporary folder.
+class TripsPage : public ::testing::Test {
+protected:
+    TripsPage()
+    {
+        view.setMapService("http://maps.test");
+        view.steps.dataFilePath = [this] { return folder / "12345.dat"; };
+        view.steps.setRunEnabled = [this](bool enabled) { runEnabled.push_back(enabled); };
+        view.steps.setMainWindowVisible = [this](bool visible) { mainWindowShown += visible ? 1 : 0; };
+        view.steps.showMapTab = [this] { ++mapTabShown; };
+        view.steps.gmtOffsetGridIndex = [this] { return gmtOffsetIndex; };
+        page.resize(1100, 700);
+    }
+
+    DetailTripsModel& model() { return page.model(); }
+
+    // The text of a cell of the row listing the trip at this store index; empty when not listed.
+    QString cellOf(std::size_t storeIndex, int column)
+    {
+        const std::optional<std::size_t> record = model().grid().recordOfStoreIndex(storeIndex);
+        if (!record)
+            return {};
+        return model().index(model().displayRowOf(*record), column).data().toString();
+    }
+
+    // Runs on the user-interface thread from a lookup's own thread, while the window waits.
+    void onWindowThread(const std::function<void()>& action)
+    {
+        QMetaObject::invokeMethod(&page, action, Qt::BlockingQueuedConnection);
+    }
+
+    TempFolder folder;
+    DownloadManager store;
+    FakePrompter prompter;
+    TProgressForm progress;
+    MapTab page;
+    DetailTripsView view{page, store, prompter, progress};
+    std::vector<bool> runEnabled;
+    int mainWindowShown = 0;
+    int mapTabShown = 0;
+    int gmtOffsetIndex = 12;
+};
+
+}  // namespace kilvar::test

@@ -1,0 +1,93 @@
+// Map It against a map service on a local HTTP server: the top row of a grid sorted by "No"
+// descending opens entry 9, and the web view shows the page once it has loaded.
+#include "views/MapLinks.h"
+#include "views/ui/DetailTripsDelegate.h"
+#include "views/ui/DetailTripsModel.h"
+#include "views/ui/MapArea.h"
+#include "views/ui/MapTab.h"
+
+#include <QSignalSpy>
+#include <QTableView>
+#include <QTcpServer>
+#include <QTcpSocket>
+#include <QTest>
+#include <QWebEngineView>
+
+#include <gtest/gtest.h>
+
+namespace kilvar {
+namespace {
+
+// Answers every request with a small page and keeps the request lines.
+class LocalMapServer {
+public:
+    LocalMapServer()
+    {
+        server_.listen(QHostAddress::LocalHost, 0);
+        QObject::connect(&server_, &QTcpServer::newConnection, [this] {
+            while (QTcpSocket* socket = server_.nextPendingConnection())
+                QObject::connect(socket, &QTcpSocket::readyRead, socket, [this, socket] { answer(socket); });
+        });
+    }
+
+    std::string address() const { return "http://127.0.0.1:" + std::to_string(server_.serverPort()); }
+    const QStringList& requestLines() const { return requestLines_; }
+
+private:
+    void answer(QTcpSocket* socket)
+    {
+        const QByteArray request = socket->readAll();
+        requestLines_ << QString::fromLatin1(request.left(request.indexOf("\r\n")));
+        const QByteArray body = "<html><body>route</body></html>";
+        socket->write("HTTP/1.1 200 OK\r\nContent-Type: text/html\r\nConnection: close\r\nContent-Length: " +
+                      QByteArray::number(body.size()) + "\r\n\r\n" + body);
+        socket->disconnectFromHost();
+    }
+
+    QTcpServer server_;
+    QStringList requestLines_;
+};
+
+TEST(MapView, MapItOnTheTopRowLoadsTheHighestTripsRoute)
+{
+    LocalMapServer server;
+    MapTab page;
+    page.resize(1100, 700);
+    page.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&page));
+    EXPECT_EQ(page.mapArea().WebBrowser1, nullptr);
+
+    std::vector<Trip> trips;
+    for (std::int32_t id = 1; id <= 10; ++id) {
+        Trip trip;
+        trip.id = id;
+        trip.tripType = Work;
+        trip.coordinates = {{10.0 + id, -100.5}, {15.0 + id, -100.25}, {20.0 + id, -100.0}};
+        trips.push_back(trip);
+    }
+    page.model().setGrid(fillRun(trips, 12, server.address()));
+    const std::string entry9 = page.model().grid().mapLinks[9];
+
+    QTableView* table = page.DetailTripMapTable;
+    const QRect cell =
+        table->visualRect(page.model().index(0, DetailTripsModel::cxGrid1TableViewMapViewLinkCol));
+    const QRect button = DetailTripsDelegate::mapItButtonRect(cell, table->font());
+    QTest::mouseClick(table->viewport(), Qt::LeftButton, {}, button.center());
+
+    MapArea& map = page.mapArea();
+    EXPECT_EQ(map.requestedLink().toStdString(), entry9);
+    EXPECT_TRUE(map.mapRequested());
+    EXPECT_FALSE(map.webViewShown());
+    QSignalSpy shown(&map, &MapArea::mapShown);
+    ASSERT_TRUE(shown.wait(60000));
+    EXPECT_TRUE(shown[0][0].toBool());
+    EXPECT_TRUE(map.webViewShown());
+    EXPECT_FALSE(map.mapRequested());
+    ASSERT_FALSE(server.requestLines().isEmpty());
+    const std::string path = entry9.substr(server.address().size());
+    EXPECT_EQ(server.requestLines()[0].toStdString(), "GET " + path + " HTTP/1.1");
+    EXPECT_EQ(path, "/maps?saddr=20.000000,-100.500000&daddr=25.000000,-100.250000+to:30.000000,-100.000000");
+}
+
+}  // namespace
+}  // namespace kilvar

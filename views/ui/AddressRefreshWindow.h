@@ -1,0 +1,59 @@
+#pragma once
+
+#include "views/AddressRefresh.h"
+#include "views/ui/EventLoopWaiting.h"
+
+#include <QObject>
+
+#include <filesystem>
+#include <functional>
+#include <optional>
+
+namespace kilvar {
+
+class DetailTripsModel;
+class Prompter;
+class TProgressForm;
+
+// The address refresh in the window: it runs on the user-interface thread inside the progress
+// window's modal showing, where it may update the grid cells and the "12 of 240" labels. Each
+// lookup runs on a thread of its own while the window waits in a local event loop, so the window
+// repaints and Cancel takes clicks; Cancel is noticed at the start of the next trip.
+class AddressRefreshWindow : public QObject {
+    Q_OBJECT
+
+public:
+    AddressRefreshWindow(DownloadManager& store, DetailTripsModel& model, Prompter& prompter,
+                         TProgressForm& progress, QObject* parent = nullptr);
+
+    // Does nothing while a refresh runs; otherwise hands the refresh over to the event loop (the
+    // caller then shows the progress window modally, whose showing serves it). False when a
+    // refresh was already running.
+    bool startAddressRefresh();
+    bool addressRefreshRunning() const { return addressRefreshRunning_; }
+    // What the last refresh did; none before the first has ended.
+    const std::optional<AddressRefreshResult>& lastResult() const { return lastResult_; }
+
+    // The data file the current trips were loaded from, read when a refresh starts.
+    std::function<std::filesystem::path()> dataFilePath;
+    // The lookup of one address (it may block); the configured geocoding service when unset.
+    AddressLookup lookup;
+
+signals:
+    void refreshEnded();
+
+private:
+    void runInWindow();
+    AddressRefreshResult runAddressRefresh();
+    AddressLookup lookupOffThread() const;
+
+    DownloadManager& store_;
+    DetailTripsModel& model_;
+    Prompter& prompter_;
+    TProgressForm& progress_;
+    EventLoopWaiter waiter_;
+    bool addressRefreshRunning_ = false;
+    std::optional<AddressRefreshResult> lastResult_;
+};
+
+}  // namespace kilvar

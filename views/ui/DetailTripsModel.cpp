@@ -1,0 +1,198 @@
+#include "views/ui/DetailTripsModel.h"
+
+#include "views/ui/DisplayTexts.h"
+
+#include <algorithm>
+#include <array>
+#include <numeric>
+
+namespace kilvar {
+
+namespace {
+
+const std::array<const char*, DetailTripsModel::columnTotal> captions = {
+    "No",          "Car ID", "Work",   "Personal", "Start Date Time", "End Date Time", "Start Address",
+    "End Address", "Map It", "Comment"};
+
+QString qText(const std::string& text)
+{
+    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+}
+
+}  // namespace
+
+DetailTripsModel::DetailTripsModel(QObject* parent) : QAbstractTableModel(parent)
+{
+    setLocale(QLocale());
+}
+
+int DetailTripsModel::rowCount(const QModelIndex& parent) const
+{
+    return parent.isValid() ? 0 : static_cast<int>(grid_.size());
+}
+
+int DetailTripsModel::columnCount(const QModelIndex& parent) const
+{
+    return parent.isValid() ? 0 : columnTotal;
+}
+
+QString DetailTripsModel::displayText(const DetailTripRow& row, int column) const
+{
+    switch (column) {
+    case cxGrid1TableViewTripIndexCol:
+        return QString::number(row.id);
+    case DetailTripMapTableCarIdCol:
+        return QString::number(row.carId);
+    case cxGrid1TableViewMilesCol:
+        return distanceText(row.distance, locale_);
+    case cxGrid1TableViewStartTimeCol:
+        return dateTimeText(row.localStart, locale_, timeFormat_);
+    case cxGrid1TableViewEndTimeCol:
+        return dateTimeText(row.localEnd, locale_, timeFormat_);
+    case cxGrid1TableViewStartAdrCol:
+        return qText(row.startAddress);
+    case cxGrid1TableViewEndAdrCol:
+        return qText(row.endAddress);
+    case DetailTripMapTableCommentCol:
+        return qText(row.comment);
+    default:
+        return {};
+    }
+}
+
+QVariant DetailTripsModel::data(const QModelIndex& index, int role) const
+{
+    if (!index.isValid() || index.row() >= rowCount())
+        return {};
+    const std::size_t record = recordAt(index.row());
+    const DetailTripRow& row = grid_.rows[record];
+    const int column = index.column();
+    switch (role) {
+    case Qt::DisplayRole:
+        return displayText(row, column);
+    case Qt::ToolTipRole:
+        if (column == cxGrid1TableViewStartAdrCol || column == cxGrid1TableViewEndAdrCol)
+            return displayText(row, column);
+        return {};
+    case Qt::CheckStateRole:
+        if (column == cxGrid1TableViewWorkCol)
+            return row.work ? Qt::Checked : Qt::Unchecked;
+        return {};
+    case Qt::TextAlignmentRole:
+        if (column <= DetailTripMapTableCarIdCol || column == cxGrid1TableViewMilesCol)
+            return QVariant::fromValue(Qt::AlignRight | Qt::AlignTop);
+        return QVariant::fromValue(Qt::AlignLeft | Qt::AlignTop);
+    case CommentRole:
+        return qText(row.comment);
+    case RecordRole:
+        return static_cast<qulonglong>(record);
+    case MapLinkRole:
+        return qText(grid_.mapLinks[record]);
+    default:
+        return {};
+    }
+}
+
+QVariant DetailTripsModel::headerData(int section, Qt::Orientation orientation, int role) const
+{
+    if (orientation != Qt::Horizontal || section < 0 || section >= columnTotal)
+        return QAbstractTableModel::headerData(section, orientation, role);
+    if (role == Qt::DisplayRole)
+        return QString::fromLatin1(captions[static_cast<std::size_t>(section)]);
+    return {};
+}
+
+Qt::ItemFlags DetailTripsModel::flags(const QModelIndex& index) const
+{
+    if (!index.isValid())
+        return Qt::NoItemFlags;
+    return Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemNeverHasChildren;
+}
+
+void DetailTripsModel::sort(int column, Qt::SortOrder order)
+{
+    if (column != cxGrid1TableViewTripIndexCol || order == order_)
+        return;
+    emit layoutAboutToBeChanged({}, QAbstractItemModel::VerticalSortHint);
+    const QModelIndexList before = persistentIndexList();
+    std::vector<std::size_t> records;
+    records.reserve(static_cast<std::size_t>(before.size()));
+    for (const QModelIndex& index : before)
+        records.push_back(recordAt(index.row()));
+    order_ = order;
+    rebuildOrder();
+    QModelIndexList after;
+    after.reserve(before.size());
+    for (qsizetype i = 0; i < before.size(); ++i)
+        after.push_back(this->index(displayRowOf(records[static_cast<std::size_t>(i)]), before[i].column()));
+    changePersistentIndexList(before, after);
+    emit layoutChanged({}, QAbstractItemModel::VerticalSortHint);
+}
+
+void DetailTripsModel::setGrid(DetailTripsGrid grid)
+{
+    beginResetModel();
+    grid_ = std::move(grid);
+    byId_.resize(grid_.size());
+    std::iota(byId_.begin(), byId_.end(), std::size_t{0});
+    // Records come in store order, which is normally already by trip number.
+    const auto idLess = [this](std::size_t a, std::size_t b) { return grid_.rows[a].id < grid_.rows[b].id; };
+    if (!std::is_sorted(byId_.begin(), byId_.end(), idLess))
+        std::stable_sort(byId_.begin(), byId_.end(), idLess);
+    rebuildOrder();
+    endResetModel();
+}
+
+void DetailTripsModel::clear()
+{
+    setGrid({});
+}
+
+void DetailTripsModel::rebuildOrder()
+{
+    displayRowOfRecord_.assign(byId_.size(), 0);
+    const int count = static_cast<int>(byId_.size());
+    for (int position = 0; position < count; ++position) {
+        const int row = order_ == Qt::AscendingOrder ? position : count - 1 - position;
+        displayRowOfRecord_[byId_[static_cast<std::size_t>(position)]] = row;
+    }
+}
+
+std::size_t DetailTripsModel::recordAt(int displayRow) const
+{
+    const auto count = byId_.size();
+    const auto row = static_cast<std::size_t>(displayRow);
+    return byId_[order_ == Qt::AscendingOrder ? row : count - 1 - row];
+}
+
+int DetailTripsModel::displayRowOf(std::size_t record) const
+{
+    return displayRowOfRecord_[record];
+}
+
+QString DetailTripsModel::mapLinkAt(int displayRow) const
+{
+    if (displayRow < 0 || displayRow >= rowCount())
+        return {};
+    return qText(grid_.mapLinks[recordAt(displayRow)]);
+}
+
+void DetailTripsModel::showAddress(std::size_t storeIndex, AddressField field, std::string_view address)
+{
+    const std::optional<std::size_t> record = grid_.showAddress(storeIndex, field, address);
+    if (!record)
+        return;
+    const int column = field == AddressField::start ? cxGrid1TableViewStartAdrCol : cxGrid1TableViewEndAdrCol;
+    const QModelIndex cell = index(displayRowOf(*record), column);
+    emit dataChanged(cell, cell, {Qt::DisplayRole, Qt::ToolTipRole});
+}
+
+void DetailTripsModel::setLocale(const QLocale& locale)
+{
+    locale_ = locale;
+    timeFormat_ = longTimeFormatWithoutZone(locale);
+    if (!grid_.empty())
+        emit dataChanged(index(0, 0), index(rowCount() - 1, columnTotal - 1), {Qt::DisplayRole});
+}
+
+}  // namespace kilvar

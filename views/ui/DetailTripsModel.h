@@ -1,0 +1,79 @@
+#pragma once
+
+#include "views/DetailTrips.h"
+
+#include <QAbstractTableModel>
+#include <QLocale>
+
+#include <cstddef>
+#include <string_view>
+#include <vector>
+
+namespace kilvar {
+
+// The records of the detail trips grid (DetailTripMapTable) in the order the "No" column shows
+// them: descending at start, newest trip on top. No other column sorts, and nothing is edited here.
+class DetailTripsModel : public QAbstractTableModel {
+    Q_OBJECT
+
+public:
+    enum Column {
+        cxGrid1TableViewTripIndexCol,
+        DetailTripMapTableCarIdCol,
+        cxGrid1TableViewWorkCol,
+        cxGrid1TableViewMilesCol,
+        cxGrid1TableViewStartTimeCol,
+        cxGrid1TableViewEndTimeCol,
+        cxGrid1TableViewStartAdrCol,
+        cxGrid1TableViewEndAdrCol,
+        cxGrid1TableViewMapViewLinkCol,
+        DetailTripMapTableCommentCol,  // shown as the preview line under each row
+        columnTotal
+    };
+    enum Role {
+        CommentRole = Qt::UserRole + 1,  // the row's comment, for the preview line
+        RecordRole,                      // the grid record the row shows
+        MapLinkRole,
+    };
+
+    explicit DetailTripsModel(QObject* parent = nullptr);
+
+    int rowCount(const QModelIndex& parent = {}) const override;
+    int columnCount(const QModelIndex& parent = {}) const override;
+    QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
+    QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
+    Qt::ItemFlags flags(const QModelIndex& index) const override;
+    // Only the "No" column sorts; other columns leave the order as it is.
+    void sort(int column, Qt::SortOrder order = Qt::AscendingOrder) override;
+
+    void setGrid(DetailTripsGrid grid);
+    void clear();
+    const DetailTripsGrid& grid() const { return grid_; }
+    std::size_t recordCount() const { return grid_.size(); }
+    Qt::SortOrder sortOrder() const { return order_; }
+
+    // The record shown in a display row, found through the "No" sort.
+    std::size_t recordAt(int displayRow) const;
+    int displayRowOf(std::size_t record) const;
+    // The map link of the record shown in a display row; empty outside the grid.
+    QString mapLinkAt(int displayRow) const;
+
+    // A found address into the cell of the row that lists the trip, if one does.
+    void showAddress(std::size_t storeIndex, AddressField field, std::string_view address);
+
+    // Dates and numbers follow this locale (the user's by default).
+    void setLocale(const QLocale& locale);
+
+private:
+    QString displayText(const DetailTripRow& row, int column) const;
+    void rebuildOrder();
+
+    DetailTripsGrid grid_;
+    Qt::SortOrder order_ = Qt::DescendingOrder;
+    std::vector<std::size_t> byId_;        // records by ascending "No"
+    std::vector<int> displayRowOfRecord_;  // the inverse, for the current order
+    QLocale locale_;
+    QString timeFormat_;
+};
+
+}  // namespace kilvar

@@ -1,0 +1,69 @@
+#pragma once
+
+#include "views/DetailTrips.h"
+
+#include <QWidget>
+
+#include <cstddef>
+
+class QCheckBox;
+class QHBoxLayout;
+class QPushButton;
+class QTableView;
+
+namespace kilvar {
+
+class DetailTripsDelegate;
+class DetailTripsModel;
+class MapArea;
+class RangeDatePicker;
+
+// The "Detail Trips / Maps" page: the tool row, the trips grid DetailTripMapTable and the map
+// view under it. The handlers of its buttons live in DetailTripsView.
+class MapTab : public QWidget {
+    Q_OBJECT
+
+public:
+    static QString caption() { return QStringLiteral("Detail Trips / Maps"); }
+
+    explicit MapTab(QWidget* parent = nullptr);
+
+    DetailTripsModel& model() const { return *model_; }
+    MapArea& mapArea() const { return *mapArea_; }
+
+    // The tool row as Grid reads it, with the offset of GMTOffsetGrid.
+    TripFilter filter(int gmtOffsetIndex) const;
+    // Run's range, both pickers unchecked.
+    void setDateRange(const DateRange& range);
+
+    // Map It: opens the link of the record shown in this display row.
+    void cxGrid1TableViewMapViewLinkColGetPropertiesForEdit(int displayRow);
+
+    QPushButton* PrintSpeedButton1 = nullptr;     // "Print...", work given by the report panel
+    QPushButton* SaveToCSVSpeedButton = nullptr;  // "Export...", work given by the CSV export
+    RangeDatePicker* StartDateRangeFromTop = nullptr;
+    RangeDatePicker* EndDateRangeFromTop = nullptr;
+    QCheckBox* ShowPersonalGridMapMiles = nullptr;
+    QCheckBox* ShowWorkGridMapMiles = nullptr;
+    QPushButton* RefreshGridRangeButton = nullptr;
+    QPushButton* RefreshGridAddressButton = nullptr;
+    QPushButton* AddEditCommentButton = nullptr;
+    QTableView* DetailTripMapTable = nullptr;
+
+signals:
+    // A cell was double-clicked: the comment dialog's way in.
+    void recordDoubleClicked(std::size_t record);
+
+private:
+    void buildToolRow(QHBoxLayout* row);
+    void buildGrid();
+    void StartDateRangeFromTopCloseUp();
+    void EndDateRangeFromTopCloseUp();
+    void headerSortChanged(int column, Qt::SortOrder order);
+
+    DetailTripsModel* model_ = nullptr;
+    DetailTripsDelegate* delegate_ = nullptr;
+    MapArea* mapArea_ = nullptr;
+};
+
+}  // namespace kilvar
