@@ -166,9 +166,15 @@ void SynchronizeFlow::startWorker(const std::shared_ptr<StartLogData>& start)
     run_ = std::make_shared<Run>();
     run_->start = start;
     // Runs on the worker thread: the window is closed on the user-interface thread.
-    start->onEnd = [this, start] {
+    // The record does not own itself; run_ keeps it.
+    start->onEnd = [this, weak = std::weak_ptr<StartLogData>(start)] {
         QMetaObject::invokeMethod(
-            this, [this, start] { closeProgressWhenShown(start); }, Qt::QueuedConnection);
+            this,
+            [this, weak] {
+                if (const std::shared_ptr<StartLogData> ended = weak.lock())
+                    closeProgressWhenShown(ended);
+            },
+            Qt::QueuedConnection);
     };
     worker_ = std::thread([run = run_, &store = store_, &waiter = context_.waiter] {
         run->outcome = downloadWorker(run->start, store, waiter);
