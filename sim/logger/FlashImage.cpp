@@ -139,7 +139,8 @@ bool FlashImage::read(SectorAddress address, std::span<std::uint8_t, flashSector
     const std::size_t got =
         offset < mapped_ ? static_cast<std::size_t>(std::min<std::uint64_t>(data.size(), mapped_ - offset))
                          : 0;
-    std::memcpy(data.data(), map_ + offset, got);
+    if (got > 0)
+        std::memcpy(data.data(), map_ + offset, got);
     std::fill(data.begin() + static_cast<std::ptrdiff_t>(got), data.end(), erasedByte);
     return true;
 }
