@@ -36,9 +36,9 @@ std::string buildMapLink(std::span<const GpsCoordinate> points, std::string_view
 {
     if (points.size() < 2)
         return {};
-    constexpr std::size_t pointLength = 28;  // "+to:" and two coordinates with six decimals
-    std::string link;
-    link.reserve(mapService.size() + 16 + points.size() * pointLength);
+    // Built in a reused buffer and copied out at its exact size: a grid holds one link per trip.
+    thread_local std::string link;
+    link.clear();
     link.append(mapService).append("/maps?saddr=");
     appendPoint(link, points[0]);
     link += "&daddr=";
