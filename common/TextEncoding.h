@@ -10,6 +10,9 @@ namespace kilvar {
 
 bool isValidUtf8(std::string_view bytes);
 
+// Appends one code point as UTF-8.
+void appendUtf8(std::string& out, char32_t codePoint);
+
 std::string cp1252ToUtf8(std::string_view bytes);
 
 // Characters that Windows-1252 cannot hold become "?".

@@ -26,25 +26,6 @@ std::string_view trimmed(std::string_view text)
     return text.substr(first, last - first + 1);
 }
 
-void appendUtf8(std::string& out, std::uint32_t codePoint)
-{
-    if (codePoint < 0x80) {
-        out += static_cast<char>(codePoint);
-    } else if (codePoint < 0x800) {
-        out += static_cast<char>(0xC0 | (codePoint >> 6));
-        out += static_cast<char>(0x80 | (codePoint & 0x3F));
-    } else if (codePoint < 0x10000) {
-        out += static_cast<char>(0xE0 | (codePoint >> 12));
-        out += static_cast<char>(0x80 | ((codePoint >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (codePoint & 0x3F));
-    } else {
-        out += static_cast<char>(0xF0 | (codePoint >> 18));
-        out += static_cast<char>(0x80 | ((codePoint >> 12) & 0x3F));
-        out += static_cast<char>(0x80 | ((codePoint >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (codePoint & 0x3F));
-    }
-}
-
 bool isUsableCodePoint(std::uint32_t codePoint)
 {
     return codePoint != 0 && codePoint <= 0x10FFFF && (codePoint < 0xD800 || codePoint > 0xDFFF);
@@ -102,7 +83,7 @@ std::string resolveReferences(std::string_view text)
         if (semicolon != std::string_view::npos && semicolon - amp - 1 <= longestReference)
             codePoint = resolveReference(text.substr(amp + 1, semicolon - amp - 1));
         if (codePoint) {
-            appendUtf8(out, *codePoint);
+            appendUtf8(out, static_cast<char32_t>(*codePoint));
             pos = semicolon + 1;
         } else {
             out += '&';
