@@ -18,8 +18,13 @@
 #include "sync/AppDataFolder.h"
 #include "sync/DownloadManager.h"
 #include "sync/ui/SynchronizeFlow.h"
+#include "views/ui/DetailTripsModel.h"
+#include "views/ui/DetailTripsView.h"
+#include "views/ui/MapTab.h"
+#include "views/ui/RangeDatePicker.h"
 
 #include <QCloseEvent>
+#include <QDateEdit>
 #include <QDir>
 #include <QFileInfo>
 #include <QHBoxLayout>
@@ -74,12 +79,13 @@ TForm1::TForm1(Options options, QWidget* parent) : QMainWindow(parent)
     context_ = std::make_unique<DeviceContext>(
         DeviceContext{*state_, *prompter_, *activity_, *status_, *progress_, waiter, localCurrentYear, {}});
     maintenance_ = new DeviceMaintenance(*context_, this);
-    synchronize_ = new SynchronizeFlow(
-        *context_, options.store != nullptr ? *options.store : DownloadManager::instance(), this);
+    DownloadManager& store = options.store != nullptr ? *options.store : DownloadManager::instance();
+    synchronize_ = new SynchronizeFlow(*context_, store, this);
 
     buildToolBar();
     buildPages();
     buildCentre();
+    wireTripsView(store);
 
     sidePanelWidth_ = SidePanelLeft->panelWidth();
     SidePanelLeft->CarSettingsPanel->setContentHeight(SidePanel::carPanelHeight);
@@ -108,7 +114,8 @@ TForm1::TForm1(Options options, QWidget* parent) : QMainWindow(parent)
 
 TForm1::~TForm1()
 {
-    // The flows refer to the state; they go first.
+    // The flows refer to the state and the pages; they go first.
+    delete tripsView_;
     delete synchronize_;
     delete maintenance_;
 }
@@ -136,6 +143,9 @@ void TForm1::buildToolBar()
     dxBarButtonOpen = addCommand("dxBarButtonOpen", QStringLiteral("Open"),
                                  QStringLiteral("Open/Close Configuration Panel"),
                                  themeIcon(style, "view-left-new", QStyle::SP_FileDialogListView));
+    dxBarButtonRun =
+        addCommand("dxBarButtonRun", QStringLiteral("Run"), QStringLiteral("Show Detail Trips /Maps"),
+                   themeIcon(style, "view-list-details", QStyle::SP_FileDialogDetailedView));
     toolBar->addSeparator();
     Reset = addCommand("Reset", QStringLiteral("Reset"), QStringLiteral("Reset Device"),
                        themeIcon(style, "system-reboot", QStyle::SP_BrowserReload));
@@ -158,6 +168,8 @@ void TForm1::buildPages()
 
     WelcomeTab = new WelcomePage(cxPageControl1);
     cxPageControl1->addTab(WelcomeTab, QStringLiteral("Settings / Synchronize"));
+    mapTab = new MapTab(cxPageControl1);
+    cxPageControl1->addTab(mapTab, MapTab::caption());
     SummaryReportTab = emptyPage(QStringLiteral("SummaryReportTab"), cxPageControl1);
     cxPageControl1->addTab(SummaryReportTab, QStringLiteral("Summary Report"));
     DetailReportTab = emptyPage(QStringLiteral("DetailReportTab"), cxPageControl1);
@@ -180,10 +192,43 @@ void TForm1::buildPages()
         SidePanelLeft->expandOnly(SidePanelLeft->WorkSchedulePanel);
         openSidePanel();
     });
-    connect(WelcomeTab->OpenPrintReportSettingsButton, &QPushButton::clicked, this, [this] {
+    connect(WelcomeTab->OpenPrintReportSettingsButton, &QPushButton::clicked, this,
+            &TForm1::OpenPrintReportSettingsClick);
+}
+
+// The trips page's handlers live in DetailTripsView; the window gives it its toolbar button, its
+// visibility, its page, the time zone of the grid and the data file of the last download.
+void TForm1::wireTripsView(DownloadManager& store)
+{
+    const QDate today = QDate::currentDate();
+    mapTab->StartDateRangeFromTop->dateEdit()->setMaximumDate(today);
+    mapTab->EndDateRangeFromTop->dateEdit()->setMaximumDate(today.addDays(2));
+
+    tripsView_ = new DetailTripsView(*mapTab, store, *prompter_, *progress_, this);
+    DetailTripsView::Steps& trips = tripsView_->steps;
+    trips.setRunEnabled = [this](bool enabled) { dxBarButtonRun->setEnabled(enabled); };
+    trips.setMainWindowVisible = [this](bool visible) { setVisible(visible); };
+    trips.showMapTab = [this] { cxPageControl1->setCurrentWidget(mapTab); };
+    trips.gmtOffsetGridIndex = [this] { return state_->GMTOffsetGrid; };
+    trips.dataFilePath = [this] { return synchronize_->dataFile(); };
+    connect(dxBarButtonRun, &QAction::triggered, tripsView_, &DetailTripsView::dxBarButtonRunClick);
+    connect(WelcomeTab->ViewTripsButton, &QPushButton::clicked, tripsView_,
+            &DetailTripsView::ViewTripsButtonClick);
+
+    // "Print..." and "Export..." stay disabled after a download until the report and the CSV export
+    // give them their work (the flow's enableTripButtons step).
+    synchronize_->steps.runTripsView = [this] { tripsView_->dxBarButtonRunClick(); };
+}
+
+void TForm1::OpenPrintReportSettingsClick()
+{
+    if (mapTab->model().recordCount() == 0) {
         prompter_->information(QStringLiteral(
             "There are no trips uploaded into the software. Please Synchronize first to download data."));
-    });
+        return;
+    }
+    SidePanelLeft->expandOnly(SidePanelLeft->ReportSettingsPanel);
+    openSidePanel();
 }
 
 void TForm1::buildCentre()
@@ -282,7 +327,7 @@ void TForm1::toggleSidePanel()
         openSidePanel();
 }
 
-// Without a logger the device settings cannot be edited.
+// Without a logger the device settings cannot be edited, and the report settings need trips.
 void TForm1::updateCategoryPanels()
 {
     const bool connected = state_->connection.isOpen();
@@ -290,6 +335,10 @@ void TForm1::updateCategoryPanels()
     if (!connected)
         SidePanelLeft->CarSettingsPanel->setExpanded(false);
     SidePanelLeft->CarSettingsPanel->setEnabled(connected);
+    const bool report = connected || (mapTab != nullptr && mapTab->model().recordCount() > 0);
+    if (!report)
+        SidePanelLeft->ReportSettingsPanel->setExpanded(false);
+    SidePanelLeft->ReportSettingsPanel->setEnabled(report);
 }
 
 void TForm1::CarSettingsClick()

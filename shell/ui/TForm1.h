@@ -16,8 +16,10 @@ class QToolButton;
 namespace kilvar {
 
 class ActivityList;
+class DetailTripsView;
 class DeviceMaintenance;
 class DownloadManager;
+class MapTab;
 class Prompter;
 class SidePanel;
 class StatusBar;
@@ -68,6 +70,7 @@ public:
     TProgressForm& progressForm() { return *progress_; }
     DeviceMaintenance& maintenance() { return *maintenance_; }
     SynchronizeFlow& synchronizeFlow() { return *synchronize_; }
+    DetailTripsView& tripsView() { return *tripsView_; }
     SidePanel& sidePanel() { return *SidePanelLeft; }
     Prompter& prompter() { return *prompter_; }
 
@@ -76,12 +79,14 @@ public:
     QToolBar* toolBar = nullptr;
     QAction* dxBarButtonDownload = nullptr;
     QAction* dxBarButtonOpen = nullptr;
+    QAction* dxBarButtonRun = nullptr;
     QAction* Reset = nullptr;
     QAction* ConnectButton = nullptr;
     SidePanel* SidePanelLeft = nullptr;
     QToolButton* sidePanelSplitter = nullptr;
     QTabWidget* cxPageControl1 = nullptr;
     WelcomePage* WelcomeTab = nullptr;
+    MapTab* mapTab = nullptr;  // "Detail Trips / Maps"
     QWidget* SummaryReportTab = nullptr;
     QWidget* DetailReportTab = nullptr;
     TestTab* testTab = nullptr;
@@ -95,6 +100,8 @@ private:
     void buildToolBar();
     void buildPages();
     void buildCentre();
+    void wireTripsView(DownloadManager& store);
+    void OpenPrintReportSettingsClick();
     void FormCreate();
     // False when the user keeps the window open.
     bool FormClose();
@@ -111,6 +118,7 @@ private:
     std::unique_ptr<DeviceContext> context_;
     DeviceMaintenance* maintenance_ = nullptr;
     SynchronizeFlow* synchronize_ = nullptr;
+    DetailTripsView* tripsView_ = nullptr;
     std::unique_ptr<HotPlugMonitor> monitor_;
     bool created_ = false;
     int sidePanelWidth_ = 0;

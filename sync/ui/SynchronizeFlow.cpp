@@ -100,6 +100,7 @@ void SynchronizeFlow::dxBarButtonDownloadClick()
     store_.clear();
 
     if (const std::optional<std::filesystem::path> dataFile = chooseDataFile()) {
+        dataFile_ = *dataFile;
         auto start = std::make_shared<StartLogData>(context_.state.connection, *dataFile);
         startWorker(start);
 

@@ -4,6 +4,7 @@
 
 #include <QObject>
 
+#include <filesystem>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -51,6 +52,9 @@ public:
     bool workerRunning() const;
     // What the last worker that ended did.
     const std::optional<DownloadOutcome>& lastOutcome() const { return lastOutcome_; }
+    // The data file the last download or file open started with: the trips in the store came from
+    // it, and the address refresh writes them back to it. Empty before the first.
+    const std::filesystem::path& dataFile() const { return dataFile_; }
 
     Steps steps;
 
@@ -72,6 +76,7 @@ private:
     std::shared_ptr<Run> run_;
     std::shared_ptr<StartLogData> waitingFor_;
     std::optional<DownloadOutcome> lastOutcome_;
+    std::filesystem::path dataFile_;
 };
 
 }  // namespace kilvar

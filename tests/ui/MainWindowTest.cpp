@@ -10,6 +10,7 @@
 #include "sync/DownloadManager.h"
 #include "tests/ui/GeneratedLogger.h"
 #include "tests/ui/UiFixture.h"
+#include "views/ui/DetailTripsView.h"
 
 #include <QPushButton>
 #include <QTabWidget>
@@ -31,6 +32,8 @@ protected:
         form = std::make_unique<TForm1>(TForm1::Options{&prompter, std::move(injected), &waiter, &store});
         form->steps.writePreferences = [this] { ++preferenceWrites; };
         form->steps.writeProfile = [this] { ++profileWrites; };
+        // No geocoding service here: the address refresh after a download stops at its first lookup.
+        form->tripsView().setAddressLookup([](const GpsCoordinate&) { return std::string("ERROR"); });
         form->show();
     }
 

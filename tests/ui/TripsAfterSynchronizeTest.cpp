@@ -1,0 +1,167 @@
+// The whole road in the main window: Synchronize against a generated logger, the trips grid filled
+// by Run, the addresses arriving from a local geocoding service, and the data file rewritten.
+#include "common/ui/ProgressForm.h"
+#include "shell/ui/TForm1.h"
+#include "shell/ui/WelcomePage.h"
+#include "sync/AppDataFolder.h"
+#include "sync/DataFile.h"
+#include "sync/DownloadManager.h"
+#include "tests/ui/GeneratedLogger.h"
+#include "tests/ui/UiFixture.h"
+#include "tests/views/GeocoderProcess.h"
+#include "views/Geocoder.h"
+#include "views/ui/DetailTripsModel.h"
+#include "views/ui/MapTab.h"
+
+#include <QAction>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QTest>
+
+#include <fstream>
+
+namespace kilvar::test {
+namespace {
+
+using Col = DetailTripsModel::Column;
+
+QString pointText(const GpsCoordinate& point)
+{
+    return QString::fromStdString(formatCoordinate(point.latitude) + ", " +
+                                  formatCoordinate(point.longitude));
+}
+
+class TripsAfterSynchronizeTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        setenv("XDG_DATA_HOME", folder.path().c_str(), 1);
+        std::filesystem::create_directories(GetAppDataFolder());
+        std::ofstream(GetAppDataFolder() / "kilvar-log.prg", std::ios::binary)
+            << "[Geocoding]\r\nHost=" << geocoder.hostText() << "\r\n";
+        simLogger().clearFaults();
+        expectedTrips = generateLogger(folder / "logger.img", folder / "listing.txt", 24680, 7);
+        ASSERT_GT(expectedTrips, 10);
+        ASSERT_TRUE(simLogger().attach(folder / "logger.img").ok());
+        form = std::make_unique<TForm1>(
+            TForm1::Options{&prompter, std::make_unique<HotPlugMonitor>(), &waiter, &store});
+        form->show();
+    }
+
+    void TearDown() override
+    {
+        form.reset();
+        simLogger().detach();
+        unsetenv("XDG_DATA_HOME");
+    }
+
+    DetailTripsModel& model() { return form->mapTab->model(); }
+
+    QString cell(int displayRow, int column) { return model().index(displayRow, column).data().toString(); }
+
+    // The Start Address cells by store index (records are in store order after Run).
+    QStringList startCellsByStoreIndex()
+    {
+        QStringList cells;
+        for (std::size_t record = 0; record < model().recordCount(); ++record)
+            cells << cell(model().displayRowOf(record), Col::cxGrid1TableViewStartAdrCol);
+        return cells;
+    }
+
+    TempFolder folder;
+    GeocoderProcess geocoder;
+    NoWaiter waiter;
+    ScriptedPrompter prompter;
+    DownloadManager store;
+    std::unique_ptr<TForm1> form;
+    int expectedTrips = 0;
+};
+
+TEST_F(TripsAfterSynchronizeTest, ListsTheTripsNewestFirstWithCoordinatesUntilTheirAddressesArrive)
+{
+    // The grid as it stands when the first found address reaches it, in the middle of the refresh.
+    QStringList startCellsAtFirstAddress;
+    bool refreshWindowShown = false;
+    QObject::connect(&model(), &QAbstractItemModel::dataChanged, form.get(), [&] {
+        if (startCellsAtFirstAddress.isEmpty()) {
+            startCellsAtFirstAddress = startCellsByStoreIndex();
+            refreshWindowShown = form->progressForm().isVisible();
+        }
+    });
+
+    QTest::mouseClick(form->WelcomeTab->SynchronizeButton, Qt::LeftButton);
+
+    EXPECT_TRUE(prompter.calls().empty()) << prompter.texts().join('|').toStdString();
+    const std::vector<Trip> trips = store.snapshot();
+    ASSERT_EQ(trips.size(), static_cast<std::size_t>(expectedTrips));
+    EXPECT_TRUE(form->isVisible());
+    EXPECT_EQ(form->cxPageControl1->currentWidget(), static_cast<QWidget*>(form->mapTab));
+    EXPECT_TRUE(form->dxBarButtonRun->isEnabled());
+    EXPECT_FALSE(form->progressForm().isVisible());
+
+    // During the refresh: the first trip's found address, coordinates in every other listed trip.
+    EXPECT_TRUE(refreshWindowShown);
+    ASSERT_EQ(startCellsAtFirstAddress.size(), expectedTrips);
+    bool firstAddressSeen = false;
+    for (std::size_t i = 0; i < trips.size(); ++i) {
+        SCOPED_TRACE("store index " + std::to_string(i));
+        if (trips[i].tripType == PersonalHidden) {
+            EXPECT_EQ(startCellsAtFirstAddress[static_cast<qsizetype>(i)], QString());
+        } else if (!firstAddressSeen) {
+            firstAddressSeen = true;
+            EXPECT_EQ(startCellsAtFirstAddress[static_cast<qsizetype>(i)],
+                      QString::fromStdString(trips[i].startAddress));
+        } else {
+            EXPECT_EQ(startCellsAtFirstAddress[static_cast<qsizetype>(i)],
+                      pointText(trips[i].coordinates.front()));
+        }
+    }
+
+    // After it: newest trip on top, found addresses, nothing for the hidden trips.
+    ASSERT_EQ(model().rowCount(), expectedTrips);
+    int hiddenRows = 0;
+    for (int row = 0; row < expectedTrips; ++row) {
+        SCOPED_TRACE("display row " + std::to_string(row));
+        EXPECT_EQ(cell(row, Col::cxGrid1TableViewTripIndexCol), QString::number(expectedTrips - row));
+        const Trip& trip = trips[model().recordAt(row)];
+        ASSERT_EQ(trip.id, expectedTrips - row);
+        if (trip.tripType == PersonalHidden) {
+            ++hiddenRows;
+            EXPECT_EQ(cell(row, Col::cxGrid1TableViewStartAdrCol), QString());
+            EXPECT_EQ(cell(row, Col::cxGrid1TableViewEndAdrCol), QString());
+            EXPECT_EQ(model().mapLinkAt(row), QString());
+            continue;
+        }
+        EXPECT_FALSE(trip.startAddress.empty());
+        EXPECT_FALSE(trip.endAddress.empty());
+        EXPECT_EQ(cell(row, Col::cxGrid1TableViewStartAdrCol), QString::fromStdString(trip.startAddress));
+        EXPECT_EQ(cell(row, Col::cxGrid1TableViewEndAdrCol), QString::fromStdString(trip.endAddress));
+        EXPECT_TRUE(model().mapLinkAt(row).startsWith(QStringLiteral("https://maps.google.com/maps?saddr=")));
+    }
+    EXPECT_GT(hiddenRows, 0) << "the generated week holds trips with their places withheld";
+    EXPECT_EQ(geocoder.requestLines().size(), 2 * static_cast<std::size_t>(expectedTrips - hiddenRows));
+
+    // The addresses went to the data file the trips came from.
+    const LoadedTrips stored = readDataFile(GetAppDataFolder() / "24680.dat");
+    ASSERT_EQ(stored.trips.size(), trips.size());
+    for (std::size_t i = 0; i < trips.size(); ++i) {
+        EXPECT_EQ(stored.trips[i].startAddress, trips[i].startAddress);
+        EXPECT_EQ(stored.trips[i].endAddress, trips[i].endAddress);
+    }
+}
+
+TEST_F(TripsAfterSynchronizeTest, RunOnAnEmptyStoreSaysSoAndViewTripsWaitsForTrips)
+{
+    form->dxBarButtonRun->trigger();
+    EXPECT_EQ(prompter.texts(), QStringList{QStringLiteral("No records were found on device.")});
+    EXPECT_TRUE(form->dxBarButtonRun->isEnabled());
+
+    prompter.clear();
+    form->WelcomeTab->ViewTripsButton->click();
+    EXPECT_EQ(prompter.texts(), QStringList{QStringLiteral("There are no trips uploaded into the software. "
+                                                           "Please Synchronize first to download data.")});
+    EXPECT_EQ(form->cxPageControl1->currentWidget(), static_cast<QWidget*>(form->WelcomeTab));
+}
+
+}  // namespace
+}  // namespace kilvar::test
