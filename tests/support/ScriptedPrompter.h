@@ -94,9 +94,12 @@ private:
             ADD_FAILURE() << "unexpected file dialog: " << dialog.title.toStdString();
             return std::nullopt;
         }
-        std::optional<QString> answer = queue.front();
+        // Taken apart rather than copied whole: GCC's optimizer takes an optional QString copied out
+        // of a container for uninitialized.
+        const bool chosen = queue.front().has_value();
+        const QString path = chosen ? *queue.front() : QString();
         queue.pop_front();
-        return answer;
+        return chosen ? std::optional<QString>(path) : std::nullopt;
     }
 
     std::deque<Answer> warnings_;
