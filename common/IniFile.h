@@ -25,8 +25,7 @@ public:
     std::string readString(std::string_view section, std::string_view key,
                            std::string_view defaultValue) const;
     // The default when the key is missing or its value is not a whole number ("0x" is hexadecimal).
-    std::int32_t readInteger(std::string_view section, std::string_view key,
-                             std::int32_t defaultValue) const;
+    std::int32_t readInteger(std::string_view section, std::string_view key, std::int32_t defaultValue) const;
     // Written as 1 and 0; any whole number other than 0 reads as true.
     bool readBool(std::string_view section, std::string_view key, bool defaultValue) const;
 

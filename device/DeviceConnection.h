@@ -20,12 +20,12 @@ struct ExceptionInterval;
 // write or block erase.
 namespace result {
 inline constexpr int success = 0;
-inline constexpr int commandNotSent = -1;      // command block not accepted whole; writeRecords: nothing to write
-inline constexpr int replyNotReceived = -2;    // write sector: data phase not accepted whole
-inline constexpr int dataNotReceived = -3;     // write sector: reply not received; writeRecords: a sector failed
-inline constexpr int sectorFlagged = -4;       // the logger flagged the sector with "@"
-inline constexpr int dataNotGood = -5;         // the sector's data-good byte was not 0xFF
-inline constexpr int busy = -6;                // still busy after the retries
+inline constexpr int commandNotSent = -1;  // command block not accepted whole; writeRecords: nothing to write
+inline constexpr int replyNotReceived = -2;  // write sector: data phase not accepted whole
+inline constexpr int dataNotReceived = -3;  // write sector: reply not received; writeRecords: a sector failed
+inline constexpr int sectorFlagged = -4;    // the logger flagged the sector with "@"
+inline constexpr int dataNotGood = -5;      // the sector's data-good byte was not 0xFF
+inline constexpr int busy = -6;             // still busy after the retries
 inline constexpr int notConnected = -10;
 inline constexpr int dataTooLong = -11;
 }  // namespace result
@@ -62,7 +62,8 @@ public:
 
     int readPageOnce(std::uint16_t block, std::uint8_t page, std::uint8_t sector, Sector& buffer);
     int readPage(std::uint16_t block, std::uint8_t page, std::uint8_t sector, Sector& buffer, int retries);
-    int writePage(std::uint16_t block, std::uint8_t page, std::uint8_t sector, std::span<const std::uint8_t> data);
+    int writePage(std::uint16_t block, std::uint8_t page, std::uint8_t sector,
+                  std::span<const std::uint8_t> data);
     int eraseBlock(std::uint16_t block);
     int eraseSettingsBlock();
     int resetDevice();
