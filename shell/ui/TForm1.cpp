@@ -41,9 +41,17 @@ namespace kilvar {
 
 namespace {
 
+constexpr QSize toolIconSize(24, 24);
+
+// An icon without a picture of the toolbar's size would show smaller than the others and put its
+// caption out of line with theirs.
 QIcon themeIcon(const QStyle* style, const char* name, QStyle::StandardPixmap fallback)
 {
-    return QIcon::fromTheme(QString::fromLatin1(name), style->standardIcon(fallback));
+    const QIcon icon = QIcon::fromTheme(QString::fromLatin1(name), style->standardIcon(fallback));
+    if (icon.actualSize(toolIconSize) == toolIconSize)
+        return icon;
+    return QIcon(
+        icon.pixmap(toolIconSize).scaled(toolIconSize, Qt::KeepAspectRatio, Qt::SmoothTransformation));
 }
 
 QWidget* emptyPage(const QString& name, QWidget* parent)
@@ -127,7 +135,7 @@ void TForm1::buildToolBar()
     toolBar->setMovable(false);
     toolBar->setFloatable(false);
     toolBar->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
-    toolBar->setIconSize(QSize(24, 24));
+    toolBar->setIconSize(toolIconSize);
     const QStyle* style = this->style();
 
     auto addCommand = [&](const char* name, const QString& caption, const QString& hint, const QIcon& icon) {
