@@ -14,25 +14,50 @@ bool withinGap(const GpsData& a, const GpsData& b)
     return std::abs(minuteOfMonth(a) - minuteOfMonth(b)) < joiningGapMinutes;
 }
 
+// A point with the sine and cosine of its latitude worked out once: the kept point of a trip is
+// compared with every record after it.
+struct SphericalPoint {
+    explicit SphericalPoint(const GpsCoordinate& point)
+        : coordinate(point), sinLatitude(std::sin(point.latitude * degreeFactor)),
+          cosLatitude(std::cos(point.latitude * degreeFactor)), longitude(point.longitude * degreeFactor)
+    {}
+
+    GpsCoordinate coordinate;
+    double sinLatitude;
+    double cosLatitude;
+    double longitude;
+};
+
+double distanceMiles(const SphericalPoint& a, const SphericalPoint& b)
+{
+    if (a.coordinate == b.coordinate) {
+        return 0;
+    }
+    const double x = std::clamp(a.sinLatitude * b.sinLatitude +
+                                    a.cosLatitude * b.cosLatitude * std::cos(a.longitude - b.longitude),
+                                -1.0, 1.0);
+    return std::acos(x) * earthRadiusMiles;
+}
+
 // The distance of the points in log order: intermediate points closer than the minimum step to
 // the last kept point add nothing; the last point always adds its distance.
 double sumDistance(std::span<const GpsData> records, std::vector<GpsCoordinate>& points)
 {
-    GpsCoordinate kept = coordinateOf(records.front());
-    points.push_back(kept);
+    SphericalPoint kept(coordinateOf(records.front()));
+    points.push_back(kept.coordinate);
     double total = 0;
     for (std::size_t i = 1; i + 1 < records.size(); ++i) {
-        const GpsCoordinate point = coordinateOf(records[i]);
+        const SphericalPoint point(coordinateOf(records[i]));
         const double step = distanceMiles(kept, point);
         if (step >= minimumStepMiles) {
             total += step;
             kept = point;
-            points.push_back(point);
+            points.push_back(point.coordinate);
         }
     }
-    const GpsCoordinate last = coordinateOf(records.back());
+    const SphericalPoint last(coordinateOf(records.back()));
     total += distanceMiles(kept, last);
-    points.push_back(last);
+    points.push_back(last.coordinate);
     return total;
 }
 
@@ -71,16 +96,7 @@ std::optional<BuiltTrip> buildTrip(std::span<const GpsData> records, const LogPo
 
 double distanceMiles(const GpsCoordinate& a, const GpsCoordinate& b)
 {
-    if (a == b) {
-        return 0;
-    }
-    const double latA = a.latitude * degreeFactor;
-    const double latB = b.latitude * degreeFactor;
-    const double lonA = a.longitude * degreeFactor;
-    const double lonB = b.longitude * degreeFactor;
-    const double x = std::clamp(
-        std::sin(latA) * std::sin(latB) + std::cos(latA) * std::cos(latB) * std::cos(lonA - lonB), -1.0, 1.0);
-    return std::acos(x) * earthRadiusMiles;
+    return distanceMiles(SphericalPoint(a), SphericalPoint(b));
 }
 
 std::vector<GpsCoordinate> thinCoordinates(std::span<const GpsCoordinate> points)
