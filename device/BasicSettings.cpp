@@ -114,6 +114,18 @@ BasicSettings BasicSettings::manufacturingDefaults()
     return settings;
 }
 
+BasicSettings BasicSettings::testDefaults()
+{
+    BasicSettings settings = manufacturingDefaults();
+    settings.fractionalDifferenceToLog = 100;
+    settings.minSpeedToLog = 2;
+    settings.voltageThreshold = 2800;
+    settings.modeFlags = 0;
+    settings.inactivityBeforeHibernate = 180;
+    settings.detectingSignalInterval = 36;
+    return settings;
+}
+
 int DeviceConnection::readSettings(BasicSettings& settings)
 {
     Sector buffer{};

@@ -62,6 +62,9 @@ struct BasicSettings {
 
     // The values a logger leaves manufacturing with (serial number 0).
     static BasicSettings manufacturingDefaults();
+    // What the engineering page's DefaultSettings writes: the manufacturing defaults with the
+    // logging, voltage and hibernation values of the test bench and personal start mode.
+    static BasicSettings testDefaults();
 };
 
 }  // namespace kilvar

@@ -248,25 +248,9 @@ void TestTab::DefaultSettingsClick()
     ConnectButClick();
     MainState& state = context_.state;
     state.connection.eraseSettingsBlock();
-    BasicSettings& settings = state.settings;
-    settings = BasicSettings{};
-    settings.validityFlag = 165;
-    settings.startDataBlock = 1;
-    settings.gmtOffset = -8;
-    settings.logInterval = 3;
-    settings.fractionalDifferenceToLog = 100;
-    settings.minSpeedToLog = 2;
-    settings.carsPage = 59;
-    settings.exceptionsPage = 58;
-    settings.scheduleOffset = 26;
-    settings.voltageThreshold = 2800;
-    settings.inactivityBeforeHibernate = 180;
-    settings.detectingSignalInterval = 36;
-    settings.deviceSchedule.fill(ScheduleEntry{0, 8, 0, 12, 59});
-    settings.localSchedule.fill(ScheduleEntry{0, 8, 0, 12, 59});
-    settings.reserved.fill(0xFF);
+    state.settings = BasicSettings::testDefaults();
     state.serialText.clear();
-    state.connection.writeSettings(settings);
+    state.connection.writeSettings(state.settings);
 
     BasicSettings readBack;
     state.connection.readSettings(readBack);
