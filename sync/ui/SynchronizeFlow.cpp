@@ -203,8 +203,20 @@ void SynchronizeFlow::closeProgressWhenShown(const std::shared_ptr<StartLogData>
     context_.progress.setModalResult(TProgressForm::ResultOk);
 }
 
+// A damaged data file or one the new trips could not be written to is told, not passed over: the
+// trips shown are then not all the file holds, or the file lacks trips that are shown.
+void SynchronizeFlow::reportFileTrouble()
+{
+    if (!lastOutcome_)
+        return;
+    for (const Status* status : {&lastOutcome_->loadStatus, &lastOutcome_->writeStatus})
+        if (!status->ok())
+            context_.prompter.error(QString::fromStdString(status->message()));
+}
+
 void SynchronizeFlow::finishAfterDownload()
 {
+    reportFileTrouble();
     runStep(steps.loadProfile);
     runStep(steps.loadComments);
     runStep(steps.enableTripButtons);

@@ -68,6 +68,7 @@ private:
     std::optional<std::filesystem::path> chooseDataFile();
     void startWorker(const std::shared_ptr<StartLogData>& start);
     void closeProgressWhenShown(const std::shared_ptr<StartLogData>& start);
+    void reportFileTrouble();
     void finishAfterDownload();
 
     DeviceContext& context_;

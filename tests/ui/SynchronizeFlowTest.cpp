@@ -9,6 +9,8 @@
 #include <QTimer>
 
 #include <algorithm>
+#include <fstream>
+#include <iterator>
 
 namespace kilvar::test {
 namespace {
@@ -19,6 +21,17 @@ const QString notConnected = QStringLiteral("Device not connected.");
 const QString openLocal = QStringLiteral("Would you like to open a local data file?");
 const QString canceled =
     QStringLiteral("GPS data download was canceled. Please restart download to retrieve all records.");
+
+std::string readText(const std::filesystem::path& path)
+{
+    std::ifstream file(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
+}
+
+void writeText(const std::filesystem::path& path, const std::string& text)
+{
+    std::ofstream(path, std::ios::binary | std::ios::trunc) << text;
+}
 
 class SynchronizeFlowTest : public UiFixture {
 protected:
@@ -112,6 +125,36 @@ TEST_F(SynchronizeFlowTest, WithoutALoggerALocalDataFileIsLoadedUnderItsBaseName
     EXPECT_EQ(status.panelText(1), QStringLiteral("Serial No: 12345"));
     EXPECT_EQ(state.serialText, "12345");
     EXPECT_EQ(store.count(), trips);
+}
+
+TEST_F(SynchronizeFlowTest, ADamagedDataFileIsReportedWithItsLineAndItsTripsBeforeTheDamageLoad)
+{
+    plugGenerated(77, 5);
+    flow.dxBarButtonDownloadClick();
+    const std::filesystem::path dataFile = GetAppDataFolder() / "77.dat";
+    std::vector<Trip> trips = readDataFile(dataFile).trips;
+    ASSERT_GE(trips.size(), 3u);
+    std::string content = readText(dataFile);
+    // The third line's start time no longer reads as a date.
+    std::size_t third = 0;
+    for (int line = 0; line < 2; ++line)
+        third = content.find("\r\n", third) + 2;
+    const std::size_t startTime = content.find(',', content.find(',', content.find(',', third) + 1) + 1) + 1;
+    content.replace(startTime, 1, "x");
+    writeText(dataFile, content);
+    std::filesystem::copy_file(dataFile, dataFile.string() + ".BAK",
+                               std::filesystem::copy_options::skip_existing);
+    prompter.clear();
+
+    flow.dxBarButtonDownloadClick();
+
+    ASSERT_EQ(prompter.calls().size(), 1u);
+    EXPECT_EQ(prompter.calls()[0].kind, Kind::Error);
+    const QString message = prompter.texts().front();
+    EXPECT_TRUE(message.contains(QString::fromStdString(dataFile.string()))) << message.toStdString();
+    EXPECT_TRUE(message.contains(QStringLiteral(", line 3:"))) << message.toStdString();
+    EXPECT_GE(store.count(), 2u);
+    EXPECT_EQ(store.fetch(0)->startTime, trips[0].startTime);
 }
 
 TEST_F(SynchronizeFlowTest, CancelIsReportedAtOnceAndTheNextSynchronizationWaitsForTheWorker)
