@@ -401,6 +401,7 @@ std::optional<Trip> TripFileReader::readTrip()
     if (!startTime || !endTime) {
         error_ = "Error in the local data file " + path_.string() + ", line " + std::to_string(lineNumber_) +
                  ": \"" + shortened(startTime ? fields[4] : fields[3]) + "\" is not a date and time.";
+        damagedLine_ = lineNumber_;
         finished_ = true;
         return std::nullopt;
     }

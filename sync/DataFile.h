@@ -97,6 +97,8 @@ public:
     // Set when reading ended on a damaged line or the file could not be read: the trips returned
     // so far are valid, the rest of the file is lost to this load.
     const std::string& error() const { return error_; }
+    // The line whose date-time did not parse; 0 when reading did not end on such a line.
+    std::size_t damagedLine() const { return damagedLine_; }
     // Set when reading ended before the end of the file for a reason the file format allows (an
     // empty or short line, an overlong line, a last line without its line end).
     const std::string& notice() const { return notice_; }
@@ -118,6 +120,7 @@ private:
     std::size_t lineNumber_ = 0;
     std::string error_;
     std::string notice_;
+    std::size_t damagedLine_ = 0;
 };
 
 // Reads the whole file: its trips up to where reading ended, and the reader's error (empty when

@@ -5,7 +5,9 @@
 #include "sync/GpsData.h"
 #include "sync/TripBuilder.h"
 
+#include <filesystem>
 #include <optional>
+#include <string>
 #include <vector>
 
 namespace kilvar {
@@ -30,24 +32,64 @@ struct SectorAddress {
     bool insideMemory() const { return block < blockCount; }
 };
 
+// A free name beside the data file for a copy of it: "<file>.damaged", "<file>.damaged2", ...
+std::filesystem::path damagedCopyName(const std::filesystem::path& path)
+{
+    for (int number = 1;; ++number) {
+        std::filesystem::path copy = path;
+        copy += number == 1 ? ".damaged" : ".damaged" + std::to_string(number);
+        std::error_code error;
+        if (!std::filesystem::exists(copy, error) && !error)
+            return copy;
+    }
+}
+
+// A load that stopped at a damaged line would leave every later trip appended behind that line,
+// where no load reaches it. The file is kept as it was in a copy, and the trips before the damage
+// are written back alone; the walk then appends what follows them, read again from the logger.
+Status setAsideDamagedFile(const std::filesystem::path& path, const std::vector<Trip>& tripsBefore,
+                           const std::string& damage)
+{
+    const std::filesystem::path copy = damagedCopyName(path);
+    std::error_code error;
+    std::filesystem::copy_file(path, copy, error);
+    if (error)
+        return Status::failure(damage + " A copy could not be made (" + error.message() +
+                               "); the file was left as it is.");
+    if (Status rewritten = rewriteDataFile(path, tripsBefore); !rewritten)
+        return Status::failure(damage + " " + rewritten.message());
+    return Status::failure(damage + " The file as it was is kept as " + copy.string() +
+                           "; the trips from that line on are read again from the logger.");
+}
+
 // Step 2: the stored trips, renumbered from 1; trips too short to count stay in the file but are
 // not loaded.
 std::optional<Trip> loadStoredTrips(const std::filesystem::path& path, DownloadManager& store,
                                     DownloadOutcome& outcome)
 {
     std::optional<Trip> last;
-    TripFileReader reader(path);
-    std::int32_t counter = 1;
-    while (std::optional<Trip> trip = reader.readTrip()) {
-        if (trip->distance < minimumStoredTripMiles)
-            continue;
-        trip->id = counter++;
-        store.append(*trip);
-        last = std::move(trip);
-        ++outcome.tripsLoaded;
+    std::vector<Trip> read;
+    std::size_t damagedLine = 0;
+    std::string error;
+    {
+        TripFileReader reader(path);
+        std::int32_t counter = 1;
+        while (std::optional<Trip> trip = reader.readTrip()) {
+            read.push_back(*trip);
+            if (trip->distance < minimumStoredTripMiles)
+                continue;
+            trip->id = counter++;
+            store.append(*trip);
+            last = std::move(trip);
+            ++outcome.tripsLoaded;
+        }
+        damagedLine = reader.damagedLine();
+        error = reader.error();
     }
-    if (!reader.error().empty())
-        outcome.loadStatus = Status::failure(reader.error());
+    if (damagedLine > 0)
+        outcome.loadStatus = setAsideDamagedFile(path, read, error);
+    else if (!error.empty())
+        outcome.loadStatus = Status::failure(error);
     return last;
 }
 

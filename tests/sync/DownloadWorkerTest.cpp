@@ -14,6 +14,8 @@
 #include <atomic>
 #include <chrono>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <map>
 #include <thread>
 #include <vector>
@@ -383,6 +385,47 @@ TEST_F(DownloadWorkerTest, ANotConnectedLoggerLeavesTheStoredTripsAlone)
     EXPECT_EQ(outcome.end, DownloadOutcome::End::ReadFailure);
     EXPECT_EQ(store_.count(), 2u);
     EXPECT_EQ(fileTrips().size(), 2u);
+}
+
+TEST_F(DownloadWorkerTest, ADamagedLineIsSetAsideAndTheTripsAfterItAreReadAgain)
+{
+    std::vector<GpsData> log;
+    for (int hour = 6; hour < 11; ++hour) {
+        const auto trip = drive(1, Work, hour, 57, static_cast<std::uint32_t>(hour * 1000));
+        log.insert(log.end(), trip.begin(), trip.end());
+    }
+    writeLog({1, 0, 1}, log);
+    plugIn();
+    download();
+    const std::vector<Trip> complete = fileTrips();
+    ASSERT_EQ(complete.size(), 5u);
+
+    // The third line's start time no longer reads as a date.
+    std::ifstream in(dataFile_, std::ios::binary);
+    std::string content{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    in.close();
+    std::size_t third = 0;
+    for (int line = 0; line < 2; ++line)
+        third = content.find("\r\n", third) + 2;
+    const std::size_t startTime = content.find(',', content.find(',', content.find(',', third) + 1) + 1) + 1;
+    content[startTime] = 'x';
+    std::ofstream(dataFile_, std::ios::binary | std::ios::trunc) << content;
+    store_.clear();
+    sim().resetRecords();
+
+    const DownloadOutcome outcome = download();
+
+    EXPECT_NE(outcome.loadStatus.message().find(", line 3:"), std::string::npos)
+        << outcome.loadStatus.message();
+    EXPECT_NE(outcome.loadStatus.message().find("12345.dat.damaged"), std::string::npos)
+        << outcome.loadStatus.message();
+    EXPECT_EQ(outcome.tripsLoaded, 2u);
+    EXPECT_EQ(outcome.tripsAdded, 3u);
+    std::ifstream copy(folder_ / "12345.dat.damaged", std::ios::binary);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(copy), std::istreambuf_iterator<char>()), content);
+    const LoadedTrips repaired = readDataFile(dataFile_);
+    EXPECT_EQ(repaired.error, "");
+    expectSameTrips(repaired.trips, complete);
 }
 
 TEST_F(DownloadWorkerTest, CancelBeforeTheFirstReadReadsNothing)
