@@ -39,7 +39,8 @@ std::filesystem::path damagedCopyName(const std::filesystem::path& path)
         std::filesystem::path copy = path;
         copy += number == 1 ? ".damaged" : ".damaged" + std::to_string(number);
         std::error_code error;
-        if (!std::filesystem::exists(copy, error) && !error)
+        // A folder that cannot be looked into gives the first name; making the copy then fails.
+        if (!std::filesystem::exists(copy, error) || error)
             return copy;
     }
 }
@@ -62,7 +63,7 @@ Status setAsideDamagedFile(const std::filesystem::path& path, const std::vector<
                            "; the trips from that line on are read again from the logger.");
 }
 
-// Step 2: the stored trips, renumbered from 1; trips too short to count stay in the file but are
+// The stored trips, renumbered from 1; trips too short to count stay in the file but are
 // not loaded.
 std::optional<Trip> loadStoredTrips(const std::filesystem::path& path, DownloadManager& store,
                                     DownloadOutcome& outcome)
