@@ -234,6 +234,11 @@ int DeviceConnection::queryDevice(std::array<std::uint8_t, 64>& reply)
     return result::success;
 }
 
+int DeviceConnection::writeSectorAt(const FlashAddress& address, const Sector& data)
+{
+    return writePage(static_cast<std::uint16_t>(address.block), address.page, address.sector, data);
+}
+
 int DeviceConnection::writeRecords(const std::vector<std::span<const std::uint8_t>>& records,
                                    std::uint16_t recordLength, std::uint16_t startBlock,
                                    std::uint8_t startPage, std::uint8_t startSector)
@@ -244,9 +249,7 @@ int DeviceConnection::writeRecords(const std::vector<std::span<const std::uint8_
         return result::commandNotSent;
 
     const std::size_t perSector = std::max<std::size_t>(1, sectorSize / recordLength);
-    std::uint16_t block = startBlock;
-    std::uint8_t page = startPage;
-    std::uint8_t sector = startSector;
+    FlashAddress address{startBlock, startPage, startSector};
     Sector buffer{};
     std::size_t slot = 0;
 
@@ -256,19 +259,13 @@ int DeviceConnection::writeRecords(const std::vector<std::span<const std::uint8_
         std::copy_n(record.begin(), length, buffer.begin() + static_cast<std::ptrdiff_t>(offset));
         if (++slot < perSector)
             continue;
-        if (writePage(block, page, sector, buffer) != result::success)
+        if (writeSectorAt(address, buffer) != result::success)
             return result::dataNotReceived;
         buffer.fill(0);
         slot = 0;
-        if (++sector == sectorsPerPage) {
-            sector = 0;
-            if (++page == pagesPerBlock) {
-                page = 0;
-                ++block;
-            }
-        }
+        address.advance();
     }
-    if (slot > 0 && writePage(block, page, sector, buffer) != result::success)
+    if (slot > 0 && writeSectorAt(address, buffer) != result::success)
         return result::dataNotReceived;
     return result::success;
 }

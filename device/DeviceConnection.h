@@ -38,6 +38,26 @@ inline constexpr int readRetries = 10;  // every caller of readPage passes this
 
 using Sector = std::array<std::uint8_t, sectorSize>;
 
+// A sector of the flash. Sectors follow each other within a page, pages within a block; the block
+// may run one past the last, which is where a walk over the memory ends.
+struct FlashAddress {
+    std::uint32_t block = 0;
+    std::uint8_t page = 0;
+    std::uint8_t sector = 0;
+
+    void advance()
+    {
+        if (++sector < sectorsPerPage)
+            return;
+        sector = 0;
+        if (++page < pagesPerBlock)
+            return;
+        page = 0;
+        ++block;
+    }
+    bool insideMemory() const { return block < blockCount; }
+};
+
 // The one link to the logger: finds it on the USB bus by vendor and product identifier, opens and
 // claims it, and exchanges 64-byte command and reply blocks on the bulk endpoints. Operations run
 // on the calling thread, return a result code and never throw. No lock: callers keep exchanges
@@ -80,6 +100,8 @@ public:
     int writeExceptions(const std::vector<ExceptionInterval>& exceptions);
 
 private:
+    int writeSectorAt(const FlashAddress& address, const Sector& data);
+
     int state_ = stateClosed;
     int vendorId_;
     int productId_;

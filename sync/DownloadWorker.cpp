@@ -14,24 +14,6 @@ namespace kilvar {
 
 namespace {
 
-struct SectorAddress {
-    std::uint32_t block = 0;
-    std::uint8_t page = 0;
-    std::uint8_t sector = 0;
-
-    void advance()
-    {
-        if (++sector < sectorsPerPage)
-            return;
-        sector = 0;
-        if (++page < pagesPerBlock)
-            return;
-        page = 0;
-        ++block;
-    }
-    bool insideMemory() const { return block < blockCount; }
-};
-
 // A free name beside the data file for a copy of it: "<file>.damaged", "<file>.damaged2", ...
 std::filesystem::path damagedCopyName(const std::filesystem::path& path)
 {
@@ -100,7 +82,7 @@ public:
         : start_(start), outcome_(outcome), builder_(builder)
     {}
 
-    void run(SectorAddress address)
+    void run(FlashAddress address)
     {
         address_ = address;
         bool stop = !address_.insideMemory();
@@ -147,7 +129,7 @@ private:
     StartLogData& start_;
     DownloadOutcome& outcome_;
     TripBuilder& builder_;
-    SectorAddress address_;
+    FlashAddress address_;
     std::vector<GpsData> records_;
     Sector buffer_{};
     std::uint32_t badSectorReads_ = 0;
@@ -166,9 +148,9 @@ DownloadOutcome downloadWorker(const std::shared_ptr<StartLogData>& start, Downl
     DataFileAppender appender = openDataFileForAppend(start->dataFile);
     outcome.writeStatus = appender.openStatus();
 
-    SectorAddress resume{static_cast<std::uint32_t>(start->startBlock), start->startPage, start->startSector};
+    FlashAddress resume{static_cast<std::uint32_t>(start->startBlock), start->startPage, start->startSector};
     std::int32_t nextTripNumber = 0;
-    if (store.count() > 0 && lastLoaded) {
+    if (lastLoaded) {
         resume = {lastLoaded->endPosition.block, lastLoaded->endPosition.page,
                   lastLoaded->endPosition.sector};
         nextTripNumber = lastLoaded->id;

@@ -67,11 +67,9 @@ int infoCommand(Arguments arguments)
     if (!arguments.empty())
         return printUsage(*findCommand("info"));
     DeviceConnection connection(DeviceConnection::vendorKilvar, DeviceConnection::productLogger);
-    if (!openLogger(connection))
-        return exitNoLogger;
     BasicSettings settings;
-    if (const int code = connection.readSettings(settings); code != result::success)
-        return deviceError(code);
+    if (const int code = openLoggerAndReadSettings(connection, settings); code != exitSuccess)
+        return code;
     printSettings(settings);
 
     std::vector<Car> cars;

@@ -1,6 +1,7 @@
 #include "tools/LoggerAccess.h"
 
 #include "common/NumberText.h"
+#include "device/BasicSettings.h"
 
 #include <cstdio>
 #include <string>
@@ -38,6 +39,15 @@ bool openLogger(DeviceConnection& connection)
         return true;
     std::fprintf(stderr, "Device not connected.\n");
     return false;
+}
+
+int openLoggerAndReadSettings(DeviceConnection& connection, BasicSettings& settings)
+{
+    if (!openLogger(connection))
+        return exitNoLogger;
+    if (const int code = connection.readSettings(settings); code != result::success)
+        return deviceError(code);
+    return exitSuccess;
 }
 
 int deviceError(int code)

@@ -6,6 +6,10 @@
 #include <cstdint>
 #include <optional>
 
+namespace kilvar {
+struct BasicSettings;
+}
+
 namespace kilvar::tool {
 
 struct SectorArgument {
@@ -19,6 +23,10 @@ std::optional<SectorArgument> parseSectorArgument(Arguments arguments);
 
 // Opens the logger; "Device not connected." on standard error when there is none.
 bool openLogger(DeviceConnection& connection);
+
+// Opens the logger and reads its settings record: exitSuccess, or the exit code of what failed,
+// already reported on standard error.
+int openLoggerAndReadSettings(DeviceConnection& connection, BasicSettings& settings);
 
 // Reports a device result code on standard error and gives the exit code for it.
 int deviceError(int code);

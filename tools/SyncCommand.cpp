@@ -112,11 +112,9 @@ int syncCommand(Arguments arguments)
         return printUsage(*findCommand("sync"));
 
     DeviceConnection connection(DeviceConnection::vendorKilvar, DeviceConnection::productLogger);
-    if (!openLogger(connection))
-        return exitNoLogger;
     BasicSettings settings;
-    if (const int code = connection.readSettings(settings); code != result::success)
-        return deviceError(code);
+    if (const int code = openLoggerAndReadSettings(connection, settings); code != exitSuccess)
+        return code;
 
     std::optional<std::filesystem::path> dataFile = options->dataFile;
     if (!dataFile) {
