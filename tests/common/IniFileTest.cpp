@@ -1,6 +1,6 @@
 #include "common/IniFile.h"
 
-#include "tests/common/TempFolder.h"
+#include "tests/support/TempFolder.h"
 
 #include <gtest/gtest.h>
 

@@ -1,30 +1,17 @@
 // kilvar-tool addresses on data files, against the local geocoding service.
 
 #include "sync/DataFile.h"
+#include "tests/support/ToolProcess.h"
 #include "tests/views/GeocoderProcess.h"
 
 #include <fstream>
 #include <gtest/gtest.h>
-#include <sstream>
-#include <sys/wait.h>
 #include <unistd.h>
 
 namespace kilvar {
 namespace {
 
-std::string readText(const std::filesystem::path& path)
-{
-    std::ifstream file(path, std::ios::binary);
-    std::ostringstream content;
-    content << file.rdbuf();
-    return content.str();
-}
-
-struct ToolRun {
-    int exitCode = -1;
-    std::string out;
-    std::string err;
-};
+using ToolRun = test::ProgramRun;
 
 class AddressesToolTest : public ::testing::Test {
 protected:
@@ -64,13 +51,11 @@ protected:
     // Runs the tool with the application data folder in the test's folder.
     ToolRun runTool(const std::string& arguments) const
     {
-        const std::string out = (folder_ / "out.txt").string();
-        const std::string err = (folder_ / "err.txt").string();
-        const std::string command = "XDG_DATA_HOME='" + folder_.string() + "' '" KILVAR_BUILD_DIR +
-                                    std::string("/tools/kilvar-tool' addresses '") + dataFile().string() +
-                                    "' " + arguments + " >'" + out + "' 2>'" + err + "'";
-        const int status = std::system(command.c_str());
-        return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, readText(out), readText(err)};
+        std::vector<std::string> words{KILVAR_BUILD_DIR "/tools/kilvar-tool", "addresses",
+                                       dataFile().string()};
+        for (std::string& word : test::splitArguments(arguments))
+            words.push_back(std::move(word));
+        return test::runProgram(words, {{"XDG_DATA_HOME", folder_.string()}}, folder_);
     }
 
     void setPreferredHost(const std::string& host) const
@@ -117,12 +102,12 @@ TEST_F(AddressesToolTest, FillsEveryAddressButHiddenOnesAndASecondRunLooksUpNoth
     EXPECT_EQ(requests[0], "GET /maps/api/geocode/xml?latlng=37.770000,-122.420000&sensor=false");
     EXPECT_EQ(requests[1], "GET /maps/api/geocode/xml?latlng=37.771000,-122.418000&sensor=false");
 
-    const std::string content = readText(dataFile());
+    const std::string content = test::readBytes(dataFile());
     const ToolRun second = runTool("--geocode-host " + server.hostText());
     EXPECT_EQ(second.exitCode, 0) << second.err;
     EXPECT_EQ(second.out, "addresses found: 0\nlookups failed: 0\nended: completed\n");
     EXPECT_EQ(server.requestLines().size(), 12u);
-    EXPECT_EQ(readText(dataFile()), content);
+    EXPECT_EQ(test::readBytes(dataFile()), content);
 }
 
 // The command-line host wins over the preferences file, and a failing service ends the run with

@@ -1,13 +1,12 @@
 // kilvar-tool info and read-sector against the simulated logger, on an image from kilvar-sim-gen.
 
+#include "tests/support/ToolProcess.h"
+
 #include <gtest/gtest.h>
 
-#include <sys/wait.h>
 #include <unistd.h>
 
-#include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -16,14 +15,6 @@ namespace kilvar {
 namespace {
 
 const std::string buildDir = KILVAR_BUILD_DIR;
-
-std::string readText(const std::filesystem::path& path)
-{
-    std::ifstream file(path, std::ios::binary);
-    std::ostringstream content;
-    content << file.rdbuf();
-    return content.str();
-}
 
 std::vector<std::string> lines(const std::string& text)
 {
@@ -34,11 +25,7 @@ std::vector<std::string> lines(const std::string& text)
     return result;
 }
 
-struct ProgramRun {
-    int exitCode = -1;
-    std::string out;
-    std::string err;
-};
+using test::ProgramRun;
 
 class DeviceToolTest : public ::testing::Test {
 protected:
@@ -53,33 +40,22 @@ protected:
 
     std::filesystem::path image() const { return folder_ / "logger.img"; }
 
-    ProgramRun run(const std::string& commandLine) const
-    {
-        const std::string out = (folder_ / "out.txt").string();
-        const std::string err = (folder_ / "err.txt").string();
-        const int status = std::system((commandLine + " >'" + out + "' 2>'" + err + "'").c_str());
-        return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, readText(out), readText(err)};
-    }
-
     void generateImage() const
     {
-        const ProgramRun generated =
-            run("'" + buildDir + "/sim/kilvar-sim-gen' --serial 12345 --out '" + image().string() + "'");
+        const ProgramRun generated = test::runProgram(
+            {buildDir + "/sim/kilvar-sim-gen", "--serial", "12345", "--out", image().string()}, {}, folder_);
         ASSERT_EQ(generated.exitCode, 0) << generated.err;
     }
 
-    // The tool with the simulated logger in front of libusb; an empty image means no logger.
+    // The tool with the simulated logger in front of libusb; no image means no logger.
     ProgramRun tool(const std::string& arguments, const std::string& faults = "", bool withImage = true) const
     {
-        const char* asan = std::getenv("ASAN_OPTIONS");
-        std::string environment = "env -u KILVAR_SIM_IMAGE -u KILVAR_SIM_FAULTS -u KILVAR_SIM_LATENCY_US";
-        environment += " ASAN_OPTIONS='verify_asan_link_order=0:" + std::string(asan ? asan : "") + "'";
-        environment += " LD_PRELOAD='" + buildDir + "/sim/libkilvar-usbsim.so'";
-        if (withImage)
-            environment += " KILVAR_SIM_IMAGE='" + image().string() + "'";
-        if (!faults.empty())
-            environment += " KILVAR_SIM_FAULTS='" + faults + "'";
-        return run(environment + " '" + buildDir + "/tools/kilvar-tool' " + arguments);
+        std::vector<std::string> words{buildDir + "/tools/kilvar-tool"};
+        for (std::string& word : test::splitArguments(arguments))
+            words.push_back(std::move(word));
+        return test::runProgram(
+            words, test::simulatedLogger(buildDir, withImage ? image() : std::filesystem::path(), faults),
+            folder_);
     }
 
     std::filesystem::path folder_;

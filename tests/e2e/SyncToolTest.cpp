@@ -71,8 +71,7 @@ protected:
     ProgramRun runProgram(const std::vector<std::string>& arguments,
                           const std::map<std::string, std::string>& environment = {}) const
     {
-        ToolProcess process(arguments, environment, folder_);
-        return process.wait();
+        return test::runProgram(arguments, environment, folder_);
     }
 
     std::map<std::string, std::string> environment(const std::string& latencyUs = {}) const
@@ -227,7 +226,7 @@ TEST_F(SyncToolTest, KilledAtRandomMomentsLosesNoTripAndDuplicatesNone)
     ASSERT_EQ(last.exitCode, 0) << last.err;
     EXPECT_GT(interrupted, 0);
 
-    const std::string content = test::readText(dataFile());
+    const std::string content = test::readBytes(dataFile());
     ASSERT_GE(content.size(), 2u);
     EXPECT_EQ(content.substr(content.size() - 2), "\r\n");
     const LoadedTrips final = readDataFile(dataFile());

@@ -3,6 +3,8 @@
 // Starting kilvar-tool and the simulator programs from tests: with the simulated logger in front
 // of libusb, a private data folder, and the sanitizer runtime told not to mind the preload.
 
+#include "tests/support/TempFolder.h"
+
 #include <fcntl.h>
 #include <signal.h>
 #include <spawn.h>
@@ -12,7 +14,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
+#include <iterator>
 #include <map>
 #include <sstream>
 #include <string>
@@ -22,14 +24,6 @@
 extern char** environ;
 
 namespace kilvar::test {
-
-inline std::string readText(const std::filesystem::path& path)
-{
-    std::ifstream file(path, std::ios::binary);
-    std::ostringstream content;
-    content << file.rdbuf();
-    return content.str();
-}
 
 struct ProgramRun {
     int exitCode = -1;  // 128 + signal when the program was killed
@@ -103,7 +97,7 @@ public:
             ::waitpid(pid_, &status, 0);
         finished_ = true;
         const int code = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-        return {code, readText(out_), readText(err_)};
+        return {code, readBytes(out_), readBytes(err_)};
     }
 
 private:
@@ -112,6 +106,22 @@ private:
     pid_t pid_ = -1;
     bool finished_ = false;
 };
+
+// Runs a program to its end; see ToolProcess.
+inline ProgramRun runProgram(const std::vector<std::string>& arguments,
+                             const std::map<std::string, std::string>& overrides,
+                             const std::filesystem::path& folder)
+{
+    ToolProcess process(arguments, overrides, folder);
+    return process.wait();
+}
+
+// "read-sector 0 0 0" as its words.
+inline std::vector<std::string> splitArguments(const std::string& text)
+{
+    std::istringstream words(text);
+    return {std::istream_iterator<std::string>(words), std::istream_iterator<std::string>()};
+}
 
 // The environment that puts the simulated logger (the image, or none) in front of libusb.
 inline std::map<std::string, std::string> simulatedLogger(const std::string& buildDir,

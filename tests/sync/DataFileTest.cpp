@@ -3,7 +3,7 @@
 #include "common/DateTime.h"
 #include "common/NumberText.h"
 #include "sync/AppDataFolder.h"
-#include "tests/common/TempFolder.h"
+#include "tests/support/TempFolder.h"
 
 #include <gtest/gtest.h>
 

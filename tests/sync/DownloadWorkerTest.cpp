@@ -6,6 +6,7 @@
 #include "sim/logger/FlashImage.h"
 #include "sim/logger/SimLogger.h"
 #include "sync/DataFile.h"
+#include "tests/support/TempFolder.h"
 
 #include <gtest/gtest.h>
 
@@ -14,8 +15,6 @@
 #include <atomic>
 #include <chrono>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <map>
 #include <thread>
 #include <vector>
@@ -401,15 +400,13 @@ TEST_F(DownloadWorkerTest, ADamagedLineIsSetAsideAndTheTripsAfterItAreReadAgain)
     ASSERT_EQ(complete.size(), 5u);
 
     // The third line's start time no longer reads as a date.
-    std::ifstream in(dataFile_, std::ios::binary);
-    std::string content{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-    in.close();
+    std::string content = test::readBytes(dataFile_);
     std::size_t third = 0;
     for (int line = 0; line < 2; ++line)
         third = content.find("\r\n", third) + 2;
     const std::size_t startTime = content.find(',', content.find(',', content.find(',', third) + 1) + 1) + 1;
     content[startTime] = 'x';
-    std::ofstream(dataFile_, std::ios::binary | std::ios::trunc) << content;
+    test::writeBytes(dataFile_, content);
     store_.clear();
     sim().resetRecords();
 
@@ -421,8 +418,7 @@ TEST_F(DownloadWorkerTest, ADamagedLineIsSetAsideAndTheTripsAfterItAreReadAgain)
         << outcome.loadStatus.message();
     EXPECT_EQ(outcome.tripsLoaded, 2u);
     EXPECT_EQ(outcome.tripsAdded, 3u);
-    std::ifstream copy(folder_ / "12345.dat.damaged", std::ios::binary);
-    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(copy), std::istreambuf_iterator<char>()), content);
+    EXPECT_EQ(test::readBytes(folder_ / "12345.dat.damaged"), content);
     const LoadedTrips repaired = readDataFile(dataFile_);
     EXPECT_EQ(repaired.error, "");
     expectSameTrips(repaired.trips, complete);

@@ -1,6 +1,6 @@
 #include "common/ui/ProgressForm.h"
 #include "device/ui/ActivityList.h"
-#include "tests/common/TempFolder.h"
+#include "tests/support/TempFolder.h"
 
 #include <QLabel>
 #include <QProgressBar>

@@ -9,8 +9,6 @@
 #include <QTimer>
 
 #include <algorithm>
-#include <fstream>
-#include <iterator>
 
 namespace kilvar::test {
 namespace {
@@ -21,17 +19,6 @@ const QString notConnected = QStringLiteral("Device not connected.");
 const QString openLocal = QStringLiteral("Would you like to open a local data file?");
 const QString canceled =
     QStringLiteral("GPS data download was canceled. Please restart download to retrieve all records.");
-
-std::string readText(const std::filesystem::path& path)
-{
-    std::ifstream file(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
-}
-
-void writeText(const std::filesystem::path& path, const std::string& text)
-{
-    std::ofstream(path, std::ios::binary | std::ios::trunc) << text;
-}
 
 class SynchronizeFlowTest : public UiFixture {
 protected:
@@ -134,14 +121,14 @@ TEST_F(SynchronizeFlowTest, ADamagedDataFileIsReportedWithItsLineAndItsTripsBefo
     const std::filesystem::path dataFile = GetAppDataFolder() / "77.dat";
     std::vector<Trip> trips = readDataFile(dataFile).trips;
     ASSERT_GE(trips.size(), 3u);
-    std::string content = readText(dataFile);
+    std::string content = readBytes(dataFile);
     // The third line's start time no longer reads as a date.
     std::size_t third = 0;
     for (int line = 0; line < 2; ++line)
         third = content.find("\r\n", third) + 2;
     const std::size_t startTime = content.find(',', content.find(',', content.find(',', third) + 1) + 1) + 1;
     content.replace(startTime, 1, "x");
-    writeText(dataFile, content);
+    writeBytes(dataFile, content);
     std::filesystem::copy_file(dataFile, dataFile.string() + ".BAK",
                                std::filesystem::copy_options::skip_existing);
     prompter.clear();

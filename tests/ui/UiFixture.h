@@ -7,7 +7,7 @@
 #include "device/ui/MainState.h"
 #include "device/ui/StatusBar.h"
 #include "sim/logger/SimLogger.h"
-#include "tests/common/TempFolder.h"
+#include "tests/support/TempFolder.h"
 #include "tests/support/ScriptedPrompter.h"
 
 #include <QCoreApplication>

@@ -1,7 +1,7 @@
 #include "views/MapLinks.h"
 
 #include "common/NumberText.h"
-#include "tests/common/TempFolder.h"
+#include "tests/support/TempFolder.h"
 #include "views/Geocoder.h"
 
 #include <gtest/gtest.h>

@@ -2,7 +2,7 @@
 
 #include "common/ui/ProgressForm.h"
 #include "sync/DownloadManager.h"
-#include "tests/common/TempFolder.h"
+#include "tests/support/TempFolder.h"
 #include "tests/viewsui/FakePrompter.h"
 #include "views/ui/DetailTripsModel.h"
 #include "views/ui/DetailTripsView.h"
