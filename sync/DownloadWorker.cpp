@@ -30,8 +30,7 @@ std::filesystem::path damagedCopyName(const std::filesystem::path& path)
 // A load that stopped at a damaged line would leave every later trip appended behind that line,
 // where no load reaches it. The file is kept as it was in a copy, and the trips before the damage
 // are written back alone; the walk then appends what follows them, read again from the logger.
-Status setAsideDamagedFile(const std::filesystem::path& path, const std::vector<Trip>& tripsBefore,
-                           const std::string& damage)
+Status setAsideDamagedFile(const std::filesystem::path& path, const std::string& damage)
 {
     const std::filesystem::path copy = damagedCopyName(path);
     std::error_code error;
@@ -39,6 +38,9 @@ Status setAsideDamagedFile(const std::filesystem::path& path, const std::vector<
     if (error)
         return Status::failure(damage + " A copy could not be made (" + error.message() +
                                "); the file was left as it is.");
+    // Read once more, as they stand in the file: a damaged file is rare, a copy of every trip of
+    // every load is not.
+    const std::vector<Trip> tripsBefore = readDataFile(copy).trips;
     if (Status rewritten = rewriteDataFile(path, tripsBefore); !rewritten)
         return Status::failure(damage + " " + rewritten.message());
     return Status::failure(damage + " The file as it was is kept as " + copy.string() +
@@ -51,14 +53,12 @@ std::optional<Trip> loadStoredTrips(const std::filesystem::path& path, DownloadM
                                     DownloadOutcome& outcome)
 {
     std::optional<Trip> last;
-    std::vector<Trip> read;
     std::size_t damagedLine = 0;
     std::string error;
     {
         TripFileReader reader(path);
         std::int32_t counter = 1;
         while (std::optional<Trip> trip = reader.readTrip()) {
-            read.push_back(*trip);
             if (trip->distance < minimumStoredTripMiles)
                 continue;
             trip->id = counter++;
@@ -70,7 +70,7 @@ std::optional<Trip> loadStoredTrips(const std::filesystem::path& path, DownloadM
         error = reader.error();
     }
     if (damagedLine > 0)
-        outcome.loadStatus = setAsideDamagedFile(path, read, error);
+        outcome.loadStatus = setAsideDamagedFile(path, error);
     else if (!error.empty())
         outcome.loadStatus = Status::failure(error);
     return last;
