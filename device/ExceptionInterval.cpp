@@ -41,7 +41,9 @@ std::optional<DateTime> gmtFieldsToLocal(int year, int month, int day, int hour,
     const std::optional<DateTime> gmt = encodeDateTime(year, month, day, hour, minute);
     if (!gmt)
         return std::nullopt;
-    return toLocalTime(*gmt, gmtOffset);
+    // Encoded again from its fields, so that the value equals the one the user's date and time give
+    // (adding the offset's fraction of a day can leave it a rounding step away).
+    return encodeDateTime(decodeDateTime(toLocalTime(*gmt, gmtOffset)));
 }
 
 // Writes full sectors of one page from slots of `slotSize` bytes; the entry and the description
@@ -68,11 +70,15 @@ public:
     bool finish() { return slot_ == 0 || flush(); }
 
     int lastResult() const { return lastResult_; }
+    // The logger's error byte of the first sector it refused, 0 when it took every one.
+    int firstErrorByte() const { return firstErrorByte_; }
 
 private:
     bool flush()
     {
         lastResult_ = connection_.writePage(0, page_, static_cast<std::uint8_t>(sector_), buffer_);
+        if (lastResult_ > 0 && firstErrorByte_ == 0)
+            firstErrorByte_ = lastResult_;
         ++sector_;
         slot_ = 0;
         buffer_.fill(0);
@@ -86,6 +92,7 @@ private:
     std::size_t slot_ = 0;
     int sector_ = 0;
     int lastResult_ = result::success;
+    int firstErrorByte_ = result::success;
 };
 
 }  // namespace
@@ -206,8 +213,11 @@ int DeviceConnection::writeExceptions(const std::vector<ExceptionInterval>& exce
     }
     if (!descriptions.finish())
         return descriptions.lastResult();
-    // Error bytes of earlier sectors do not stop the walk; the last write decides.
-    return descriptions.lastResult();
+    // An error byte does not stop the walk, but a sector the logger refused is reported whichever
+    // sector it was: the entries without their descriptions are as lost as the other way round.
+    if (entries.firstErrorByte() != result::success)
+        return entries.firstErrorByte();
+    return descriptions.firstErrorByte();
 }
 
 }  // namespace kilvar

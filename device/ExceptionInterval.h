@@ -34,11 +34,14 @@ struct ExceptionInterval {
     static ExceptionInterval fromEntryBytes(std::span<const std::uint8_t, entrySize> bytes);
 };
 
-// An exception day in the user's local time.
+// An exception day in the user's local time; a date of 0 stands for one the user left empty.
 struct LocalExceptionInterval {
     DateTime start = 0;
     DateTime end = 0;
     std::string description;
+
+    bool operator==(const LocalExceptionInterval&) const = default;
+    bool isComplete() const { return start != 0 && end != 0; }
 };
 
 inline constexpr std::uint8_t exceptionDescriptionsPage = 57;

@@ -1,5 +1,6 @@
 #include "device/Schedule.h"
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <initializer_list>
@@ -67,7 +68,57 @@ void placeDay(GmtWeek& week, int day, const ScheduleEntry& local, int gmtOffset)
     }
 }
 
+int minutesOfDay(int hour, int minute)
+{
+    return hour * 60 + minute;
+}
+
 }  // namespace
+
+std::string_view dayName(int day)
+{
+    static constexpr std::array<std::string_view, daysPerWeek> names{
+        "Monday", "Tuesday", "Wednesday", "Thursday", "Friday", "Saturday", "Sunday"};
+    return names.at(static_cast<std::size_t>(day));
+}
+
+WorkWeek defaultWorkWeek()
+{
+    WorkWeek week;
+    week.fill({0, 8, 0, 17, 0});
+    return week;
+}
+
+WorkWeek workWeekFromDevice(std::span<const ScheduleEntry, 7> localSchedule)
+{
+    WorkWeek week;
+    for (std::size_t day = 0; day < week.size(); ++day) {
+        const ScheduleEntry& stored = localSchedule[day];
+        const bool inRange =
+            stored.startHour <= 23 && stored.endHour <= 23 && stored.startMin <= 59 && stored.endMin <= 59;
+        week[day] = {static_cast<std::uint8_t>(stored.use != 0 && inRange ? 1 : 0),
+                     std::min<std::uint8_t>(stored.startHour, 23), std::min<std::uint8_t>(stored.startMin, 59),
+                     std::min<std::uint8_t>(stored.endHour, 23), std::min<std::uint8_t>(stored.endMin, 59)};
+    }
+    return week;
+}
+
+std::optional<std::string> checkScheduleRow(const WorkWeek& week, int row)
+{
+    const ScheduleEntry& day = week.at(static_cast<std::size_t>(row));
+    if (minutesOfDay(day.endHour, day.endMin) > minutesOfDay(day.startHour, day.startMin))
+        return std::nullopt;
+    return "The " + std::string(dayName(row)) +
+           " Work Schedule Start Time must be smaller than End Time. Please review settings.";
+}
+
+std::optional<ScheduleProblem> checkSchedule(const WorkWeek& week)
+{
+    for (int row = 0; row < daysPerWeek; ++row)
+        if (std::optional<std::string> message = checkScheduleRow(week, row))
+            return ScheduleProblem{row, std::move(*message)};
+    return std::nullopt;
+}
 
 void convertScheduleToGmt(std::span<const ScheduleEntry, 7> localWeek, int gmtOffset, BasicSettings& settings)
 {

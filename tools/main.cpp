@@ -13,6 +13,7 @@ std::span<const Command> commands()
     static const std::array table{
         // One line per command; keep them in alphabetical order.
         Command{"addresses", "FILE [--geocode-host HOST[:PORT]]", addressesCommand},
+        Command{"config", "export FILE | import FILE", configCommand},
         Command{"decode", "BLOCK PAGE SECTOR", decodeCommand},
         Command{"help", "", helpCommand},
         Command{"info", "", infoCommand},

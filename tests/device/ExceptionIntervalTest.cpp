@@ -135,8 +135,8 @@ TEST_F(ExceptionIntervalTest, WriteResults)
         int writes;
     } cases[] = {
         {"", result::success, 2},
-        // Error bytes do not stop the walk; the last sector written decides.
-        {"write-fails 0/58/0 9 x1", result::success, 2},
+        // Error bytes do not stop the walk, and the first one is reported.
+        {"write-fails 0/58/0 9 x1", 9, 2},
         {"write-fails 0/57/0 9 x1", 9, 2},
         {"short-data", result::replyNotReceived, 1},
     };

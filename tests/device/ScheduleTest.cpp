@@ -86,5 +86,69 @@ TEST(ScheduleTest, AtGreenwichEveryDayKeepsItsFirstEntry)
     }
 }
 
+struct RowCase {
+    const char* name;
+    int row;
+    ScheduleEntry day;
+    const char* message;  // empty: the row passes
+};
+
+// The case's name in test listings.
+void PrintTo(const RowCase& c, std::ostream* out)
+{
+    *out << c.name;
+}
+
+class ScheduleRowTest : public ::testing::TestWithParam<RowCase> {};
+
+TEST_P(ScheduleRowTest, EndMustLieAfterStart)
+{
+    const RowCase& c = GetParam();
+    WorkWeek week = defaultWorkWeek();
+    week[static_cast<std::size_t>(c.row)] = c.day;
+    const std::optional<std::string> message = checkScheduleRow(week, c.row);
+    if (*c.message == '\0')
+        EXPECT_EQ(message, std::nullopt);
+    else
+        EXPECT_EQ(message, std::optional<std::string>(c.message));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Rows, ScheduleRowTest,
+    ::testing::Values(
+        RowCase{"WednesdayEndingBeforeItsStart", 2, {1, 17, 0, 8, 0},
+                "The Wednesday Work Schedule Start Time must be smaller than End Time. Please review settings."},
+        RowCase{"EqualTimesFail", 6, {1, 9, 30, 9, 30},
+                "The Sunday Work Schedule Start Time must be smaller than End Time. Please review settings."},
+        RowCase{"DaysNotInUseAreCheckedToo", 0, {0, 12, 0, 11, 59},
+                "The Monday Work Schedule Start Time must be smaller than End Time. Please review settings."},
+        RowCase{"OneMinuteIsEnough", 3, {1, 9, 30, 9, 31}, ""},
+        RowCase{"WholeDay", 4, {1, 0, 0, 23, 59}, ""}),
+    [](const ::testing::TestParamInfo<RowCase>& info) { return std::string(info.param.name); });
+
+TEST(ScheduleTest, CheckScheduleStopsAtTheFirstBadDay)
+{
+    WorkWeek week = defaultWorkWeek();
+    EXPECT_EQ(checkSchedule(week), std::nullopt);
+    week[5] = {0, 10, 0, 9, 0};
+    week[3] = {1, 18, 0, 17, 0};
+    const std::optional<ScheduleProblem> problem = checkSchedule(week);
+    ASSERT_TRUE(problem);
+    EXPECT_EQ(problem->row, 3);
+    EXPECT_EQ(problem->message,
+              "The Thursday Work Schedule Start Time must be smaller than End Time. Please review settings.");
+}
+
+TEST(ScheduleTest, TheTableShowsStoredNumbersInRange)
+{
+    Week stored = week({{0, {1, 8, 30, 17, 0}}, {1, {1, 30, 0, 17, 0}}, {2, {1, 8, 60, 17, 0}}, {3, {7, 6, 0, 7, 0}}});
+    const WorkWeek shown = workWeekFromDevice(stored);
+    EXPECT_EQ(shown[0], (ScheduleEntry{1, 8, 30, 17, 0}));
+    EXPECT_EQ(shown[1], (ScheduleEntry{0, 23, 0, 17, 0})) << "an hour above 23 shows as 23, not in use";
+    EXPECT_EQ(shown[2], (ScheduleEntry{0, 8, 59, 17, 0})) << "a minute above 59 shows as 59, not in use";
+    EXPECT_EQ(shown[3], (ScheduleEntry{1, 6, 0, 7, 0})) << "any use byte but 0 ticks the day";
+    EXPECT_EQ(shown[4], (ScheduleEntry{0, 8, 0, 12, 59}));
+}
+
 }  // namespace
 }  // namespace kilvar::test

@@ -1,0 +1,112 @@
+#include "device/Configuration.h"
+
+#include "device/CarList.h"
+#include "device/DeviceConnection.h"
+
+namespace kilvar {
+
+namespace {
+
+std::string unableToRead(const char* what, int code)
+{
+    return "Unable to read " + std::string(what) + " (device error " + std::to_string(code) + ").";
+}
+
+}  // namespace
+
+Status readConfiguration(DeviceConnection& connection, int currentYear, BasicSettings& settings,
+                         Configuration& configuration)
+{
+    if (const int code = connection.readSettings(settings); code != result::success)
+        return Status::failure(unableToRead("the settings", code) + " Please contact the manufacturing.");
+    if (!settings.isValid())
+        return Status::failure("The device has no settings. Please contact the manufacturing.");
+
+    Configuration read;
+    read.gmtOffset = settings.gmtOffset;
+    read.noPersonalLogging = settings.noPersonalLogging != 0;
+    read.workWeek = workWeekFromDevice(settings.localSchedule);
+    if (const int code = connection.readCars(read.cars); code != result::success)
+        return Status::failure(unableToRead("the cars", code));
+
+    std::vector<ExceptionInterval> exceptions;
+    if (const int code = connection.readExceptions(exceptions); code != result::success)
+        return Status::failure(unableToRead("the exception days", code));
+    std::optional<ExceptionDays> days = exceptionDaysFromDevice(exceptions, currentYear, read.gmtOffset);
+    if (!days)
+        return Status::failure("An exception day on the logger is not a date of " + std::to_string(currentYear) +
+                               ".");
+    read.exceptionDays = std::move(*days);
+    configuration = std::move(read);
+    return Status::success();
+}
+
+std::optional<ConfigurationProblem> checkConfiguration(const Configuration& configuration,
+                                                       const DateText& dateText)
+{
+    using Part = ConfigurationProblem::Part;
+    if (std::optional<std::string> message = checkCarList(configuration.cars))
+        return ConfigurationProblem{Part::Cars, -1, std::move(*message)};
+    if (std::optional<ScheduleProblem> problem = checkSchedule(configuration.workWeek))
+        return ConfigurationProblem{Part::Schedule, problem->row, std::move(problem->message)};
+    if (std::optional<std::string> message = checkExceptionDayCount(configuration.exceptionDays.size()))
+        return ConfigurationProblem{Part::ExceptionDays, static_cast<int>(maxExceptions), std::move(*message)};
+    ExceptionDaysCheck days = checkExceptionDays(configuration.exceptionDays, dateText);
+    if (!days.passed)
+        return ConfigurationProblem{Part::ExceptionDays, days.errorRow, std::move(days.message)};
+    return std::nullopt;
+}
+
+DeviceConfiguration configurationToDevice(const BasicSettings& readSettings, const Configuration& configuration)
+{
+    DeviceConfiguration device;
+    device.settings = readSettings;
+    device.settings.gmtOffset = static_cast<std::int8_t>(configuration.gmtOffset);
+    device.settings.noPersonalLogging = configuration.noPersonalLogging ? 1 : 0;
+    convertScheduleToGmt(configuration.workWeek, configuration.gmtOffset, device.settings);
+    device.cars = carsInDeviceOrder(configuration.cars, configuration.selectedCar);
+    device.exceptions = exceptionDaysToDevice(configuration.exceptionDays, configuration.gmtOffset);
+    return device;
+}
+
+SaveResults writeConfiguration(DeviceConnection& connection, const DeviceConfiguration& configuration)
+{
+    // Block 0 holds the settings, the cars and the exception days together; a failed erase shows
+    // in the writes after it.
+    connection.eraseSettingsBlock();
+    SaveResults results;
+    results.settings = connection.writeSettings(configuration.settings);
+    if (results.settings != result::success)
+        return results;
+    results.cars = connection.writeCars(configuration.cars);
+    results.exceptions = connection.writeExceptions(configuration.exceptions);
+    return results;
+}
+
+std::string settingsWriteMessage(int code)
+{
+    if (code == result::success)
+        return {};
+    if (code == result::notConnected)
+        return saveText::notConnected;
+    return "There was an error saving the settings ! Please contact the manufacturer !\n\n"
+           "The logger now holds no settings, no cars and no exception days: they were erased before the "
+           "write. Saving again writes them back.";
+}
+
+std::string carsWriteMessage(int code)
+{
+    if (code == result::success)
+        return {};
+    return code == result::notConnected ? saveText::notConnected : "There was an error saving the cars.";
+}
+
+std::string exceptionsWriteMessage(int code)
+{
+    if (code == result::success)
+        return {};
+    return code == result::notConnected ? saveText::notConnected
+                                        : "There was an error saving the exception days.";
+}
+
+}  // namespace kilvar

@@ -1,0 +1,137 @@
+#include "device/ConfigurationIni.h"
+
+#include <gtest/gtest.h>
+
+namespace kilvar::test {
+namespace {
+
+Configuration sample()
+{
+    Configuration configuration;
+    configuration.cars = {Car{7, "Škoda", "Octavia Combi", "TMBJF41U0X1234567", 80467, 1},
+                          Car{2, "FORD", "FOCUS", "", 0, 0}};
+    configuration.selectedCar = 0;
+    configuration.workWeek[0] = {1, 9, 0, 17, 30};
+    configuration.workWeek[6] = {1, 0, 0, 23, 59};
+    configuration.exceptionDays = {
+        {*encodeDateTime(2013, 12, 24, 8), *encodeDateTime(2013, 12, 26, 18), "Christmas, at home"},
+        {*encodeDateTime(2013, 12, 31), *encodeDateTime(2014, 1, 2), ""}};
+    configuration.gmtOffset = 3;
+    configuration.noPersonalLogging = true;
+    return configuration;
+}
+
+const char* const sampleText =
+    "[Logger]\r\nTimeZone=3\r\nDontLogPersonalMiles=1\r\n\r\n"
+    "[WorkSchedule]\r\nMonday=on 09:00-17:30\r\nTuesday=off 08:00-17:00\r\nWednesday=off 08:00-17:00\r\n"
+    "Thursday=off 08:00-17:00\r\nFriday=off 08:00-17:00\r\nSaturday=off 08:00-17:00\r\n"
+    "Sunday=on 00:00-23:59\r\n\r\n"
+    "[Car1]\r\nId=7\r\nMake=Škoda\r\nModel=Octavia Combi\r\nVIN=TMBJF41U0X1234567\r\nMileage=80467\r\n"
+    "Unit=Km\r\n\r\n"
+    "[Car2]\r\nId=2\r\nMake=FORD\r\nModel=FOCUS\r\nVIN=\r\nMileage=0\r\nUnit=Miles\r\n\r\n"
+    "[ExceptionDay1]\r\nStart=12/24/2013 8:00:00 AM\r\nEnd=12/26/2013 6:00:00 PM\r\n"
+    "Description=Christmas, at home\r\n\r\n"
+    "[ExceptionDay2]\r\nStart=12/31/2013\r\nEnd=1/2/2014\r\nDescription=\r\n";
+
+TEST(ConfigurationIniTest, WritesAFileAPersonCanReadAndReadsItBack)
+{
+    const IniFile ini = configurationToIni(sample());
+    EXPECT_EQ(ini.text(), sampleText);
+    const ConfigurationFromIni read = configurationFromIni(IniFile::parse(ini.text()));
+    EXPECT_TRUE(read.errors.empty()) << read.errors.front();
+    ASSERT_TRUE(read.configuration);
+    EXPECT_EQ(*read.configuration, sample());
+}
+
+TEST(ConfigurationIniTest, TheCurrentCarIsWrittenFirst)
+{
+    Configuration configuration = sample();
+    configuration.selectedCar = 1;
+    const ConfigurationFromIni read = configurationFromIni(configurationToIni(configuration));
+    ASSERT_TRUE(read.configuration);
+    EXPECT_EQ(read.configuration->cars[0].id, 2);
+    EXPECT_EQ(read.configuration->selectedCar, 0);
+}
+
+struct FaultCase {
+    const char* name;
+    const char* replace;  // text of the sample file to change
+    const char* with;
+    std::vector<std::string> errors;
+};
+
+// The case's name in test listings.
+void PrintTo(const FaultCase& c, std::ostream* out)
+{
+    *out << c.name;
+}
+
+class ConfigurationIniFaultTest : public ::testing::TestWithParam<FaultCase> {};
+
+TEST_P(ConfigurationIniFaultTest, NamesEveryFaultAndGivesNoConfiguration)
+{
+    const FaultCase& c = GetParam();
+    std::string text = sampleText;
+    const std::size_t at = text.find(c.replace);
+    ASSERT_NE(at, std::string::npos) << c.replace;
+    text.replace(at, std::string_view(c.replace).size(), c.with);
+    const ConfigurationFromIni read = configurationFromIni(IniFile::parse(text));
+    EXPECT_EQ(read.errors, c.errors);
+    EXPECT_FALSE(read.configuration);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Faults, ConfigurationIniFaultTest,
+    ::testing::Values(
+        FaultCase{"BlankMake", "Make=FORD", "Make=  ", {"[Car2] Make must have a value"}},
+        FaultCase{"NoModel", "Model=FOCUS\r\n", "", {"[Car2] Model must have a value"}},
+        FaultCase{"NoMileage", "Mileage=0", "Mileage=", {"[Car2] Mileage must have a value"}},
+        FaultCase{"MakeWithUnderscore", "Make=FORD", "Make=FO_RD", {"[Car2] Make must not hold \"_\""}},
+        FaultCase{"LongModel", "Model=FOCUS", "Model=ABCDEFGHIJKLMNOPQRSTU",
+                  {"[Car2] Model must have at most 20 characters"}},
+        FaultCase{"LongVin", "VIN=TMBJF41U0X1234567", "VIN=TMBJF41U0X12345678",
+                  {"[Car1] VIN must have at most 17 characters"}},
+        FaultCase{"MileageWithLetters", "Mileage=0", "Mileage=12k",
+                  {"[Car2] Mileage must be a whole number of up to 7 digits"}},
+        FaultCase{"MileageOfEightDigits", "Mileage=0", "Mileage=12345678",
+                  {"[Car2] Mileage must be a whole number of up to 7 digits"}},
+        FaultCase{"CarNumberAbove255", "Id=7", "Id=256", {"[Car1] Id must be a whole number from 0 to 255"}},
+        FaultCase{"UnknownUnit", "Unit=Miles", "Unit=Leagues", {"[Car2] Unit must be Miles or Km"}},
+        FaultCase{"MistypedKey", "VIN=\r\n", "Vim=\r\n", {"[Car2] unknown key Vim"}},
+        FaultCase{"GapInTheNumbering", "[Car2]", "[Car3]",
+                  {"[Car2] is missing: Car sections are numbered 1, 2, 3 ... without gaps"}},
+        FaultCase{"UnknownSection", "[Car2]", "[Truck2]",
+                  {"[Truck2] is not a section of a logger configuration"}},
+        FaultCase{"TimeZoneOutOfRange", "TimeZone=3", "TimeZone=13",
+                  {"[Logger] TimeZone must be a whole number from -12 to 12"}},
+        FaultCase{"MissingDay", "Tuesday=off 08:00-17:00\r\n", "", {"[WorkSchedule] Tuesday is missing"}},
+        FaultCase{"BadHours", "Monday=on 09:00-17:30", "Monday=on 9-17",
+                  {"[WorkSchedule] Monday must read \"on\" or \"off\" and the hours, as in \"on 09:00-17:00\""}},
+        FaultCase{"HourOfTwentyFour", "Monday=on 09:00-17:30", "Monday=on 09:00-24:00",
+                  {"[WorkSchedule] Monday must read \"on\" or \"off\" and the hours, as in \"on 09:00-17:00\""}},
+        FaultCase{"BadDate", "End=1/2/2014", "End=2014-01-02",
+                  {"[ExceptionDay2] End must be a date and time such as 12/24/2013 8:00:00 AM"}},
+        FaultCase{"LongDescription", "Description=Christmas, at home", "Description=Christmas holidays at home!",
+                  {"[ExceptionDay1] Description must have at most 24 characters"}},
+        FaultCase{"TwoFaults", "Make=FORD\r\nModel=FOCUS", "Make=\r\nModel=",
+                  {"[Car2] Make must have a value"}}),
+    [](const ::testing::TestParamInfo<FaultCase>& info) { return std::string(info.param.name); });
+
+TEST(ConfigurationIniTest, DescriptionsPastTheSixtyFourthAreNotStored)
+{
+    Configuration configuration = sample();
+    configuration.exceptionDays.clear();
+    for (int i = 0; i < 66; ++i) {
+        const DateTime start = *encodeDateTime(2013, 1, 1) + 2 * i;
+        configuration.exceptionDays.push_back({start, start + 1, i == 65 ? "Last" : ""});
+    }
+    const ConfigurationFromIni read = configurationFromIni(configurationToIni(configuration));
+    EXPECT_TRUE(read.errors.empty());
+    EXPECT_EQ(read.warnings, std::vector<std::string>{"[ExceptionDay66] the logger keeps descriptions for the "
+                                                      "first 64 exception days only; this one is not stored"});
+    ASSERT_TRUE(read.configuration);
+    EXPECT_EQ(read.configuration->exceptionDays.size(), 66u);
+}
+
+}  // namespace
+}  // namespace kilvar::test
