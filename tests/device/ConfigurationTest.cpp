@@ -62,7 +62,7 @@ TEST_F(ConfigurationTest, ASaveWritesBlockZeroThatReadsBackAsSaved)
     const Configuration saved = sampleConfiguration();
     const SaveResults results = writeConfiguration(connection, configurationToDevice(read, saved));
     EXPECT_TRUE(results.allWritten());
-    EXPECT_EQ(sim().counters().commandsWith(0x34), 0) << "block 0 only, no other erase";
+    EXPECT_EQ(sim().counters().commandsWith(0x27), 1) << "block 0 erased once, before the writes";
 
     const Bytes settings = imageSector(0, 0, 0);
     EXPECT_EQ(settings[0], 0xA5);
