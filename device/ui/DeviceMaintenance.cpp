@@ -1,6 +1,6 @@
 #include "device/ui/DeviceMaintenance.h"
 
-#include "common/ui/ProgressForm.h"
+#include "common/ui/ProgressWindow.h"
 #include "common/ui/Prompter.h"
 #include "device/ui/DeviceContext.h"
 #include "device/ui/MainState.h"
@@ -54,10 +54,10 @@ void DeviceMaintenance::cxEraseButtonClick()
     state.eraseCancelled = false;
     EraseDeviceTimer.start();
 
-    TProgressForm& progress = context_.progress;
+    ProgressWindow& progress = context_.progress;
     progress.clearLabels();
     progress.LabelUpdateType->setText(QStringLiteral("Formatting Device..."));
-    if (progress.showModal() == TProgressForm::ResultCancel) {
+    if (progress.showModal() == ProgressWindow::ResultCancel) {
         state.eraseCancelled = true;
         context_.prompter.information(
             QStringLiteral("Init Device: Erasing the device was only partial completed!"));
@@ -77,7 +77,7 @@ void DeviceMaintenance::EraseDeviceTimerTimer()
         const int code = state.connection.eraseBlock(static_cast<std::uint16_t>(block));
         if (code == result::notConnected) {
             context_.prompter.error(QStringLiteral("Error: Device not connected."));
-            context_.progress.setModalResult(TProgressForm::ResultCancel);
+            context_.progress.setModalResult(ProgressWindow::ResultCancel);
             return;
         }
         if (code != result::success)
@@ -91,7 +91,7 @@ void DeviceMaintenance::EraseDeviceTimerTimer()
     }
     if (state.eraseCancelled)
         return;
-    context_.progress.setModalResult(TProgressForm::ResultOk);
+    context_.progress.setModalResult(ProgressWindow::ResultOk);
     if (!state.templateRunning)
         context_.prompter.information(QStringLiteral("Success Init Device. Unit fully erased !"));
 }

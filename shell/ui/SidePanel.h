@@ -6,8 +6,8 @@ namespace kilvar {
 
 class CategoryPanel;
 
-// The collapsible panel on the left of the main window with its three category panels; expanding
-// one collapses the other two.
+// The side panel (SidePanelLeft): the collapsible panel on the left of the main window with its
+// three category panels; expanding one collapses the other two.
 class SidePanel : public QWidget {
     Q_OBJECT
 

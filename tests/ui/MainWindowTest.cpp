@@ -1,9 +1,9 @@
-#include "common/ui/ProgressForm.h"
+#include "shell/ui/MainWindow.h"
+#include "common/ui/ProgressWindow.h"
 #include "device/ui/ActivityList.h"
 #include "device/ui/MainState.h"
 #include "device/ui/StatusBar.h"
 #include "shell/ui/SidePanel.h"
-#include "shell/ui/TForm1.h"
 #include "shell/ui/WelcomePage.h"
 #include "sync/AppDataFolder.h"
 #include "sync/DataFile.h"
@@ -29,7 +29,8 @@ protected:
         ASSERT_TRUE(simLogger().attach(folder / "logger.img").ok());
         auto injected = std::make_unique<HotPlugMonitor>();
         monitor = injected.get();
-        form = std::make_unique<TForm1>(TForm1::Options{&prompter, std::move(injected), &waiter, &store});
+        form = std::make_unique<MainWindow>(
+            MainWindow::Options{&prompter, std::move(injected), &waiter, &store});
         form->steps.writePreferences = [this] { ++preferenceWrites; };
         form->steps.writeProfile = [this] { ++profileWrites; };
         // No geocoding service here: the address refresh after a download stops at its first lookup.
@@ -49,7 +50,7 @@ protected:
     ScriptedPrompter prompter;
     DownloadManager store;
     HotPlugMonitor* monitor = nullptr;
-    std::unique_ptr<TForm1> form;
+    std::unique_ptr<MainWindow> form;
     int expectedTrips = 0;
     int preferenceWrites = 0;
     int profileWrites = 0;

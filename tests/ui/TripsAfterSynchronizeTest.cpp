@@ -1,7 +1,7 @@
 // The whole road in the main window: Synchronize against a generated logger, the trips grid filled
 // by Run, the addresses arriving from a local geocoding service, and the data file rewritten.
-#include "common/ui/ProgressForm.h"
-#include "shell/ui/TForm1.h"
+#include "common/ui/ProgressWindow.h"
+#include "shell/ui/MainWindow.h"
 #include "shell/ui/WelcomePage.h"
 #include "sync/AppDataFolder.h"
 #include "sync/DataFile.h"
@@ -11,7 +11,7 @@
 #include "tests/views/GeocoderProcess.h"
 #include "views/Geocoder.h"
 #include "views/ui/DetailTripsModel.h"
-#include "views/ui/MapTab.h"
+#include "views/ui/DetailTripsPage.h"
 
 #include <QAction>
 #include <QPushButton>
@@ -43,8 +43,8 @@ protected:
         expectedTrips = generateLogger(folder / "logger.img", folder / "listing.txt", 24680, 7);
         ASSERT_GT(expectedTrips, 10);
         ASSERT_TRUE(simLogger().attach(folder / "logger.img").ok());
-        form = std::make_unique<TForm1>(
-            TForm1::Options{&prompter, std::make_unique<HotPlugMonitor>(), &waiter, &store});
+        form = std::make_unique<MainWindow>(
+            MainWindow::Options{&prompter, std::make_unique<HotPlugMonitor>(), &waiter, &store});
         form->show();
     }
 
@@ -73,7 +73,7 @@ protected:
     NoWaiter waiter;
     ScriptedPrompter prompter;
     DownloadManager store;
-    std::unique_ptr<TForm1> form;
+    std::unique_ptr<MainWindow> form;
     int expectedTrips = 0;
 };
 

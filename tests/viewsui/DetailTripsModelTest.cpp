@@ -34,7 +34,7 @@ std::vector<QString> column(const QAbstractItemModel& model, int col)
 
 TEST(DetailTripsModel, HighestNumberOnTopAndOnlyNoSwitchesTheOrder)
 {
-    MapTab page;
+    DetailTripsPage page;
     page.resize(1000, 600);
     page.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&page));

@@ -1,12 +1,12 @@
 #pragma once
 
-#include "common/ui/ProgressForm.h"
+#include "common/ui/ProgressWindow.h"
 #include "sync/DownloadManager.h"
 #include "tests/support/TempFolder.h"
 #include "tests/viewsui/FakePrompter.h"
 #include "views/ui/DetailTripsModel.h"
+#include "views/ui/DetailTripsPage.h"
 #include "views/ui/DetailTripsView.h"
-#include "views/ui/MapTab.h"
 
 #include <QMetaObject>
 
@@ -71,8 +71,8 @@ protected:
     TempFolder folder;
     DownloadManager store;
     FakePrompter prompter;
-    TProgressForm progress;
-    MapTab page;
+    ProgressWindow progress;
+    DetailTripsPage page;
     DetailTripsView view{page, store, prompter, progress};
     std::vector<bool> runEnabled;
     int mainWindowShown = 0;

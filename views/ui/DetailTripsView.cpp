@@ -1,13 +1,13 @@
 #include "views/ui/DetailTripsView.h"
 
-#include "common/ui/ProgressForm.h"
+#include "common/ui/ProgressWindow.h"
 #include "common/ui/Prompter.h"
 #include "sync/DownloadManager.h"
 #include "views/MapLinks.h"
 #include "views/ui/AddressRefreshWindow.h"
 #include "views/ui/DetailTripsModel.h"
+#include "views/ui/DetailTripsPage.h"
 #include "views/ui/MapArea.h"
-#include "views/ui/MapTab.h"
 
 #include <QCoreApplication>
 #include <QGuiApplication>
@@ -34,8 +34,8 @@ QString qText(std::string_view text)
 
 }  // namespace
 
-DetailTripsView::DetailTripsView(MapTab& page, DownloadManager& store, Prompter& prompter,
-                                 TProgressForm& progress, QObject* parent)
+DetailTripsView::DetailTripsView(DetailTripsPage& page, DownloadManager& store, Prompter& prompter,
+                                 ProgressWindow& progress, QObject* parent)
     : QObject(parent), page_(page), store_(store), prompter_(prompter), progress_(progress),
       refresh_(new AddressRefreshWindow(store, page.model(), prompter, progress, this))
 {
@@ -77,7 +77,7 @@ void DetailTripsView::dxBarButtonRunClick()
     if (steps.showMapTab)
         steps.showMapTab();
 
-    if (showRefreshProgress() == TProgressForm::ResultCancel) {
+    if (showRefreshProgress() == ProgressWindow::ResultCancel) {
         prompter_.information(qText(addressRefreshCanceledMessage));
         progress_.clearLabels();
         RefreshGridRangeButtonClick();
@@ -113,7 +113,7 @@ void DetailTripsView::RefreshGridAddressButtonClick()
     button->setEnabled(false);
     {
         const WaitCursor cursor;
-        if (showRefreshProgress() == TProgressForm::ResultCancel) {
+        if (showRefreshProgress() == ProgressWindow::ResultCancel) {
             prompter_.information(qText(addressRefreshCanceledMessage));
             progress_.clearLabels();
         }
@@ -150,7 +150,7 @@ void DetailTripsView::setAddressLookup(AddressLookup lookup)
 int DetailTripsView::showRefreshProgress()
 {
     if (!startAddressRefresh())
-        return TProgressForm::ResultNone;
+        return ProgressWindow::ResultNone;
     progress_.LabelUpdateType->setText(QStringLiteral("Updating Addresses..."));
     progress_.LabelDisclaimer->setText(
         QStringLiteral("Process is dependant on the number of trips and the internet connection speed."));

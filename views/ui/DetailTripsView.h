@@ -13,10 +13,10 @@
 namespace kilvar {
 
 class AddressRefreshWindow;
+class DetailTripsPage;
 class DownloadManager;
-class MapTab;
+class ProgressWindow;
 class Prompter;
-class TProgressForm;
 
 inline constexpr std::string_view addressRefreshCanceledMessage =
     "Address Refresh was canceled. You can resume by pressing the Address Button.";
@@ -37,8 +37,8 @@ public:
         std::function<std::filesystem::path()> dataFilePath;  // where the refresh writes the trips back
     };
 
-    DetailTripsView(MapTab& page, DownloadManager& store, Prompter& prompter, TProgressForm& progress,
-                    QObject* parent = nullptr);
+    DetailTripsView(DetailTripsPage& page, DownloadManager& store, Prompter& prompter,
+                    ProgressWindow& progress, QObject* parent = nullptr);
     ~DetailTripsView() override;
 
     void dxBarButtonRunClick();
@@ -69,10 +69,10 @@ private:
     void setRunEnabled(bool enabled);
     void setMainWindowVisible();
 
-    MapTab& page_;
+    DetailTripsPage& page_;
     DownloadManager& store_;
     Prompter& prompter_;
-    TProgressForm& progress_;
+    ProgressWindow& progress_;
     AddressRefreshWindow* refresh_ = nullptr;
     std::optional<std::string> mapService_;
     ReportFilter reportFilter_;

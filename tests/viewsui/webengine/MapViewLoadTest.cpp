@@ -3,8 +3,8 @@
 #include "views/MapLinks.h"
 #include "views/ui/DetailTripsDelegate.h"
 #include "views/ui/DetailTripsModel.h"
+#include "views/ui/DetailTripsPage.h"
 #include "views/ui/MapArea.h"
-#include "views/ui/MapTab.h"
 
 #include <QSignalSpy>
 #include <QTableView>
@@ -51,7 +51,7 @@ private:
 TEST(MapView, MapItOnTheTopRowLoadsTheHighestTripsRoute)
 {
     LocalMapServer server;
-    MapTab page;
+    DetailTripsPage page;
     page.resize(1100, 700);
     page.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&page));

@@ -1,14 +1,14 @@
-#include "shell/ui/TForm1.h"
+#include "shell/ui/MainWindow.h"
 
 #include "common/Version.h"
-#include "common/ui/ProgressForm.h"
+#include "common/ui/ProgressWindow.h"
 #include "common/ui/QtPrompter.h"
 #include "device/ui/ActivityList.h"
 #include "device/ui/DeviceContext.h"
 #include "device/ui/DeviceMaintenance.h"
+#include "device/ui/EngineeringPage.h"
 #include "device/ui/MainState.h"
 #include "device/ui/StatusBar.h"
-#include "device/ui/TestTab.h"
 #include "shell/ui/BuildVersion.h"
 #include "shell/ui/CategoryPanel.h"
 #include "shell/ui/DeviceChange.h"
@@ -19,8 +19,8 @@
 #include "sync/DownloadManager.h"
 #include "sync/ui/SynchronizeFlow.h"
 #include "views/ui/DetailTripsModel.h"
+#include "views/ui/DetailTripsPage.h"
 #include "views/ui/DetailTripsView.h"
-#include "views/ui/MapTab.h"
 #include "views/ui/RangeDatePicker.h"
 
 #include <QCloseEvent>
@@ -63,9 +63,9 @@ QWidget* emptyPage(const QString& name, QWidget* parent)
 
 }  // namespace
 
-TForm1::TForm1() : TForm1(Options{}) {}
+MainWindow::MainWindow() : MainWindow(Options{}) {}
 
-TForm1::TForm1(Options options, QWidget* parent) : QMainWindow(parent)
+MainWindow::MainWindow(Options options, QWidget* parent) : QMainWindow(parent)
 {
     setObjectName(QStringLiteral("Form1"));
     setWindowTitle(QString::fromLatin1(titleText));
@@ -83,7 +83,7 @@ TForm1::TForm1(Options options, QWidget* parent) : QMainWindow(parent)
     status_ = new StatusBar(this);
     setStatusBar(status_);
     // The progress window is created once, right after the main window, and reused.
-    progress_ = new TProgressForm(this);
+    progress_ = new ProgressWindow(this);
     context_ = std::make_unique<DeviceContext>(
         DeviceContext{*state_, *prompter_, *activity_, *status_, *progress_, waiter, localCurrentYear, {}});
     maintenance_ = new DeviceMaintenance(*context_, this);
@@ -120,7 +120,7 @@ TForm1::TForm1(Options options, QWidget* parent) : QMainWindow(parent)
     };
 }
 
-TForm1::~TForm1()
+MainWindow::~MainWindow()
 {
     // The flows refer to the state and the pages; they go first.
     delete tripsView_;
@@ -128,7 +128,7 @@ TForm1::~TForm1()
     delete maintenance_;
 }
 
-void TForm1::buildToolBar()
+void MainWindow::buildToolBar()
 {
     toolBar = addToolBar(QStringLiteral("Commands"));
     toolBar->setObjectName(QStringLiteral("dxBarManager1Bar"));
@@ -163,12 +163,12 @@ void TForm1::buildToolBar()
     dxBarButtonDownload->setShortcut(QKeySequence::Refresh);
     connect(dxBarButtonDownload, &QAction::triggered, this,
             [this] { synchronize_->dxBarButtonDownloadClick(); });
-    connect(dxBarButtonOpen, &QAction::triggered, this, &TForm1::toggleSidePanel);
+    connect(dxBarButtonOpen, &QAction::triggered, this, &MainWindow::toggleSidePanel);
     connect(Reset, &QAction::triggered, maintenance_, &DeviceMaintenance::ResetClick);
     connect(ConnectButton, &QAction::triggered, maintenance_, &DeviceMaintenance::ConnectButtonClick);
 }
 
-void TForm1::buildPages()
+void MainWindow::buildPages()
 {
     cxPageControl1 = new QTabWidget(this);
     cxPageControl1->setObjectName(QStringLiteral("cxPageControl1"));
@@ -176,20 +176,20 @@ void TForm1::buildPages()
 
     WelcomeTab = new WelcomePage(cxPageControl1);
     cxPageControl1->addTab(WelcomeTab, QStringLiteral("Settings / Synchronize"));
-    mapTab = new MapTab(cxPageControl1);
-    cxPageControl1->addTab(mapTab, MapTab::caption());
+    mapTab = new DetailTripsPage(cxPageControl1);
+    cxPageControl1->addTab(mapTab, DetailTripsPage::caption());
     SummaryReportTab = emptyPage(QStringLiteral("SummaryReportTab"), cxPageControl1);
     cxPageControl1->addTab(SummaryReportTab, QStringLiteral("Summary Report"));
     DetailReportTab = emptyPage(QStringLiteral("DetailReportTab"), cxPageControl1);
     cxPageControl1->addTab(DetailReportTab, QStringLiteral("Detail Report"));
-    testTab = new TestTab(*context_, cxPageControl1);
+    testTab = new EngineeringPage(*context_, cxPageControl1);
     cxPageControl1->addTab(testTab, QStringLiteral("TestTab"));
     ManufactureTab = emptyPage(QStringLiteral("ManufactureTab"), cxPageControl1);
     cxPageControl1->addTab(ManufactureTab, QStringLiteral("Manufacture Settings"));
 
     connect(WelcomeTab->SynchronizeButton, &QPushButton::clicked, this,
             [this] { synchronize_->SynchronizeButtonClick(WelcomeTab->SynchronizeButton); });
-    connect(WelcomeTab->CarSettingsButton, &QPushButton::clicked, this, &TForm1::CarSettingsClick);
+    connect(WelcomeTab->CarSettingsButton, &QPushButton::clicked, this, &MainWindow::CarSettingsClick);
     connect(WelcomeTab->MileTrackingSettingsButton, &QPushButton::clicked, this, [this] {
         if (!state_->connection.isOpen()) {
             prompter_->information(
@@ -201,12 +201,12 @@ void TForm1::buildPages()
         openSidePanel();
     });
     connect(WelcomeTab->OpenPrintReportSettingsButton, &QPushButton::clicked, this,
-            &TForm1::OpenPrintReportSettingsClick);
+            &MainWindow::OpenPrintReportSettingsClick);
 }
 
 // The trips page's handlers live in DetailTripsView; the window gives it its toolbar button, its
 // visibility, its page, the time zone of the grid and the data file of the last download.
-void TForm1::wireTripsView(DownloadManager& store)
+void MainWindow::wireTripsView(DownloadManager& store)
 {
     const QDate today = QDate::currentDate();
     mapTab->StartDateRangeFromTop->dateEdit()->setMaximumDate(today);
@@ -228,7 +228,7 @@ void TForm1::wireTripsView(DownloadManager& store)
     synchronize_->steps.runTripsView = [this] { tripsView_->dxBarButtonRunClick(); };
 }
 
-void TForm1::OpenPrintReportSettingsClick()
+void MainWindow::OpenPrintReportSettingsClick()
 {
     if (mapTab->model().recordCount() == 0) {
         prompter_->information(QStringLiteral(
@@ -239,7 +239,7 @@ void TForm1::OpenPrintReportSettingsClick()
     openSidePanel();
 }
 
-void TForm1::buildCentre()
+void MainWindow::buildCentre()
 {
     auto* centre = new QWidget(this);
     auto* layout = new QHBoxLayout(centre);
@@ -260,7 +260,7 @@ void TForm1::buildCentre()
     layout->addWidget(cxPageControl1, 1);
     setCentralWidget(centre);
 
-    connect(sidePanelSplitter, &QToolButton::clicked, this, &TForm1::toggleSidePanel);
+    connect(sidePanelSplitter, &QToolButton::clicked, this, &MainWindow::toggleSidePanel);
     connect(SidePanelLeft, &SidePanel::widthChanged, this, [this](int width) {
         sidePanelSplitter->setArrowType(width >= 2 ? Qt::LeftArrow : Qt::RightArrow);
         updateCategoryPanels();
@@ -271,7 +271,7 @@ void TForm1::buildCentre()
     });
 }
 
-void TForm1::showEvent(QShowEvent* event)
+void MainWindow::showEvent(QShowEvent* event)
 {
     if (!created_) {
         created_ = true;
@@ -280,7 +280,7 @@ void TForm1::showEvent(QShowEvent* event)
     QMainWindow::showEvent(event);
 }
 
-void TForm1::FormCreate()
+void MainWindow::FormCreate()
 {
     if (const std::filesystem::path folder = GetAppDataFolder(); !folder.empty()) {
         std::error_code ignored;
@@ -304,30 +304,30 @@ void TForm1::FormCreate()
         steps.loadPreferences();
 }
 
-void TForm1::setPageVisible(QWidget* page, bool visible)
+void MainWindow::setPageVisible(QWidget* page, bool visible)
 {
     cxPageControl1->setTabVisible(cxPageControl1->indexOf(page), visible);
 }
 
-void TForm1::updateTitle()
+void MainWindow::updateTitle()
 {
     const std::string version = buildVersionText(fileVersionText(), programBuildDate(), state_->buildNumber);
     setWindowTitle(QString::fromLatin1(titleText) + QStringLiteral(" - ") + QString::fromStdString(version));
 }
 
-void TForm1::openSidePanel()
+void MainWindow::openSidePanel()
 {
     if (SidePanelLeft->panelWidth() != sidePanelWidth_)
         SidePanelLeft->setPanelWidth(sidePanelWidth_);
 }
 
-void TForm1::closeSidePanel()
+void MainWindow::closeSidePanel()
 {
     SidePanelLeft->setPanelWidth(0);
     state_->GMTOffsetReport = state_->GMTOffsetGrid;
 }
 
-void TForm1::toggleSidePanel()
+void MainWindow::toggleSidePanel()
 {
     if (SidePanelLeft->isOpen())
         closeSidePanel();
@@ -336,7 +336,7 @@ void TForm1::toggleSidePanel()
 }
 
 // Without a logger the device settings cannot be edited, and the report settings need trips.
-void TForm1::updateCategoryPanels()
+void MainWindow::updateCategoryPanels()
 {
     const bool connected = state_->connection.isOpen();
     SidePanelLeft->WorkSchedulePanel->setEnabled(connected);
@@ -349,7 +349,7 @@ void TForm1::updateCategoryPanels()
     SidePanelLeft->ReportSettingsPanel->setEnabled(report);
 }
 
-void TForm1::CarSettingsClick()
+void MainWindow::CarSettingsClick()
 {
     if (!state_->connection.isOpen()) {
         prompter_->information(
@@ -361,7 +361,7 @@ void TForm1::CarSettingsClick()
     openSidePanel();
 }
 
-void TForm1::closeEvent(QCloseEvent* event)
+void MainWindow::closeEvent(QCloseEvent* event)
 {
     if (!FormClose()) {
         event->ignore();
@@ -371,7 +371,7 @@ void TForm1::closeEvent(QCloseEvent* event)
     event->accept();
 }
 
-bool TForm1::FormClose()
+bool MainWindow::FormClose()
 {
     MainState& state = *state_;
     if (state.connection.isOpen()) {

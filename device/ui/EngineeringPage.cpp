@@ -1,4 +1,4 @@
-#include "device/ui/TestTab.h"
+#include "device/ui/EngineeringPage.h"
 
 #include "common/ui/Prompter.h"
 #include "device/ui/ActivityList.h"
@@ -61,23 +61,24 @@ QString dialogFilter(const QString& filter)
 
 }  // namespace
 
-TestTab::TestTab(DeviceContext& context, QWidget* parent) : QWidget(parent), context_(context)
+EngineeringPage::EngineeringPage(DeviceContext& context, QWidget* parent) : QWidget(parent), context_(context)
 {
     setObjectName(QStringLiteral("TestTab"));
     auto* grid = new QGridLayout(this);
-    auto button = [this](const QString& name, const QString& caption, void (TestTab::*handler)()) {
+    auto button = [this](const QString& name, const QString& caption, void (EngineeringPage::*handler)()) {
         auto* control = new QPushButton(caption, this);
         control->setObjectName(name);
         connect(control, &QPushButton::clicked, this, handler);
         return control;
     };
     grid->addWidget(
-        button(QStringLiteral("ConnectBut"), QStringLiteral("Connect"), &TestTab::ConnectButClick), 0, 0);
+        button(QStringLiteral("ConnectBut"), QStringLiteral("Connect"), &EngineeringPage::ConnectButClick), 0,
+        0);
     auto* disconnectBut = new QPushButton(QStringLiteral("Disconnect"), this);
     disconnectBut->setObjectName(QStringLiteral("disconnectBut"));
     grid->addWidget(disconnectBut, 0, 1);
-    EraseBlocks =
-        button(QStringLiteral("EraseBlocks"), QStringLiteral("EraseBlocks"), &TestTab::EraseBlocksClick);
+    EraseBlocks = button(QStringLiteral("EraseBlocks"), QStringLiteral("EraseBlocks"),
+                         &EngineeringPage::EraseBlocksClick);
     grid->addWidget(EraseBlocks, 1, 0);
     grid->addWidget(new QLabel(QStringLiteral("Start:"), this), 1, 1);
     StartEraseTxt = new QLineEdit(this);
@@ -91,34 +92,38 @@ TestTab::TestTab(DeviceContext& context, QWidget* parent) : QWidget(parent), con
     int column = 0;
     for (QPushButton* control :
          {button(QStringLiteral("butWriteCarList"), QStringLiteral("WriteCarList"),
-                 &TestTab::butWriteCarListClick),
-          button(QStringLiteral("readCarsBut"), QStringLiteral("ReadCarsList"), &TestTab::readCarsButClick),
+                 &EngineeringPage::butWriteCarListClick),
+          button(QStringLiteral("readCarsBut"), QStringLiteral("ReadCarsList"),
+                 &EngineeringPage::readCarsButClick),
           button(QStringLiteral("writeExceptions"), QStringLiteral("writeExceptions"),
-                 &TestTab::writeExceptionsClick),
+                 &EngineeringPage::writeExceptionsClick),
           button(QStringLiteral("ReadException"), QStringLiteral("ReadException"),
-                 &TestTab::ReadExceptionClick),
-          button(QStringLiteral("Button1"), QStringLiteral("GetGpsData"), &TestTab::GetGpsDataClick)})
+                 &EngineeringPage::ReadExceptionClick),
+          button(QStringLiteral("Button1"), QStringLiteral("GetGpsData"), &EngineeringPage::GetGpsDataClick)})
         grid->addWidget(control, 2, column++);
     column = 0;
     for (QPushButton* control :
-         {button(QStringLiteral("Button2"), QStringLiteral("Reset"), &TestTab::ResetClick),
-          button(QStringLiteral("ReadSector"), QStringLiteral("ReadSector"), &TestTab::ReadSectorClick),
+         {button(QStringLiteral("Button2"), QStringLiteral("Reset"), &EngineeringPage::ResetClick),
+          button(QStringLiteral("ReadSector"), QStringLiteral("ReadSector"),
+                 &EngineeringPage::ReadSectorClick),
           button(QStringLiteral("DefaultSettings"), QStringLiteral("DefaultSettings"),
-                 &TestTab::DefaultSettingsClick),
+                 &EngineeringPage::DefaultSettingsClick),
           button(QStringLiteral("ReadGPSDataButton"), QStringLiteral("Read GPS Data"),
-                 &TestTab::ReadGPSDataButtonClick)})
+                 &EngineeringPage::ReadGPSDataButtonClick)})
         grid->addWidget(control, 3, column++);
 
     LogFile = new QLineEdit(this);
     LogFile->setObjectName(QStringLiteral("LogFile"));
     grid->addWidget(LogFile, 4, 0, 1, 3);
     column = 3;
-    for (QPushButton* control :
-         {button(QStringLiteral("BrowseButtonLog"), QStringLiteral("Browse"), &TestTab::BrowseButtonLogClick),
-          button(QStringLiteral("SaveButtonLog"), QStringLiteral("Save"), &TestTab::SaveButtonLogClick),
-          button(QStringLiteral("OpenLogButton"), QStringLiteral("Open"), &TestTab::OpenLogButtonClick),
-          button(QStringLiteral("ClearLogButton"), QStringLiteral("Clear Log"),
-                 &TestTab::ClearLogButtonClick)})
+    for (QPushButton* control : {button(QStringLiteral("BrowseButtonLog"), QStringLiteral("Browse"),
+                                        &EngineeringPage::BrowseButtonLogClick),
+                                 button(QStringLiteral("SaveButtonLog"), QStringLiteral("Save"),
+                                        &EngineeringPage::SaveButtonLogClick),
+                                 button(QStringLiteral("OpenLogButton"), QStringLiteral("Open"),
+                                        &EngineeringPage::OpenLogButtonClick),
+                                 button(QStringLiteral("ClearLogButton"), QStringLiteral("Clear Log"),
+                                        &EngineeringPage::ClearLogButtonClick)})
         grid->addWidget(control, 4, column++);
 
     testList = new QListWidget(this);
@@ -131,7 +136,7 @@ TestTab::TestTab(DeviceContext& context, QWidget* parent) : QWidget(parent), con
     connect(&context_.activity, &ActivityList::cleared, testList, &QListWidget::clear);
 }
 
-std::optional<unsigned> TestTab::numberOf(const QLineEdit* edit)
+std::optional<unsigned> EngineeringPage::numberOf(const QLineEdit* edit)
 {
     bool ok = false;
     const unsigned value = edit->text().trimmed().toUInt(&ok);
@@ -142,7 +147,7 @@ std::optional<unsigned> TestTab::numberOf(const QLineEdit* edit)
     return value;
 }
 
-void TestTab::ConnectButClick()
+void EngineeringPage::ConnectButClick()
 {
     context_.activity.append(context_.state.connection.open()
                                  ? QStringLiteral("Connected to device")
@@ -150,7 +155,7 @@ void TestTab::ConnectButClick()
     EraseBlocks->setEnabled(true);
 }
 
-void TestTab::EraseBlocksClick()
+void EngineeringPage::EraseBlocksClick()
 {
     DeviceConnection& connection = context_.state.connection;
     if (!connection.open())
@@ -171,7 +176,7 @@ void TestTab::EraseBlocksClick()
     context_.activity.append(QStringLiteral("End erasing blocks ") + range);
 }
 
-void TestTab::butWriteCarListClick()
+void EngineeringPage::butWriteCarListClick()
 {
     const std::vector<Car> cars = sampleCars();
     const int code = context_.state.connection.writeCars(cars);
@@ -184,7 +189,7 @@ void TestTab::butWriteCarListClick()
     }
 }
 
-void TestTab::readCarsButClick()
+void EngineeringPage::readCarsButClick()
 {
     std::vector<Car> cars;
     const int code = context_.state.connection.readCars(cars);
@@ -194,13 +199,13 @@ void TestTab::readCarsButClick()
         context_.activity.append(QStringLiteral("Success reading cars"));
 }
 
-void TestTab::writeExceptionsClick()
+void EngineeringPage::writeExceptionsClick()
 {
     context_.state.exceptions = sampleExceptions();
     context_.state.connection.writeExceptions(context_.state.exceptions);
 }
 
-void TestTab::ReadExceptionClick()
+void EngineeringPage::ReadExceptionClick()
 {
     std::vector<ExceptionInterval> exceptions;
     context_.state.connection.readExceptions(exceptions);
@@ -208,18 +213,18 @@ void TestTab::ReadExceptionClick()
         context_.activity.append(qText(exceptionDebugText(exception)));
 }
 
-void TestTab::GetGpsDataClick()
+void EngineeringPage::GetGpsDataClick()
 {
     std::array<std::uint8_t, 64> reply{};
     context_.state.connection.queryDevice(reply);
 }
 
-void TestTab::ResetClick()
+void EngineeringPage::ResetClick()
 {
     context_.state.connection.resetDevice();
 }
 
-void TestTab::ReadSectorClick()
+void EngineeringPage::ReadSectorClick()
 {
     const std::optional<unsigned> block = numberOf(StartEraseTxt);
     if (!block)
@@ -242,7 +247,7 @@ void TestTab::ReadSectorClick()
     }
 }
 
-void TestTab::DefaultSettingsClick()
+void EngineeringPage::DefaultSettingsClick()
 {
     context_.activity.clear();
     ConnectButClick();
@@ -268,25 +273,25 @@ void TestTab::DefaultSettingsClick()
     readCarsButClick();
 }
 
-void TestTab::ReadGPSDataButtonClick()
+void EngineeringPage::ReadGPSDataButtonClick()
 {
     if (clearTripsTable)
         clearTripsTable();
 }
 
-QString TestTab::logFolder() const
+QString EngineeringPage::logFolder() const
 {
     return LogFile->text().isEmpty() ? QCoreApplication::applicationDirPath()
                                      : QFileInfo(LogFile->text()).absolutePath();
 }
 
-void TestTab::setDefaultLogFile()
+void EngineeringPage::setDefaultLogFile()
 {
     if (LogFile->text().isEmpty())
         LogFile->setText(QCoreApplication::applicationDirPath() + QStringLiteral("/KV_Log.txt"));
 }
 
-void TestTab::BrowseButtonLogClick()
+void EngineeringPage::BrowseButtonLogClick()
 {
     const std::optional<QString> chosen = context_.prompter.openFile(
         {QStringLiteral("Select File for Current Log"), logFolder(), QFileInfo(LogFile->text()).fileName(),
@@ -297,7 +302,7 @@ void TestTab::BrowseButtonLogClick()
     LogFile->setText(file.path() + QLatin1Char('/') + file.completeBaseName() + QStringLiteral(".txt"));
 }
 
-void TestTab::SaveButtonLogClick()
+void EngineeringPage::SaveButtonLogClick()
 {
     QString suggested = QStringLiteral("KV_Log");
     if (!LogFile->text().isEmpty())
@@ -311,14 +316,14 @@ void TestTab::SaveButtonLogClick()
         context_.prompter.error(QStringLiteral("Unable to save file: ") + *chosen);
 }
 
-void TestTab::OpenLogButtonClick()
+void EngineeringPage::OpenLogButtonClick()
 {
     context_.prompter.openFile({QStringLiteral("Select File to Open"), logFolder(),
                                 QFileInfo(LogFile->text()).fileName(),
                                 dialogFilter(QStringLiteral("All Files (*.*)|*.*|")), QStringLiteral("txt")});
 }
 
-void TestTab::ClearLogButtonClick()
+void EngineeringPage::ClearLogButtonClick()
 {
     context_.activity.clear();
 }

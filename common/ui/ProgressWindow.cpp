@@ -1,4 +1,4 @@
-#include "common/ui/ProgressForm.h"
+#include "common/ui/ProgressWindow.h"
 
 #include <QLabel>
 #include <QProgressBar>
@@ -20,7 +20,7 @@ QLabel* placeLabel(QWidget* parent, const QString& name, int left, int top, int 
 }
 
 const char* const formStyle = R"(
-kilvar--TProgressForm {
+kilvar--ProgressWindow {
     background: qlineargradient(x1:0, y1:0, x2:0, y2:1, stop:0 #fbfdff, stop:1 #e4eef8);
     border: 1px solid #5b7fa6;
 }
@@ -36,7 +36,7 @@ QLabel { color: #1d2b3a; }
 
 }  // namespace
 
-TProgressForm::TProgressForm(QWidget* owner) : QDialog(owner, Qt::Dialog | Qt::FramelessWindowHint)
+ProgressWindow::ProgressWindow(QWidget* owner) : QDialog(owner, Qt::Dialog | Qt::FramelessWindowHint)
 {
     setObjectName(QStringLiteral("TProgressForm"));
     setWindowTitle(QStringLiteral("GPS Data Downloading..."));
@@ -72,10 +72,10 @@ TProgressForm::TProgressForm(QWidget* owner) : QDialog(owner, Qt::Dialog | Qt::F
     CancelButton->setObjectName(QStringLiteral("CancelButton"));
     CancelButton->setGeometry(349, 78, 75, 24);
     CancelButton->setAutoDefault(false);
-    connect(CancelButton, &QPushButton::clicked, this, &TProgressForm::CancelButtonClick);
+    connect(CancelButton, &QPushButton::clicked, this, &ProgressWindow::CancelButtonClick);
 }
 
-int TProgressForm::showModal()
+int ProgressWindow::showModal()
 {
     modalResult_ = ResultNone;
     if (QWidget* owner = parentWidget(); owner != nullptr && owner->isVisible()) {
@@ -87,7 +87,7 @@ int TProgressForm::showModal()
     return modalResult_;
 }
 
-void TProgressForm::setModalResult(int result)
+void ProgressWindow::setModalResult(int result)
 {
     modalResult_ = result;
     if (result == ResultNone)
@@ -97,13 +97,13 @@ void TProgressForm::setModalResult(int result)
         done(result);
 }
 
-void TProgressForm::clearLabels()
+void ProgressWindow::clearLabels()
 {
     for (QLabel* label : {LabelOf, LabelTotalAddresses, LabelIndexCount, LabelUpdateType, LabelDisclaimer})
         label->clear();
 }
 
-void TProgressForm::CancelButtonClick()
+void ProgressWindow::CancelButtonClick()
 {
     setModalResult(ResultCancel);
 }

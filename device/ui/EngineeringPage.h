@@ -13,14 +13,14 @@ namespace kilvar {
 
 struct DeviceContext;
 
-// The engineering test page: direct logger actions for the workshop, and the activity list with
+// The engineering test page (TestTab): direct logger actions for the workshop, and the activity list with
 // its file actions. The main window keeps the page hidden; several of its actions are also run by
 // other flows.
-class TestTab : public QWidget {
+class EngineeringPage : public QWidget {
     Q_OBJECT
 
 public:
-    explicit TestTab(DeviceContext& context, QWidget* parent = nullptr);
+    explicit EngineeringPage(DeviceContext& context, QWidget* parent = nullptr);
 
     void ConnectButClick();
     void EraseBlocksClick();

@@ -8,17 +8,17 @@ class QPushButton;
 
 namespace kilvar {
 
-// The small modal window shown while the program waits for a long task (the download, the address
-// refresh, the low-level format): a running bar, the task's description, an optional "12 of 240"
-// counter, a line of advice and Cancel. Created once and reused; the task ends the showing by
-// setting the result.
-class TProgressForm : public QDialog {
+// The progress window (TProgressForm): the small modal window shown while the program waits for a
+// long task (the download, the address refresh, the low-level format): a running bar, the task's
+// description, an optional "12 of 240" counter, a line of advice and Cancel. Created once and
+// reused; the task ends the showing by setting the result.
+class ProgressWindow : public QDialog {
     Q_OBJECT
 
 public:
     enum ModalResult { ResultNone = 0, ResultOk = 1, ResultCancel = 2 };
 
-    explicit TProgressForm(QWidget* owner = nullptr);
+    explicit ProgressWindow(QWidget* owner = nullptr);
 
     // Resets the result to 0, centres the window over its owner and shows it modally until the
     // result becomes non-zero; returns that result. A result set while the window was not showing

@@ -1,4 +1,4 @@
-#include "common/ui/ProgressForm.h"
+#include "common/ui/ProgressWindow.h"
 #include "device/ui/ActivityList.h"
 #include "tests/support/TempFolder.h"
 
@@ -12,9 +12,9 @@
 namespace kilvar::test {
 namespace {
 
-TEST(ProgressFormTest, LayoutOfTheWindow)
+TEST(ProgressWindowTest, LayoutOfTheWindow)
 {
-    TProgressForm form;
+    ProgressWindow form;
     EXPECT_EQ(form.size(), QSize(480, 108));
     EXPECT_TRUE(form.windowFlags() & Qt::FramelessWindowHint);
     EXPECT_EQ(form.cxProgressBar1->minimum(), 0);
@@ -26,23 +26,23 @@ TEST(ProgressFormTest, LayoutOfTheWindow)
     EXPECT_EQ(form.CancelButton->pos(), QPoint(349, 78));
 }
 
-TEST(ProgressFormTest, CancelBeforeTheTaskDidAnythingClosesAtOnce)
+TEST(ProgressWindowTest, CancelBeforeTheTaskDidAnythingClosesAtOnce)
 {
-    TProgressForm form;
+    ProgressWindow form;
     QTimer::singleShot(0, form.CancelButton, &QPushButton::click);
-    EXPECT_EQ(form.showModal(), TProgressForm::ResultCancel);
+    EXPECT_EQ(form.showModal(), ProgressWindow::ResultCancel);
     EXPECT_FALSE(form.isVisible());
 }
 
-TEST(ProgressFormTest, AnOkSetWhileHiddenIsResetByTheNextShowing)
+TEST(ProgressWindowTest, AnOkSetWhileHiddenIsResetByTheNextShowing)
 {
-    TProgressForm form;
-    form.setModalResult(TProgressForm::ResultOk);
+    ProgressWindow form;
+    form.setModalResult(ProgressWindow::ResultOk);
     QTimer::singleShot(0, &form, [&form] {
-        EXPECT_EQ(form.modalResult(), TProgressForm::ResultNone);
-        form.setModalResult(TProgressForm::ResultCancel);
+        EXPECT_EQ(form.modalResult(), ProgressWindow::ResultNone);
+        form.setModalResult(ProgressWindow::ResultCancel);
     });
-    EXPECT_EQ(form.showModal(), TProgressForm::ResultCancel);
+    EXPECT_EQ(form.showModal(), ProgressWindow::ResultCancel);
 }
 
 TEST(ActivityListTest, SavesEveryLineWithCrLfAsEightBitText)

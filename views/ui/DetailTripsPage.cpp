@@ -1,4 +1,4 @@
-#include "views/ui/MapTab.h"
+#include "views/ui/DetailTripsPage.h"
 
 #include "views/ui/DetailTripsDelegate.h"
 #include "views/ui/DetailTripsModel.h"
@@ -37,7 +37,7 @@ QCheckBox* checkBox(QWidget* parent, const char* name, const QString& caption)
 
 }  // namespace
 
-MapTab::MapTab(QWidget* parent) : QWidget(parent)
+DetailTripsPage::DetailTripsPage(QWidget* parent) : QWidget(parent)
 {
     setObjectName(QStringLiteral("MapTab"));
     auto* page = new QVBoxLayout(this);
@@ -57,7 +57,7 @@ MapTab::MapTab(QWidget* parent) : QWidget(parent)
     page->addWidget(splitter, 1);
 }
 
-void MapTab::buildToolRow(QHBoxLayout* row)
+void DetailTripsPage::buildToolRow(QHBoxLayout* row)
 {
     PrintSpeedButton1 = toolButton(this, "PrintSpeedButton1", QStringLiteral("Print..."), {});
     SaveToCSVSpeedButton = toolButton(this, "SaveToCSVSpeedButton", QStringLiteral("Export..."), {});
@@ -86,11 +86,12 @@ void MapTab::buildToolRow(QHBoxLayout* row)
     row->addStretch(1);
 
     connect(StartDateRangeFromTop, &RangeDatePicker::calendarClosed, this,
-            &MapTab::StartDateRangeFromTopCloseUp);
-    connect(EndDateRangeFromTop, &RangeDatePicker::calendarClosed, this, &MapTab::EndDateRangeFromTopCloseUp);
+            &DetailTripsPage::StartDateRangeFromTopCloseUp);
+    connect(EndDateRangeFromTop, &RangeDatePicker::calendarClosed, this,
+            &DetailTripsPage::EndDateRangeFromTopCloseUp);
 }
 
-void MapTab::buildGrid()
+void DetailTripsPage::buildGrid()
 {
     model_ = new DetailTripsModel(this);
     delegate_ = new DetailTripsDelegate(this);
@@ -136,7 +137,7 @@ void MapTab::buildGrid()
     header->setSectionResizeMode(DetailTripsModel::cxGrid1TableViewStartAdrCol, QHeaderView::Stretch);
     header->setSectionResizeMode(DetailTripsModel::cxGrid1TableViewEndAdrCol, QHeaderView::Stretch);
 
-    connect(header, &QHeaderView::sortIndicatorChanged, this, &MapTab::headerSortChanged);
+    connect(header, &QHeaderView::sortIndicatorChanged, this, &DetailTripsPage::headerSortChanged);
     connect(delegate_, &DetailTripsDelegate::mapItClicked, this, [this](const QModelIndex& index) {
         cxGrid1TableViewMapViewLinkColGetPropertiesForEdit(index.row());
     });
@@ -147,7 +148,7 @@ void MapTab::buildGrid()
 }
 
 // Only "No" sorts: a click on another header puts the indicator back.
-void MapTab::headerSortChanged(int column, Qt::SortOrder order)
+void DetailTripsPage::headerSortChanged(int column, Qt::SortOrder order)
 {
     if (column != DetailTripsModel::cxGrid1TableViewTripIndexCol) {
         const QSignalBlocker blocker(DetailTripMapTable->horizontalHeader());
@@ -158,7 +159,7 @@ void MapTab::headerSortChanged(int column, Qt::SortOrder order)
     model_->sort(column, order);
 }
 
-TripFilter MapTab::filter(int gmtOffsetIndex) const
+TripFilter DetailTripsPage::filter(int gmtOffsetIndex) const
 {
     TripFilter filter;
     filter.start = StartDateRangeFromTop->value();
@@ -169,20 +170,20 @@ TripFilter MapTab::filter(int gmtOffsetIndex) const
     return filter;
 }
 
-void MapTab::setDateRange(const DateRange& range)
+void DetailTripsPage::setDateRange(const DateRange& range)
 {
     StartDateRangeFromTop->setValue({range.start, false});
     EndDateRangeFromTop->setValue({range.end, false});
 }
 
-void MapTab::cxGrid1TableViewMapViewLinkColGetPropertiesForEdit(int displayRow)
+void DetailTripsPage::cxGrid1TableViewMapViewLinkColGetPropertiesForEdit(int displayRow)
 {
     if (displayRow < 0 || displayRow >= model_->rowCount())
         return;
     mapArea_->openLink(model_->mapLinkAt(displayRow));
 }
 
-void MapTab::StartDateRangeFromTopCloseUp()
+void DetailTripsPage::StartDateRangeFromTopCloseUp()
 {
     DatePicker start = StartDateRangeFromTop->value();
     DatePicker end = EndDateRangeFromTop->value();
@@ -190,7 +191,7 @@ void MapTab::StartDateRangeFromTopCloseUp()
     EndDateRangeFromTop->setValue(end);
 }
 
-void MapTab::EndDateRangeFromTopCloseUp()
+void DetailTripsPage::EndDateRangeFromTopCloseUp()
 {
     DatePicker start = StartDateRangeFromTop->value();
     DatePicker end = EndDateRangeFromTop->value();

@@ -16,23 +16,23 @@ class QToolButton;
 namespace kilvar {
 
 class ActivityList;
+class DetailTripsPage;
 class DetailTripsView;
 class DeviceMaintenance;
 class DownloadManager;
-class MapTab;
+class EngineeringPage;
+class ProgressWindow;
 class Prompter;
 class SidePanel;
 class StatusBar;
 class SynchronizeFlow;
-class TProgressForm;
-class TestTab;
 class WelcomePage;
 struct DeviceContext;
 struct MainState;
 
-// The main window: toolbar, side panel, page control and status bar, the logger connection and
-// the state read from it. It lives from start-up to exit.
-class TForm1 : public QMainWindow {
+// The main window (Form1): toolbar, side panel, page control and status bar, the logger connection
+// and the state read from it. It lives from start-up to exit.
+class MainWindow : public QMainWindow {
     Q_OBJECT
 
 public:
@@ -54,9 +54,9 @@ public:
         std::function<void()> loadPreferences;
     };
 
-    TForm1();
-    explicit TForm1(Options options, QWidget* parent = nullptr);
-    ~TForm1() override;
+    MainWindow();
+    explicit MainWindow(Options options, QWidget* parent = nullptr);
+    ~MainWindow() override;
 
     void updateTitle();
     void openSidePanel();
@@ -67,7 +67,7 @@ public:
     DeviceContext& context() { return *context_; }
     ActivityList& activity() { return *activity_; }
     StatusBar& status() { return *status_; }
-    TProgressForm& progressForm() { return *progress_; }
+    ProgressWindow& progressForm() { return *progress_; }
     DeviceMaintenance& maintenance() { return *maintenance_; }
     SynchronizeFlow& synchronizeFlow() { return *synchronize_; }
     DetailTripsView& tripsView() { return *tripsView_; }
@@ -86,10 +86,10 @@ public:
     QToolButton* sidePanelSplitter = nullptr;
     QTabWidget* cxPageControl1 = nullptr;
     WelcomePage* WelcomeTab = nullptr;
-    MapTab* mapTab = nullptr;  // "Detail Trips / Maps"
+    DetailTripsPage* mapTab = nullptr;  // "Detail Trips / Maps"
     QWidget* SummaryReportTab = nullptr;
     QWidget* DetailReportTab = nullptr;
-    TestTab* testTab = nullptr;
+    EngineeringPage* testTab = nullptr;
     QWidget* ManufactureTab = nullptr;
 
 protected:
@@ -114,7 +114,7 @@ private:
     std::unique_ptr<MainState> state_;
     ActivityList* activity_ = nullptr;
     StatusBar* status_ = nullptr;
-    TProgressForm* progress_ = nullptr;
+    ProgressWindow* progress_ = nullptr;
     std::unique_ptr<DeviceContext> context_;
     DeviceMaintenance* maintenance_ = nullptr;
     SynchronizeFlow* synchronize_ = nullptr;

@@ -18,15 +18,15 @@ class DetailTripsModel;
 class MapArea;
 class RangeDatePicker;
 
-// The "Detail Trips / Maps" page: the tool row, the trips grid DetailTripMapTable and the map
+// The "Detail Trips / Maps" page (MapTab): the tool row, the trips grid DetailTripMapTable and the map
 // view under it. The handlers of its buttons live in DetailTripsView.
-class MapTab : public QWidget {
+class DetailTripsPage : public QWidget {
     Q_OBJECT
 
 public:
     static QString caption() { return QStringLiteral("Detail Trips / Maps"); }
 
-    explicit MapTab(QWidget* parent = nullptr);
+    explicit DetailTripsPage(QWidget* parent = nullptr);
 
     DetailTripsModel& model() const { return *model_; }
     MapArea& mapArea() const { return *mapArea_; }
