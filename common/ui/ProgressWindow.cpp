@@ -45,34 +45,33 @@ ProgressWindow::ProgressWindow(QWidget* owner) : QDialog(owner, Qt::Dialog | Qt:
     setAttribute(Qt::WA_StyledBackground, true);
     setStyleSheet(QString::fromLatin1(formStyle));
 
-    cxProgressBar1 = new QProgressBar(this);
-    cxProgressBar1->setObjectName(QStringLiteral("cxProgressBar1"));
-    cxProgressBar1->setGeometry(-1, 0, 485, 55);
-    cxProgressBar1->setRange(0, 0);
-    cxProgressBar1->setTextVisible(false);
+    progressBar_ = new QProgressBar(this);
+    progressBar_->setObjectName(QStringLiteral("cxProgressBar1"));
+    progressBar_->setGeometry(-1, 0, 485, 55);
+    progressBar_->setRange(0, 0);
+    progressBar_->setTextVisible(false);
 
-    LabelDisclaimer = placeLabel(this, QStringLiteral("LabelDisclaimer"), 40, 58, 436);
-    Label1 = placeLabel(this, QStringLiteral("Label1"), 40, 81, 62);
-    Label1->setText(QStringLiteral("Please wait:"));
-    LabelUpdateType = placeLabel(this, QStringLiteral("LabelUpdateType"), 104, 81, 148);
-    LabelIndexCount = placeLabel(this, QStringLiteral("LabelIndexCount"), 253, 81, 26);
-    LabelIndexCount->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    LabelOf = placeLabel(this, QStringLiteral("LabelOf"), 280, 81, 14);
-    LabelTotalAddresses = placeLabel(this, QStringLiteral("LabelTotalAddresses"), 294, 81, 52);
+    adviceLabel_ = placeLabel(this, QStringLiteral("LabelDisclaimer"), 40, 58, 436);
+    pleaseWaitLabel_ = placeLabel(this, QStringLiteral("Label1"), 40, 81, 62);
+    pleaseWaitLabel_->setText(QStringLiteral("Please wait:"));
+    taskLabel_ = placeLabel(this, QStringLiteral("LabelUpdateType"), 104, 81, 148);
+    countLabel_ = placeLabel(this, QStringLiteral("LabelIndexCount"), 253, 81, 26);
+    countLabel_->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    ofLabel_ = placeLabel(this, QStringLiteral("LabelOf"), 280, 81, 14);
+    totalLabel_ = placeLabel(this, QStringLiteral("LabelTotalAddresses"), 294, 81, 52);
 
     // Small fonts of the desktop would leave the labels cramped; one size that fits the fixed
     // layout keeps the window readable at every scale (Qt scales the whole window).
     QFont font = this->font();
     font.setPointSizeF(8.5);
-    for (QLabel* label :
-         {LabelDisclaimer, Label1, LabelUpdateType, LabelIndexCount, LabelOf, LabelTotalAddresses})
+    for (QLabel* label : {adviceLabel_, pleaseWaitLabel_, taskLabel_, countLabel_, ofLabel_, totalLabel_})
         label->setFont(font);
 
-    CancelButton = new QPushButton(QStringLiteral("Cancel"), this);
-    CancelButton->setObjectName(QStringLiteral("CancelButton"));
-    CancelButton->setGeometry(349, 78, 75, 24);
-    CancelButton->setAutoDefault(false);
-    connect(CancelButton, &QPushButton::clicked, this, &ProgressWindow::CancelButtonClick);
+    cancelButton_ = new QPushButton(QStringLiteral("Cancel"), this);
+    cancelButton_->setObjectName(QStringLiteral("CancelButton"));
+    cancelButton_->setGeometry(349, 78, 75, 24);
+    cancelButton_->setAutoDefault(false);
+    connect(cancelButton_, &QPushButton::clicked, this, &ProgressWindow::CancelButtonClick);
 }
 
 int ProgressWindow::showModal()
@@ -99,7 +98,7 @@ void ProgressWindow::setModalResult(int result)
 
 void ProgressWindow::clearLabels()
 {
-    for (QLabel* label : {LabelOf, LabelTotalAddresses, LabelIndexCount, LabelUpdateType, LabelDisclaimer})
+    for (QLabel* label : {ofLabel_, totalLabel_, countLabel_, taskLabel_, adviceLabel_})
         label->clear();
 }
 

@@ -30,18 +30,17 @@ public:
     // Safe to call from the user-interface thread only; other threads queue it.
     void setModalResult(int result);
 
-    // Sets LabelOf, LabelTotalAddresses, LabelIndexCount, LabelUpdateType and LabelDisclaimer
-    // to empty texts.
+    // Empties the task, the counter ("12 of 240") and the advice line.
     void clearLabels();
 
-    QProgressBar* cxProgressBar1 = nullptr;
-    QLabel* LabelDisclaimer = nullptr;
-    QLabel* Label1 = nullptr;
-    QLabel* LabelUpdateType = nullptr;
-    QLabel* LabelIndexCount = nullptr;
-    QLabel* LabelOf = nullptr;
-    QLabel* LabelTotalAddresses = nullptr;
-    QPushButton* CancelButton = nullptr;
+    QProgressBar* progressBar_ = nullptr;
+    QLabel* adviceLabel_ = nullptr;
+    QLabel* pleaseWaitLabel_ = nullptr;
+    QLabel* taskLabel_ = nullptr;
+    QLabel* countLabel_ = nullptr;
+    QLabel* ofLabel_ = nullptr;
+    QLabel* totalLabel_ = nullptr;
+    QPushButton* cancelButton_ = nullptr;
 
 signals:
     // Emitted when the result becomes non-zero.

@@ -15,10 +15,10 @@ namespace kilvar {
 DeviceMaintenance::DeviceMaintenance(DeviceContext& context, QObject* parent)
     : QObject(parent), context_(context)
 {
-    EraseDeviceTimer.setObjectName(QStringLiteral("EraseDeviceTimer"));
-    EraseDeviceTimer.setInterval(10);
-    EraseDeviceTimer.setSingleShot(false);
-    connect(&EraseDeviceTimer, &QTimer::timeout, this, &DeviceMaintenance::EraseDeviceTimerTimer);
+    formatTimer_.setObjectName(QStringLiteral("EraseDeviceTimer"));
+    formatTimer_.setInterval(10);
+    formatTimer_.setSingleShot(false);
+    connect(&formatTimer_, &QTimer::timeout, this, &DeviceMaintenance::EraseDeviceTimerTimer);
 }
 
 void DeviceMaintenance::ConnectButtonClick()
@@ -52,11 +52,11 @@ void DeviceMaintenance::cxEraseButtonClick()
         return;
     MainState& state = context_.state;
     state.eraseCancelled = false;
-    EraseDeviceTimer.start();
+    formatTimer_.start();
 
     ProgressWindow& progress = context_.progress;
     progress.clearLabels();
-    progress.LabelUpdateType->setText(QStringLiteral("Formatting Device..."));
+    progress.taskLabel_->setText(QStringLiteral("Formatting Device..."));
     if (progress.showModal() == ProgressWindow::ResultCancel) {
         state.eraseCancelled = true;
         context_.prompter.information(
@@ -70,7 +70,7 @@ void DeviceMaintenance::cxEraseButtonClick()
 // every block was tried.
 void DeviceMaintenance::EraseDeviceTimerTimer()
 {
-    EraseDeviceTimer.stop();
+    formatTimer_.stop();
     MainState& state = context_.state;
     std::vector<int> badBlocks;
     for (int block = 0; block < blockCount && !state.eraseCancelled; ++block) {

@@ -10,7 +10,7 @@ namespace kilvar {
 struct DeviceContext;
 
 // Looking after the logger: reconnect, reset and the low-level format ("Init Device") with its
-// erase loop, run by EraseDeviceTimer inside the progress window's modal showing.
+// erase loop, run by a timer inside the progress window's modal showing.
 class DeviceMaintenance : public QObject {
     Q_OBJECT
 
@@ -22,7 +22,7 @@ public:
     void cxEraseButtonClick();
     void EraseDeviceTimerTimer();
 
-    QTimer EraseDeviceTimer;
+    QTimer formatTimer_;
 
 private:
     DeviceContext& context_;

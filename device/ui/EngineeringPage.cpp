@@ -77,17 +77,17 @@ EngineeringPage::EngineeringPage(DeviceContext& context, QWidget* parent) : QWid
     auto* disconnectBut = new QPushButton(QStringLiteral("Disconnect"), this);
     disconnectBut->setObjectName(QStringLiteral("disconnectBut"));
     grid->addWidget(disconnectBut, 0, 1);
-    EraseBlocks = button(QStringLiteral("EraseBlocks"), QStringLiteral("EraseBlocks"),
-                         &EngineeringPage::EraseBlocksClick);
-    grid->addWidget(EraseBlocks, 1, 0);
+    eraseBlocksButton_ = button(QStringLiteral("EraseBlocks"), QStringLiteral("EraseBlocks"),
+                                &EngineeringPage::EraseBlocksClick);
+    grid->addWidget(eraseBlocksButton_, 1, 0);
     grid->addWidget(new QLabel(QStringLiteral("Start:"), this), 1, 1);
-    StartEraseTxt = new QLineEdit(this);
-    StartEraseTxt->setObjectName(QStringLiteral("StartEraseTxt"));
-    grid->addWidget(StartEraseTxt, 1, 2);
+    startBlockEdit_ = new QLineEdit(this);
+    startBlockEdit_->setObjectName(QStringLiteral("StartEraseTxt"));
+    grid->addWidget(startBlockEdit_, 1, 2);
     grid->addWidget(new QLabel(QStringLiteral("Stop:"), this), 1, 3);
-    StopEraseTxt = new QLineEdit(this);
-    StopEraseTxt->setObjectName(QStringLiteral("StopEraseTxt"));
-    grid->addWidget(StopEraseTxt, 1, 4);
+    stopBlockEdit_ = new QLineEdit(this);
+    stopBlockEdit_->setObjectName(QStringLiteral("StopEraseTxt"));
+    grid->addWidget(stopBlockEdit_, 1, 4);
 
     int column = 0;
     for (QPushButton* control :
@@ -112,9 +112,9 @@ EngineeringPage::EngineeringPage(DeviceContext& context, QWidget* parent) : QWid
                  &EngineeringPage::ReadGPSDataButtonClick)})
         grid->addWidget(control, 3, column++);
 
-    LogFile = new QLineEdit(this);
-    LogFile->setObjectName(QStringLiteral("LogFile"));
-    grid->addWidget(LogFile, 4, 0, 1, 3);
+    logFileEdit_ = new QLineEdit(this);
+    logFileEdit_->setObjectName(QStringLiteral("LogFile"));
+    grid->addWidget(logFileEdit_, 4, 0, 1, 3);
     column = 3;
     for (QPushButton* control : {button(QStringLiteral("BrowseButtonLog"), QStringLiteral("Browse"),
                                         &EngineeringPage::BrowseButtonLogClick),
@@ -126,14 +126,14 @@ EngineeringPage::EngineeringPage(DeviceContext& context, QWidget* parent) : QWid
                                         &EngineeringPage::ClearLogButtonClick)})
         grid->addWidget(control, 4, column++);
 
-    testList = new QListWidget(this);
-    testList->setObjectName(QStringLiteral("testList"));
-    testList->addItems(context_.activity.lines());
-    grid->addWidget(testList, 5, 0, 1, 7);
+    activityView_ = new QListWidget(this);
+    activityView_->setObjectName(QStringLiteral("testList"));
+    activityView_->addItems(context_.activity.lines());
+    grid->addWidget(activityView_, 5, 0, 1, 7);
     grid->setRowStretch(5, 1);
-    connect(&context_.activity, &ActivityList::lineAppended, testList,
-            [this](const QString& line) { testList->addItem(line); });
-    connect(&context_.activity, &ActivityList::cleared, testList, &QListWidget::clear);
+    connect(&context_.activity, &ActivityList::lineAppended, activityView_,
+            [this](const QString& line) { activityView_->addItem(line); });
+    connect(&context_.activity, &ActivityList::cleared, activityView_, &QListWidget::clear);
 }
 
 std::optional<unsigned> EngineeringPage::numberOf(const QLineEdit* edit)
@@ -152,7 +152,7 @@ void EngineeringPage::ConnectButClick()
     context_.activity.append(context_.state.connection.open()
                                  ? QStringLiteral("Connected to device")
                                  : QStringLiteral("Could not conect to the device"));
-    EraseBlocks->setEnabled(true);
+    eraseBlocksButton_->setEnabled(true);
 }
 
 void EngineeringPage::EraseBlocksClick()
@@ -160,10 +160,10 @@ void EngineeringPage::EraseBlocksClick()
     DeviceConnection& connection = context_.state.connection;
     if (!connection.open())
         return;
-    const std::optional<unsigned> start = numberOf(StartEraseTxt);
+    const std::optional<unsigned> start = numberOf(startBlockEdit_);
     if (!start)
         return;
-    const std::optional<unsigned> stop = numberOf(StopEraseTxt);
+    const std::optional<unsigned> stop = numberOf(stopBlockEdit_);
     if (!stop || *stop < *start)
         return;
     const QString range = QStringLiteral("(%1-%2)").arg(*start).arg(*stop);
@@ -226,7 +226,7 @@ void EngineeringPage::ResetClick()
 
 void EngineeringPage::ReadSectorClick()
 {
-    const std::optional<unsigned> block = numberOf(StartEraseTxt);
+    const std::optional<unsigned> block = numberOf(startBlockEdit_);
     if (!block)
         return;
     Sector sector{};
@@ -281,32 +281,33 @@ void EngineeringPage::ReadGPSDataButtonClick()
 
 QString EngineeringPage::logFolder() const
 {
-    return LogFile->text().isEmpty() ? QCoreApplication::applicationDirPath()
-                                     : QFileInfo(LogFile->text()).absolutePath();
+    return logFileEdit_->text().isEmpty() ? QCoreApplication::applicationDirPath()
+                                          : QFileInfo(logFileEdit_->text()).absolutePath();
 }
 
 void EngineeringPage::setDefaultLogFile()
 {
-    if (LogFile->text().isEmpty())
-        LogFile->setText(QCoreApplication::applicationDirPath() + QStringLiteral("/KV_Log.txt"));
+    if (logFileEdit_->text().isEmpty())
+        logFileEdit_->setText(QCoreApplication::applicationDirPath() + QStringLiteral("/KV_Log.txt"));
 }
 
 void EngineeringPage::BrowseButtonLogClick()
 {
     const std::optional<QString> chosen = context_.prompter.openFile(
-        {QStringLiteral("Select File for Current Log"), logFolder(), QFileInfo(LogFile->text()).fileName(),
+        {QStringLiteral("Select File for Current Log"), logFolder(),
+         QFileInfo(logFileEdit_->text()).fileName(),
          dialogFilter(QStringLiteral("(*.txt)|*.txt|All Files (*.*)|*.*|")), QStringLiteral("txt")});
     if (!chosen || chosen->isEmpty())
         return;
     const QFileInfo file(*chosen);
-    LogFile->setText(file.path() + QLatin1Char('/') + file.completeBaseName() + QStringLiteral(".txt"));
+    logFileEdit_->setText(file.path() + QLatin1Char('/') + file.completeBaseName() + QStringLiteral(".txt"));
 }
 
 void EngineeringPage::SaveButtonLogClick()
 {
     QString suggested = QStringLiteral("KV_Log");
-    if (!LogFile->text().isEmpty())
-        suggested = QFileInfo(LogFile->text()).completeBaseName() + QStringLiteral(".txt");
+    if (!logFileEdit_->text().isEmpty())
+        suggested = QFileInfo(logFileEdit_->text()).completeBaseName() + QStringLiteral(".txt");
     const std::optional<QString> chosen = context_.prompter.saveFile(
         {QStringLiteral("Save Log As"), logFolder(), suggested,
          dialogFilter(QStringLiteral("All Files (*.*)|*.*|")), QStringLiteral("txt")});
@@ -319,7 +320,7 @@ void EngineeringPage::SaveButtonLogClick()
 void EngineeringPage::OpenLogButtonClick()
 {
     context_.prompter.openFile({QStringLiteral("Select File to Open"), logFolder(),
-                                QFileInfo(LogFile->text()).fileName(),
+                                QFileInfo(logFileEdit_->text()).fileName(),
                                 dialogFilter(QStringLiteral("All Files (*.*)|*.*|")), QStringLiteral("txt")});
 }
 

@@ -39,17 +39,17 @@ public:
     void OpenLogButtonClick();
     void ClearLogButtonClick();
 
-    // Gives LogFile its default, "KV_Log.txt" in the program's folder, when it is still empty.
+    // Gives the log file its default, "KV_Log.txt" in the program's folder, when it is still empty.
     void setDefaultLogFile();
 
     // Empties the detail trips table (set by the trips view).
     std::function<void()> clearTripsTable;
 
-    QLineEdit* StartEraseTxt = nullptr;
-    QLineEdit* StopEraseTxt = nullptr;
-    QLineEdit* LogFile = nullptr;
-    QListWidget* testList = nullptr;
-    QPushButton* EraseBlocks = nullptr;
+    QLineEdit* startBlockEdit_ = nullptr;
+    QLineEdit* stopBlockEdit_ = nullptr;
+    QLineEdit* logFileEdit_ = nullptr;
+    QListWidget* activityView_ = nullptr;
+    QPushButton* eraseBlocksButton_ = nullptr;
 
 private:
     std::optional<unsigned> numberOf(const QLineEdit* edit);

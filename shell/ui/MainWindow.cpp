@@ -95,11 +95,11 @@ MainWindow::MainWindow(Options options, QWidget* parent) : QMainWindow(parent)
     buildCentre();
     wireTripsView(store);
 
-    sidePanelWidth_ = SidePanelLeft->panelWidth();
-    SidePanelLeft->CarSettingsPanel->setContentHeight(SidePanel::carPanelHeight);
-    SidePanelLeft->setPanelWidth(0);
+    sidePanelWidth_ = sidePanel_->panelWidth();
+    sidePanel_->carSettingsPanel_->setContentHeight(SidePanel::carPanelHeight);
+    sidePanel_->setPanelWidth(0);
     state_->carAddMode = false;
-    cxPageControl1->setCurrentWidget(WelcomeTab);
+    pages_->setCurrentWidget(welcomePage_);
 
     monitor_ = options.monitor ? std::move(options.monitor) : std::make_unique<UdevHotPlugMonitor>();
     connect(monitor_.get(), &HotPlugMonitor::deviceArrived, this, [this] { onDeviceArrival(*context_); });
@@ -110,9 +110,9 @@ MainWindow::MainWindow(Options options, QWidget* parent) : QMainWindow(parent)
     state_->settings = BasicSettings{};
 
     SynchronizeFlow::Steps& flow = synchronize_->steps;
-    flow.setDownloadEnabled = [this](bool enabled) { dxBarButtonDownload->setEnabled(enabled); };
+    flow.setDownloadEnabled = [this](bool enabled) { downloadAction_->setEnabled(enabled); };
     flow.setMainWindowVisible = [this](bool visible) { setVisible(visible); };
-    flow.sidePanelOpen = [this] { return SidePanelLeft->panelWidth() > 1; };
+    flow.sidePanelOpen = [this] { return sidePanel_->panelWidth() > 1; };
     flow.closeSidePanel = [this] { closeSidePanel(); };
     flow.loadPreferences = [this] {
         if (steps.loadPreferences)
@@ -130,77 +130,76 @@ MainWindow::~MainWindow()
 
 void MainWindow::buildToolBar()
 {
-    toolBar = addToolBar(QStringLiteral("Commands"));
-    toolBar->setObjectName(QStringLiteral("dxBarManager1Bar"));
-    toolBar->setMovable(false);
-    toolBar->setFloatable(false);
-    toolBar->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
-    toolBar->setIconSize(toolIconSize);
+    toolBar_ = addToolBar(QStringLiteral("Commands"));
+    toolBar_->setObjectName(QStringLiteral("dxBarManager1Bar"));
+    toolBar_->setMovable(false);
+    toolBar_->setFloatable(false);
+    toolBar_->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
+    toolBar_->setIconSize(toolIconSize);
     const QStyle* style = this->style();
 
     auto addCommand = [&](const char* name, const QString& caption, const QString& hint, const QIcon& icon) {
-        QAction* action = toolBar->addAction(icon, caption);
+        QAction* action = toolBar_->addAction(icon, caption);
         action->setObjectName(QString::fromLatin1(name));
         action->setToolTip(hint);
         action->setStatusTip(hint);
         return action;
     };
-    dxBarButtonDownload = addCommand("dxBarButtonDownload", QStringLiteral("Download"),
-                                     QStringLiteral("Download Data From Device / Synchronize"),
-                                     themeIcon(style, "folder-download", QStyle::SP_ArrowDown));
-    dxBarButtonOpen = addCommand("dxBarButtonOpen", QStringLiteral("Open"),
-                                 QStringLiteral("Open/Close Configuration Panel"),
-                                 themeIcon(style, "view-left-new", QStyle::SP_FileDialogListView));
-    dxBarButtonRun =
+    downloadAction_ = addCommand("dxBarButtonDownload", QStringLiteral("Download"),
+                                 QStringLiteral("Download Data From Device / Synchronize"),
+                                 themeIcon(style, "folder-download", QStyle::SP_ArrowDown));
+    openAction_ = addCommand("dxBarButtonOpen", QStringLiteral("Open"),
+                             QStringLiteral("Open/Close Configuration Panel"),
+                             themeIcon(style, "view-left-new", QStyle::SP_FileDialogListView));
+    runAction_ =
         addCommand("dxBarButtonRun", QStringLiteral("Run"), QStringLiteral("Show Detail Trips /Maps"),
                    themeIcon(style, "view-list-details", QStyle::SP_FileDialogDetailedView));
-    toolBar->addSeparator();
-    Reset = addCommand("Reset", QStringLiteral("Reset"), QStringLiteral("Reset Device"),
-                       themeIcon(style, "system-reboot", QStyle::SP_BrowserReload));
-    ConnectButton = addCommand("ConnectButton", QStringLiteral("Connect"), QStringLiteral("Reconnect"),
-                               themeIcon(style, "network-wired", QStyle::SP_ComputerIcon));
+    toolBar_->addSeparator();
+    resetAction_ = addCommand("Reset", QStringLiteral("Reset"), QStringLiteral("Reset Device"),
+                              themeIcon(style, "system-reboot", QStyle::SP_BrowserReload));
+    connectAction_ = addCommand("ConnectButton", QStringLiteral("Connect"), QStringLiteral("Reconnect"),
+                                themeIcon(style, "network-wired", QStyle::SP_ComputerIcon));
 
-    dxBarButtonDownload->setShortcut(QKeySequence::Refresh);
-    connect(dxBarButtonDownload, &QAction::triggered, this,
-            [this] { synchronize_->dxBarButtonDownloadClick(); });
-    connect(dxBarButtonOpen, &QAction::triggered, this, &MainWindow::toggleSidePanel);
-    connect(Reset, &QAction::triggered, maintenance_, &DeviceMaintenance::ResetClick);
-    connect(ConnectButton, &QAction::triggered, maintenance_, &DeviceMaintenance::ConnectButtonClick);
+    downloadAction_->setShortcut(QKeySequence::Refresh);
+    connect(downloadAction_, &QAction::triggered, this, [this] { synchronize_->dxBarButtonDownloadClick(); });
+    connect(openAction_, &QAction::triggered, this, &MainWindow::toggleSidePanel);
+    connect(resetAction_, &QAction::triggered, maintenance_, &DeviceMaintenance::ResetClick);
+    connect(connectAction_, &QAction::triggered, maintenance_, &DeviceMaintenance::ConnectButtonClick);
 }
 
 void MainWindow::buildPages()
 {
-    cxPageControl1 = new QTabWidget(this);
-    cxPageControl1->setObjectName(QStringLiteral("cxPageControl1"));
-    cxPageControl1->setDocumentMode(true);
+    pages_ = new QTabWidget(this);
+    pages_->setObjectName(QStringLiteral("cxPageControl1"));
+    pages_->setDocumentMode(true);
 
-    WelcomeTab = new WelcomePage(cxPageControl1);
-    cxPageControl1->addTab(WelcomeTab, QStringLiteral("Settings / Synchronize"));
-    mapTab = new DetailTripsPage(cxPageControl1);
-    cxPageControl1->addTab(mapTab, DetailTripsPage::caption());
-    SummaryReportTab = emptyPage(QStringLiteral("SummaryReportTab"), cxPageControl1);
-    cxPageControl1->addTab(SummaryReportTab, QStringLiteral("Summary Report"));
-    DetailReportTab = emptyPage(QStringLiteral("DetailReportTab"), cxPageControl1);
-    cxPageControl1->addTab(DetailReportTab, QStringLiteral("Detail Report"));
-    testTab = new EngineeringPage(*context_, cxPageControl1);
-    cxPageControl1->addTab(testTab, QStringLiteral("TestTab"));
-    ManufactureTab = emptyPage(QStringLiteral("ManufactureTab"), cxPageControl1);
-    cxPageControl1->addTab(ManufactureTab, QStringLiteral("Manufacture Settings"));
+    welcomePage_ = new WelcomePage(pages_);
+    pages_->addTab(welcomePage_, QStringLiteral("Settings / Synchronize"));
+    tripsPage_ = new DetailTripsPage(pages_);
+    pages_->addTab(tripsPage_, DetailTripsPage::caption());
+    summaryReportPage_ = emptyPage(QStringLiteral("SummaryReportTab"), pages_);
+    pages_->addTab(summaryReportPage_, QStringLiteral("Summary Report"));
+    detailReportPage_ = emptyPage(QStringLiteral("DetailReportTab"), pages_);
+    pages_->addTab(detailReportPage_, QStringLiteral("Detail Report"));
+    engineeringPage_ = new EngineeringPage(*context_, pages_);
+    pages_->addTab(engineeringPage_, QStringLiteral("TestTab"));
+    manufacturingPage_ = emptyPage(QStringLiteral("ManufactureTab"), pages_);
+    pages_->addTab(manufacturingPage_, QStringLiteral("Manufacture Settings"));
 
-    connect(WelcomeTab->SynchronizeButton, &QPushButton::clicked, this,
-            [this] { synchronize_->SynchronizeButtonClick(WelcomeTab->SynchronizeButton); });
-    connect(WelcomeTab->CarSettingsButton, &QPushButton::clicked, this, &MainWindow::CarSettingsClick);
-    connect(WelcomeTab->MileTrackingSettingsButton, &QPushButton::clicked, this, [this] {
+    connect(welcomePage_->synchronizeButton_, &QPushButton::clicked, this,
+            [this] { synchronize_->SynchronizeButtonClick(welcomePage_->synchronizeButton_); });
+    connect(welcomePage_->carSettingsButton_, &QPushButton::clicked, this, &MainWindow::CarSettingsClick);
+    connect(welcomePage_->mileTrackingButton_, &QPushButton::clicked, this, [this] {
         if (!state_->connection.isOpen()) {
             prompter_->information(
                 QStringLiteral("You must be connected to a Kilvar GPS Module before you can change "
                                "the Device Tracking Settings."));
             return;
         }
-        SidePanelLeft->expandOnly(SidePanelLeft->WorkSchedulePanel);
+        sidePanel_->expandOnly(sidePanel_->workSchedulePanel_);
         openSidePanel();
     });
-    connect(WelcomeTab->OpenPrintReportSettingsButton, &QPushButton::clicked, this,
+    connect(welcomePage_->reportSettingsButton_, &QPushButton::clicked, this,
             &MainWindow::OpenPrintReportSettingsClick);
 }
 
@@ -209,18 +208,18 @@ void MainWindow::buildPages()
 void MainWindow::wireTripsView(DownloadManager& store)
 {
     const QDate today = QDate::currentDate();
-    mapTab->StartDateRangeFromTop->dateEdit()->setMaximumDate(today);
-    mapTab->EndDateRangeFromTop->dateEdit()->setMaximumDate(today.addDays(2));
+    tripsPage_->startDatePicker_->dateEdit()->setMaximumDate(today);
+    tripsPage_->endDatePicker_->dateEdit()->setMaximumDate(today.addDays(2));
 
-    tripsView_ = new DetailTripsView(*mapTab, store, *prompter_, *progress_, this);
+    tripsView_ = new DetailTripsView(*tripsPage_, store, *prompter_, *progress_, this);
     DetailTripsView::Steps& trips = tripsView_->steps;
-    trips.setRunEnabled = [this](bool enabled) { dxBarButtonRun->setEnabled(enabled); };
+    trips.setRunEnabled = [this](bool enabled) { runAction_->setEnabled(enabled); };
     trips.setMainWindowVisible = [this](bool visible) { setVisible(visible); };
-    trips.showMapTab = [this] { cxPageControl1->setCurrentWidget(mapTab); };
+    trips.showTripsPage = [this] { pages_->setCurrentWidget(tripsPage_); };
     trips.gmtOffsetGridIndex = [this] { return state_->GMTOffsetGrid; };
     trips.dataFilePath = [this] { return synchronize_->dataFile(); };
-    connect(dxBarButtonRun, &QAction::triggered, tripsView_, &DetailTripsView::dxBarButtonRunClick);
-    connect(WelcomeTab->ViewTripsButton, &QPushButton::clicked, tripsView_,
+    connect(runAction_, &QAction::triggered, tripsView_, &DetailTripsView::dxBarButtonRunClick);
+    connect(welcomePage_->viewTripsButton_, &QPushButton::clicked, tripsView_,
             &DetailTripsView::ViewTripsButtonClick);
 
     // "Print..." and "Export..." stay disabled after a download until the report and the CSV export
@@ -230,12 +229,12 @@ void MainWindow::wireTripsView(DownloadManager& store)
 
 void MainWindow::OpenPrintReportSettingsClick()
 {
-    if (mapTab->model().recordCount() == 0) {
+    if (tripsPage_->model().recordCount() == 0) {
         prompter_->information(QStringLiteral(
             "There are no trips uploaded into the software. Please Synchronize first to download data."));
         return;
     }
-    SidePanelLeft->expandOnly(SidePanelLeft->ReportSettingsPanel);
+    sidePanel_->expandOnly(sidePanel_->reportSettingsPanel_);
     openSidePanel();
 }
 
@@ -246,26 +245,26 @@ void MainWindow::buildCentre()
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
 
-    SidePanelLeft = new SidePanel(centre);
-    layout->addWidget(SidePanelLeft);
+    sidePanel_ = new SidePanel(centre);
+    layout->addWidget(sidePanel_);
 
-    sidePanelSplitter = new QToolButton(centre);
-    sidePanelSplitter->setObjectName(QStringLiteral("sidePanelSplitter"));
-    sidePanelSplitter->setToolTip(QStringLiteral("Open/Close Configuration Panel"));
-    sidePanelSplitter->setArrowType(Qt::RightArrow);
-    sidePanelSplitter->setAutoRaise(true);
-    sidePanelSplitter->setFixedWidth(14);
-    sidePanelSplitter->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Expanding);
-    layout->addWidget(sidePanelSplitter);
-    layout->addWidget(cxPageControl1, 1);
+    sidePanelToggle_ = new QToolButton(centre);
+    sidePanelToggle_->setObjectName(QStringLiteral("sidePanelSplitter"));
+    sidePanelToggle_->setToolTip(QStringLiteral("Open/Close Configuration Panel"));
+    sidePanelToggle_->setArrowType(Qt::RightArrow);
+    sidePanelToggle_->setAutoRaise(true);
+    sidePanelToggle_->setFixedWidth(14);
+    sidePanelToggle_->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Expanding);
+    layout->addWidget(sidePanelToggle_);
+    layout->addWidget(pages_, 1);
     setCentralWidget(centre);
 
-    connect(sidePanelSplitter, &QToolButton::clicked, this, &MainWindow::toggleSidePanel);
-    connect(SidePanelLeft, &SidePanel::widthChanged, this, [this](int width) {
-        sidePanelSplitter->setArrowType(width >= 2 ? Qt::LeftArrow : Qt::RightArrow);
+    connect(sidePanelToggle_, &QToolButton::clicked, this, &MainWindow::toggleSidePanel);
+    connect(sidePanel_, &SidePanel::widthChanged, this, [this](int width) {
+        sidePanelToggle_->setArrowType(width >= 2 ? Qt::LeftArrow : Qt::RightArrow);
         updateCategoryPanels();
     });
-    connect(SidePanelLeft->CarSettingsPanel, &CategoryPanel::expandedChanged, this, [this](bool expanded) {
+    connect(sidePanel_->carSettingsPanel_, &CategoryPanel::expandedChanged, this, [this](bool expanded) {
         if (!expanded)
             state_->GMTOffsetReport = state_->GMTOffsetGrid;
     });
@@ -286,27 +285,28 @@ void MainWindow::FormCreate()
         std::error_code ignored;
         std::filesystem::create_directories(folder, ignored);
     }
-    SidePanelLeft->CarSettingsPanel->setContentHeight(SidePanel::carPanelHeight);
-    SidePanelLeft->collapseAll();
+    sidePanel_->carSettingsPanel_->setContentHeight(SidePanel::carPanelHeight);
+    sidePanel_->collapseAll();
     if (state_->connection.open())
         status_->showConnected();
 
-    for (QWidget* page : {SummaryReportTab, DetailReportTab, static_cast<QWidget*>(testTab), ManufactureTab})
+    for (QWidget* page :
+         {summaryReportPage_, detailReportPage_, static_cast<QWidget*>(engineeringPage_), manufacturingPage_})
         setPageVisible(page, false);
     if (QFileInfo::exists(QDir::current().filePath(QString::fromLatin1(manufacturingMarker))))
-        setPageVisible(ManufactureTab, true);
+        setPageVisible(manufacturingPage_, true);
     updateTitle();
     state_->settingsModified = false;
     state_->settingsLoaded = false;
     state_->reportCarEndMiles.assign(reportCarRows, CarEndMilesRow{});
-    testTab->setDefaultLogFile();
+    engineeringPage_->setDefaultLogFile();
     if (steps.loadPreferences)
         steps.loadPreferences();
 }
 
 void MainWindow::setPageVisible(QWidget* page, bool visible)
 {
-    cxPageControl1->setTabVisible(cxPageControl1->indexOf(page), visible);
+    pages_->setTabVisible(pages_->indexOf(page), visible);
 }
 
 void MainWindow::updateTitle()
@@ -317,19 +317,19 @@ void MainWindow::updateTitle()
 
 void MainWindow::openSidePanel()
 {
-    if (SidePanelLeft->panelWidth() != sidePanelWidth_)
-        SidePanelLeft->setPanelWidth(sidePanelWidth_);
+    if (sidePanel_->panelWidth() != sidePanelWidth_)
+        sidePanel_->setPanelWidth(sidePanelWidth_);
 }
 
 void MainWindow::closeSidePanel()
 {
-    SidePanelLeft->setPanelWidth(0);
+    sidePanel_->setPanelWidth(0);
     state_->GMTOffsetReport = state_->GMTOffsetGrid;
 }
 
 void MainWindow::toggleSidePanel()
 {
-    if (SidePanelLeft->isOpen())
+    if (sidePanel_->isOpen())
         closeSidePanel();
     else
         openSidePanel();
@@ -339,14 +339,14 @@ void MainWindow::toggleSidePanel()
 void MainWindow::updateCategoryPanels()
 {
     const bool connected = state_->connection.isOpen();
-    SidePanelLeft->WorkSchedulePanel->setEnabled(connected);
+    sidePanel_->workSchedulePanel_->setEnabled(connected);
     if (!connected)
-        SidePanelLeft->CarSettingsPanel->setExpanded(false);
-    SidePanelLeft->CarSettingsPanel->setEnabled(connected);
-    const bool report = connected || (mapTab != nullptr && mapTab->model().recordCount() > 0);
+        sidePanel_->carSettingsPanel_->setExpanded(false);
+    sidePanel_->carSettingsPanel_->setEnabled(connected);
+    const bool report = connected || (tripsPage_ != nullptr && tripsPage_->model().recordCount() > 0);
     if (!report)
-        SidePanelLeft->ReportSettingsPanel->setExpanded(false);
-    SidePanelLeft->ReportSettingsPanel->setEnabled(report);
+        sidePanel_->reportSettingsPanel_->setExpanded(false);
+    sidePanel_->reportSettingsPanel_->setEnabled(report);
 }
 
 void MainWindow::CarSettingsClick()
@@ -357,7 +357,7 @@ void MainWindow::CarSettingsClick()
                            "the Device Car Settings."));
         return;
     }
-    SidePanelLeft->expandOnly(SidePanelLeft->CarSettingsPanel);
+    sidePanel_->expandOnly(sidePanel_->carSettingsPanel_);
     openSidePanel();
 }
 

@@ -67,30 +67,30 @@ public:
     DeviceContext& context() { return *context_; }
     ActivityList& activity() { return *activity_; }
     StatusBar& status() { return *status_; }
-    ProgressWindow& progressForm() { return *progress_; }
+    ProgressWindow& progressWindow() { return *progress_; }
     DeviceMaintenance& maintenance() { return *maintenance_; }
     SynchronizeFlow& synchronizeFlow() { return *synchronize_; }
     DetailTripsView& tripsView() { return *tripsView_; }
-    SidePanel& sidePanel() { return *SidePanelLeft; }
+    SidePanel& sidePanel() { return *sidePanel_; }
     Prompter& prompter() { return *prompter_; }
 
     Steps steps;
 
-    QToolBar* toolBar = nullptr;
-    QAction* dxBarButtonDownload = nullptr;
-    QAction* dxBarButtonOpen = nullptr;
-    QAction* dxBarButtonRun = nullptr;
-    QAction* Reset = nullptr;
-    QAction* ConnectButton = nullptr;
-    SidePanel* SidePanelLeft = nullptr;
-    QToolButton* sidePanelSplitter = nullptr;
-    QTabWidget* cxPageControl1 = nullptr;
-    WelcomePage* WelcomeTab = nullptr;
-    DetailTripsPage* mapTab = nullptr;  // "Detail Trips / Maps"
-    QWidget* SummaryReportTab = nullptr;
-    QWidget* DetailReportTab = nullptr;
-    EngineeringPage* testTab = nullptr;
-    QWidget* ManufactureTab = nullptr;
+    QToolBar* toolBar_ = nullptr;
+    QAction* downloadAction_ = nullptr;
+    QAction* openAction_ = nullptr;
+    QAction* runAction_ = nullptr;
+    QAction* resetAction_ = nullptr;
+    QAction* connectAction_ = nullptr;
+    SidePanel* sidePanel_ = nullptr;
+    QToolButton* sidePanelToggle_ = nullptr;
+    QTabWidget* pages_ = nullptr;
+    WelcomePage* welcomePage_ = nullptr;
+    DetailTripsPage* tripsPage_ = nullptr;  // "Detail Trips / Maps"
+    QWidget* summaryReportPage_ = nullptr;
+    QWidget* detailReportPage_ = nullptr;
+    EngineeringPage* engineeringPage_ = nullptr;
+    QWidget* manufacturingPage_ = nullptr;
 
 protected:
     void showEvent(QShowEvent* event) override;

@@ -26,9 +26,9 @@ public:
     // Expands the panel and collapses the other two.
     void expandOnly(CategoryPanel* panel);
 
-    CategoryPanel* CarSettingsPanel = nullptr;
-    CategoryPanel* WorkSchedulePanel = nullptr;
-    CategoryPanel* ReportSettingsPanel = nullptr;
+    CategoryPanel* carSettingsPanel_ = nullptr;
+    CategoryPanel* workSchedulePanel_ = nullptr;
+    CategoryPanel* reportSettingsPanel_ = nullptr;
 
 signals:
     void widthChanged(int width);

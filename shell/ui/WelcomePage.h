@@ -13,11 +13,11 @@ class WelcomePage : public QWidget {
 public:
     explicit WelcomePage(QWidget* parent = nullptr);
 
-    QPushButton* SynchronizeButton = nullptr;
-    QPushButton* CarSettingsButton = nullptr;
-    QPushButton* MileTrackingSettingsButton = nullptr;
-    QPushButton* OpenPrintReportSettingsButton = nullptr;
-    QPushButton* ViewTripsButton = nullptr;
+    QPushButton* synchronizeButton_ = nullptr;
+    QPushButton* carSettingsButton_ = nullptr;
+    QPushButton* mileTrackingButton_ = nullptr;
+    QPushButton* reportSettingsButton_ = nullptr;
+    QPushButton* viewTripsButton_ = nullptr;
 };
 
 }  // namespace kilvar

@@ -77,11 +77,11 @@ void SynchronizeFlow::waitForEarlierWorker()
         worker_.join();
 }
 
-void SynchronizeFlow::SynchronizeButtonClick(QWidget* SynchronizeButton)
+void SynchronizeFlow::SynchronizeButtonClick(QWidget* synchronizeButton_)
 {
-    SynchronizeButton->setEnabled(false);
+    synchronizeButton_->setEnabled(false);
     dxBarButtonDownloadClick();
-    SynchronizeButton->setEnabled(true);
+    synchronizeButton_->setEnabled(true);
 }
 
 void SynchronizeFlow::dxBarButtonDownloadClick()
@@ -106,7 +106,7 @@ void SynchronizeFlow::dxBarButtonDownloadClick()
 
         ProgressWindow& progress = context_.progress;
         progress.clearLabels();
-        progress.LabelUpdateType->setText(QStringLiteral("Downloading Trip Data..."));
+        progress.taskLabel_->setText(QStringLiteral("Downloading Trip Data..."));
         waitingFor_ = start;
         const int outcome = progress.showModal();
         waitingFor_.reset();

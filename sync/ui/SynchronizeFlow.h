@@ -26,7 +26,7 @@ public:
     // Steps of the main window and of the other parts of the program that the flow runs in order.
     // An unset step is skipped.
     struct Steps {
-        std::function<void(bool)> setDownloadEnabled;  // dxBarButtonDownload
+        std::function<void(bool)> setDownloadEnabled;  // the toolbar's "Download"
         std::function<void(bool)> setMainWindowVisible;
         std::function<void()> clearCommentMemory;
         std::function<void()> savePreferences;
@@ -37,7 +37,7 @@ public:
         std::function<void()> closeSidePanel;
         std::function<void()> carEndMilesReset;
         std::function<void()> loadComments;
-        std::function<void()> enableTripButtons;  // dxBarButtonPrint, PrintSpeedButton1, SaveToCSVSpeedButton
+        std::function<void()> enableTripButtons;  // "Stop" (Print Report), "Print...", "Export..."
         std::function<void()> runTripsView;       // dxBarButtonRunClick
     };
 
@@ -47,7 +47,7 @@ public:
 
     void dxBarButtonDownloadClick();
     // Disables the button for the time of the flow.
-    void SynchronizeButtonClick(QWidget* SynchronizeButton);
+    void SynchronizeButtonClick(QWidget* synchronizeButton_);
 
     bool workerRunning() const;
     // What the last worker that ended did.

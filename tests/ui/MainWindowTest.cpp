@@ -65,8 +65,8 @@ TEST_F(MainWindowTest, StartsConnectedWithItsTitleAndTheWelcomePage)
     EXPECT_EQ(form->status().panelText(0), QStringLiteral("Connected"));
     EXPECT_EQ(form->status().panelColour(0), StatusBar::lime);
     EXPECT_EQ(form->status().panelText(1), QStringLiteral("Serial No:"));
-    EXPECT_EQ(form->cxPageControl1->currentWidget(), static_cast<QWidget*>(form->WelcomeTab));
-    EXPECT_FALSE(form->cxPageControl1->isTabVisible(form->cxPageControl1->indexOf(form->ManufactureTab)))
+    EXPECT_EQ(form->pages_->currentWidget(), static_cast<QWidget*>(form->welcomePage_));
+    EXPECT_FALSE(form->pages_->isTabVisible(form->pages_->indexOf(form->manufacturingPage_)))
         << "no marker file in the working directory";
     EXPECT_FALSE(form->sidePanel().isOpen());
     EXPECT_TRUE(std::filesystem::is_directory(GetAppDataFolder()));
@@ -88,7 +88,7 @@ TEST_F(MainWindowTest, SynchronizeFindsTheTripsThenAnUnpluggedLoggerShowsDisconn
     EXPECT_TRUE(form->state().tripsLoaded);
     EXPECT_TRUE(form->isVisible());
     EXPECT_TRUE(button->isEnabled());
-    EXPECT_TRUE(form->dxBarButtonDownload->isEnabled());
+    EXPECT_TRUE(form->downloadAction_->isEnabled());
 
     // Another USB device leaves: the logger still answers.
     monitor->injectRemoval();
@@ -188,7 +188,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(MainWindowTest, CarSettingsNeedTheLogger)
 {
     form->state().connection.close();
-    QTest::mouseClick(form->WelcomeTab->findChild<QPushButton*>(QStringLiteral("CarSettingsButton")),
+    QTest::mouseClick(form->welcomePage_->findChild<QPushButton*>(QStringLiteral("CarSettingsButton")),
                       Qt::LeftButton);
     EXPECT_EQ(prompter.texts(),
               QStringList{QStringLiteral("You must be connected to a Kilvar GPS Module before you "
@@ -196,7 +196,7 @@ TEST_F(MainWindowTest, CarSettingsNeedTheLogger)
     EXPECT_FALSE(form->sidePanel().isOpen());
 
     ASSERT_TRUE(form->state().connection.open());
-    QTest::mouseClick(form->WelcomeTab->findChild<QPushButton*>(QStringLiteral("CarSettingsButton")),
+    QTest::mouseClick(form->welcomePage_->findChild<QPushButton*>(QStringLiteral("CarSettingsButton")),
                       Qt::LeftButton);
     EXPECT_TRUE(form->sidePanel().isOpen());
     EXPECT_EQ(form->sidePanel().width(), SidePanel::openWidth);

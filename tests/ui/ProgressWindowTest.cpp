@@ -17,19 +17,19 @@ TEST(ProgressWindowTest, LayoutOfTheWindow)
     ProgressWindow form;
     EXPECT_EQ(form.size(), QSize(480, 108));
     EXPECT_TRUE(form.windowFlags() & Qt::FramelessWindowHint);
-    EXPECT_EQ(form.cxProgressBar1->minimum(), 0);
-    EXPECT_EQ(form.cxProgressBar1->maximum(), 0) << "marquee";
-    EXPECT_EQ(form.Label1->text(), QStringLiteral("Please wait:"));
-    EXPECT_EQ(form.Label1->pos(), QPoint(40, 81));
-    EXPECT_EQ(form.LabelUpdateType->pos(), QPoint(104, 81));
-    EXPECT_EQ(form.CancelButton->text(), QStringLiteral("Cancel"));
-    EXPECT_EQ(form.CancelButton->pos(), QPoint(349, 78));
+    EXPECT_EQ(form.progressBar_->minimum(), 0);
+    EXPECT_EQ(form.progressBar_->maximum(), 0) << "marquee";
+    EXPECT_EQ(form.pleaseWaitLabel_->text(), QStringLiteral("Please wait:"));
+    EXPECT_EQ(form.pleaseWaitLabel_->pos(), QPoint(40, 81));
+    EXPECT_EQ(form.taskLabel_->pos(), QPoint(104, 81));
+    EXPECT_EQ(form.cancelButton_->text(), QStringLiteral("Cancel"));
+    EXPECT_EQ(form.cancelButton_->pos(), QPoint(349, 78));
 }
 
 TEST(ProgressWindowTest, CancelBeforeTheTaskDidAnythingClosesAtOnce)
 {
     ProgressWindow form;
-    QTimer::singleShot(0, form.CancelButton, &QPushButton::click);
+    QTimer::singleShot(0, form.cancelButton_, &QPushButton::click);
     EXPECT_EQ(form.showModal(), ProgressWindow::ResultCancel);
     EXPECT_FALSE(form.isVisible());
 }

@@ -62,7 +62,7 @@ TEST_F(SynchronizeFlowTest, DownloadsTheTripsOfTheLoggerIntoTheStoreAndItsDataFi
     const LoadedTrips inFile = readDataFile(GetAppDataFolder() / "24681.dat");
     EXPECT_EQ(inFile.trips.size(), store.count());
     EXPECT_EQ(status.panelText(1), QStringLiteral("Serial No: 24681"));
-    EXPECT_EQ(progress.LabelUpdateType->text(), QStringLiteral("Downloading Trip Data..."));
+    EXPECT_EQ(progress.taskLabel_->text(), QStringLiteral("Downloading Trip Data..."));
     EXPECT_TRUE(state.tripsLoaded);
     EXPECT_EQ(viewRuns, 1);
     EXPECT_EQ(visibility, (std::vector<bool>{false, true}));
@@ -152,7 +152,7 @@ TEST_F(SynchronizeFlowTest, CancelIsReportedAtOnceAndTheNextSynchronizationWaits
     QObject::connect(&canceller, &QTimer::timeout, [&] {
         if (progress.isVisible()) {
             canceller.stop();
-            progress.CancelButton->click();
+            progress.cancelButton_->click();
         }
     });
     canceller.start(1);

@@ -55,7 +55,7 @@ protected:
         unsetenv("XDG_DATA_HOME");
     }
 
-    DetailTripsModel& model() { return form->mapTab->model(); }
+    DetailTripsModel& model() { return form->tripsPage_->model(); }
 
     QString cell(int displayRow, int column) { return model().index(displayRow, column).data().toString(); }
 
@@ -64,7 +64,7 @@ protected:
     {
         QStringList cells;
         for (std::size_t record = 0; record < model().recordCount(); ++record)
-            cells << cell(model().displayRowOf(record), Col::cxGrid1TableViewStartAdrCol);
+            cells << cell(model().displayRowOf(record), Col::StartAddressColumn);
         return cells;
     }
 
@@ -85,19 +85,19 @@ TEST_F(TripsAfterSynchronizeTest, ListsTheTripsNewestFirstWithCoordinatesUntilTh
     QObject::connect(&model(), &QAbstractItemModel::dataChanged, form.get(), [&] {
         if (startCellsAtFirstAddress.isEmpty()) {
             startCellsAtFirstAddress = startCellsByStoreIndex();
-            refreshWindowShown = form->progressForm().isVisible();
+            refreshWindowShown = form->progressWindow().isVisible();
         }
     });
 
-    QTest::mouseClick(form->WelcomeTab->SynchronizeButton, Qt::LeftButton);
+    QTest::mouseClick(form->welcomePage_->synchronizeButton_, Qt::LeftButton);
 
     EXPECT_TRUE(prompter.calls().empty()) << prompter.texts().join('|').toStdString();
     const std::vector<Trip> trips = store.snapshot();
     ASSERT_EQ(trips.size(), static_cast<std::size_t>(expectedTrips));
     EXPECT_TRUE(form->isVisible());
-    EXPECT_EQ(form->cxPageControl1->currentWidget(), static_cast<QWidget*>(form->mapTab));
-    EXPECT_TRUE(form->dxBarButtonRun->isEnabled());
-    EXPECT_FALSE(form->progressForm().isVisible());
+    EXPECT_EQ(form->pages_->currentWidget(), static_cast<QWidget*>(form->tripsPage_));
+    EXPECT_TRUE(form->runAction_->isEnabled());
+    EXPECT_FALSE(form->progressWindow().isVisible());
 
     // During the refresh: the first trip's found address, coordinates in every other listed trip.
     EXPECT_TRUE(refreshWindowShown);
@@ -122,20 +122,20 @@ TEST_F(TripsAfterSynchronizeTest, ListsTheTripsNewestFirstWithCoordinatesUntilTh
     int hiddenRows = 0;
     for (int row = 0; row < expectedTrips; ++row) {
         SCOPED_TRACE("display row " + std::to_string(row));
-        EXPECT_EQ(cell(row, Col::cxGrid1TableViewTripIndexCol), QString::number(expectedTrips - row));
+        EXPECT_EQ(cell(row, Col::NumberColumn), QString::number(expectedTrips - row));
         const Trip& trip = trips[model().recordAt(row)];
         ASSERT_EQ(trip.id, expectedTrips - row);
         if (trip.tripType == PersonalHidden) {
             ++hiddenRows;
-            EXPECT_EQ(cell(row, Col::cxGrid1TableViewStartAdrCol), QString());
-            EXPECT_EQ(cell(row, Col::cxGrid1TableViewEndAdrCol), QString());
+            EXPECT_EQ(cell(row, Col::StartAddressColumn), QString());
+            EXPECT_EQ(cell(row, Col::EndAddressColumn), QString());
             EXPECT_EQ(model().mapLinkAt(row), QString());
             continue;
         }
         EXPECT_FALSE(trip.startAddress.empty());
         EXPECT_FALSE(trip.endAddress.empty());
-        EXPECT_EQ(cell(row, Col::cxGrid1TableViewStartAdrCol), QString::fromStdString(trip.startAddress));
-        EXPECT_EQ(cell(row, Col::cxGrid1TableViewEndAdrCol), QString::fromStdString(trip.endAddress));
+        EXPECT_EQ(cell(row, Col::StartAddressColumn), QString::fromStdString(trip.startAddress));
+        EXPECT_EQ(cell(row, Col::EndAddressColumn), QString::fromStdString(trip.endAddress));
         EXPECT_TRUE(model().mapLinkAt(row).startsWith(QStringLiteral("https://maps.google.com/maps?saddr=")));
     }
     EXPECT_GT(hiddenRows, 0) << "the generated week holds trips with their places withheld";
@@ -152,15 +152,15 @@ TEST_F(TripsAfterSynchronizeTest, ListsTheTripsNewestFirstWithCoordinatesUntilTh
 
 TEST_F(TripsAfterSynchronizeTest, RunOnAnEmptyStoreSaysSoAndViewTripsWaitsForTrips)
 {
-    form->dxBarButtonRun->trigger();
+    form->runAction_->trigger();
     EXPECT_EQ(prompter.texts(), QStringList{QStringLiteral("No records were found on device.")});
-    EXPECT_TRUE(form->dxBarButtonRun->isEnabled());
+    EXPECT_TRUE(form->runAction_->isEnabled());
 
     prompter.clear();
-    form->WelcomeTab->ViewTripsButton->click();
+    form->welcomePage_->viewTripsButton_->click();
     EXPECT_EQ(prompter.texts(), QStringList{QStringLiteral("There are no trips uploaded into the software. "
                                                            "Please Synchronize first to download data.")});
-    EXPECT_EQ(form->cxPageControl1->currentWidget(), static_cast<QWidget*>(form->WelcomeTab));
+    EXPECT_EQ(form->pages_->currentWidget(), static_cast<QWidget*>(form->welcomePage_));
 }
 
 }  // namespace

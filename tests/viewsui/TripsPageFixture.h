@@ -46,7 +46,7 @@ protected:
         view.steps.dataFilePath = [this] { return folder / "12345.dat"; };
         view.steps.setRunEnabled = [this](bool enabled) { runEnabled.push_back(enabled); };
         view.steps.setMainWindowVisible = [this](bool visible) { mainWindowShown += visible ? 1 : 0; };
-        view.steps.showMapTab = [this] { ++mapTabShown; };
+        view.steps.showTripsPage = [this] { ++tripsPageShown; };
         view.steps.gmtOffsetGridIndex = [this] { return gmtOffsetIndex; };
         page.resize(1100, 700);
     }
@@ -76,7 +76,7 @@ protected:
     DetailTripsView view{page, store, prompter, progress};
     std::vector<bool> runEnabled;
     int mainWindowShown = 0;
-    int mapTabShown = 0;
+    int tripsPageShown = 0;
     int gmtOffsetIndex = 12;
 };
 

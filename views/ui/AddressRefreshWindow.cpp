@@ -33,17 +33,17 @@ private:
     {
         switch (label) {
         case Label::LabelOf:
-            return progress_.LabelOf;
+            return progress_.ofLabel_;
         case Label::LabelTotalAddresses:
-            return progress_.LabelTotalAddresses;
+            return progress_.totalLabel_;
         case Label::LabelIndexCount:
-            return progress_.LabelIndexCount;
+            return progress_.countLabel_;
         case Label::LabelUpdateType:
-            return progress_.LabelUpdateType;
+            return progress_.taskLabel_;
         case Label::LabelDisclaimer:
             break;
         }
-        return progress_.LabelDisclaimer;
+        return progress_.adviceLabel_;
     }
 
     ProgressWindow& progress_;

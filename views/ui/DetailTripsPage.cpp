@@ -49,7 +49,7 @@ DetailTripsPage::DetailTripsPage(QWidget* parent) : QWidget(parent)
     buildGrid();
     mapArea_ = new MapArea(this);
     auto* splitter = new QSplitter(Qt::Vertical, this);
-    splitter->addWidget(DetailTripMapTable);
+    splitter->addWidget(tripsTable_);
     splitter->addWidget(mapArea_);
     splitter->setStretchFactor(0, 3);
     splitter->setStretchFactor(1, 2);
@@ -59,35 +59,34 @@ DetailTripsPage::DetailTripsPage(QWidget* parent) : QWidget(parent)
 
 void DetailTripsPage::buildToolRow(QHBoxLayout* row)
 {
-    PrintSpeedButton1 = toolButton(this, "PrintSpeedButton1", QStringLiteral("Print..."), {});
-    SaveToCSVSpeedButton = toolButton(this, "SaveToCSVSpeedButton", QStringLiteral("Export..."), {});
-    PrintSpeedButton1->setEnabled(false);
-    SaveToCSVSpeedButton->setEnabled(false);
-    StartDateRangeFromTop = new RangeDatePicker(this);
-    StartDateRangeFromTop->setObjectName(QStringLiteral("StartDateRangeFromTop"));
-    EndDateRangeFromTop = new RangeDatePicker(this);
-    EndDateRangeFromTop->setObjectName(QStringLiteral("EndDateRangeFromTop"));
-    ShowPersonalGridMapMiles = checkBox(this, "ShowPersonalGridMapMiles", QStringLiteral("Personal"));
-    ShowWorkGridMapMiles = checkBox(this, "ShowWorkGridMapMiles", QStringLiteral("Work"));
-    RefreshGridRangeButton =
+    printButton_ = toolButton(this, "PrintSpeedButton1", QStringLiteral("Print..."), {});
+    exportButton_ = toolButton(this, "SaveToCSVSpeedButton", QStringLiteral("Export..."), {});
+    printButton_->setEnabled(false);
+    exportButton_->setEnabled(false);
+    startDatePicker_ = new RangeDatePicker(this);
+    startDatePicker_->setObjectName(QStringLiteral("StartDateRangeFromTop"));
+    endDatePicker_ = new RangeDatePicker(this);
+    endDatePicker_->setObjectName(QStringLiteral("EndDateRangeFromTop"));
+    personalCheck_ = checkBox(this, "ShowPersonalGridMapMiles", QStringLiteral("Personal"));
+    workCheck_ = checkBox(this, "ShowWorkGridMapMiles", QStringLiteral("Work"));
+    gridButton_ =
         toolButton(this, "RefreshGridRangeButton", QStringLiteral("Grid"),
                    QStringLiteral("Refresh / filter the grid based on the Data Range and Trip Type"));
-    RefreshGridAddressButton = toolButton(this, "RefreshGridAddressButton", QStringLiteral("Addresses"),
-                                          QStringLiteral("Refresh / Recalculates the address for trips."));
-    AddEditCommentButton = toolButton(this, "AddEditCommentButton", QStringLiteral("Add/Edit Comment"),
-                                      QStringLiteral("Add or Edit a comment for the highlighted trip."));
-    AddEditCommentButton->setEnabled(false);
+    addressesButton_ = toolButton(this, "RefreshGridAddressButton", QStringLiteral("Addresses"),
+                                  QStringLiteral("Refresh / Recalculates the address for trips."));
+    commentButton_ = toolButton(this, "AddEditCommentButton", QStringLiteral("Add/Edit Comment"),
+                                QStringLiteral("Add or Edit a comment for the highlighted trip."));
+    commentButton_->setEnabled(false);
 
-    for (QWidget* widget : std::initializer_list<QWidget*>{
-             PrintSpeedButton1, SaveToCSVSpeedButton, StartDateRangeFromTop, EndDateRangeFromTop,
-             ShowPersonalGridMapMiles, ShowWorkGridMapMiles, RefreshGridRangeButton, RefreshGridAddressButton,
-             AddEditCommentButton})
+    for (QWidget* widget : std::initializer_list<QWidget*>{printButton_, exportButton_, startDatePicker_,
+                                                           endDatePicker_, personalCheck_, workCheck_,
+                                                           gridButton_, addressesButton_, commentButton_})
         row->addWidget(widget);
     row->addStretch(1);
 
-    connect(StartDateRangeFromTop, &RangeDatePicker::calendarClosed, this,
+    connect(startDatePicker_, &RangeDatePicker::calendarClosed, this,
             &DetailTripsPage::StartDateRangeFromTopCloseUp);
-    connect(EndDateRangeFromTop, &RangeDatePicker::calendarClosed, this,
+    connect(endDatePicker_, &RangeDatePicker::calendarClosed, this,
             &DetailTripsPage::EndDateRangeFromTopCloseUp);
 }
 
@@ -95,53 +94,50 @@ void DetailTripsPage::buildGrid()
 {
     model_ = new DetailTripsModel(this);
     delegate_ = new DetailTripsDelegate(this);
-    DetailTripMapTable = new QTableView(this);
-    DetailTripMapTable->setObjectName(QStringLiteral("DetailTripMapTable"));
-    DetailTripMapTable->setModel(model_);
-    DetailTripMapTable->setItemDelegate(delegate_);
-    DetailTripMapTable->setColumnHidden(DetailTripsModel::DetailTripMapTableCommentCol, true);
-    DetailTripMapTable->setSelectionBehavior(QAbstractItemView::SelectRows);
-    DetailTripMapTable->setSelectionMode(QAbstractItemView::SingleSelection);
-    DetailTripMapTable->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    DetailTripMapTable->setShowGrid(false);
-    DetailTripMapTable->setWordWrap(true);
-    DetailTripMapTable->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    DetailTripMapTable->verticalHeader()->hide();
-    DetailTripMapTable->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
-    DetailTripMapTable->verticalHeader()->setDefaultSectionSize(DetailTripsDelegate::rowHeight(font()));
+    tripsTable_ = new QTableView(this);
+    tripsTable_->setObjectName(QStringLiteral("DetailTripMapTable"));
+    tripsTable_->setModel(model_);
+    tripsTable_->setItemDelegate(delegate_);
+    tripsTable_->setColumnHidden(DetailTripsModel::CommentColumn, true);
+    tripsTable_->setSelectionBehavior(QAbstractItemView::SelectRows);
+    tripsTable_->setSelectionMode(QAbstractItemView::SingleSelection);
+    tripsTable_->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    tripsTable_->setShowGrid(false);
+    tripsTable_->setWordWrap(true);
+    tripsTable_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    tripsTable_->verticalHeader()->hide();
+    tripsTable_->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    tripsTable_->verticalHeader()->setDefaultSectionSize(DetailTripsDelegate::rowHeight(font()));
 
-    QHeaderView* header = DetailTripMapTable->horizontalHeader();
+    QHeaderView* header = tripsTable_->horizontalHeader();
     header->setSectionsMovable(false);
     header->setSectionsClickable(true);
     header->setSortIndicatorShown(true);
-    header->setSortIndicator(DetailTripsModel::cxGrid1TableViewTripIndexCol, Qt::DescendingOrder);
+    header->setSortIndicator(DetailTripsModel::NumberColumn, Qt::DescendingOrder);
     const QFontMetrics metrics(font());
     const int dateWidth = metrics.horizontalAdvance(QStringLiteral("00/00/0000 00:00:00 PM")) + 12;
     const std::pair<int, int> widths[] = {
-        {DetailTripsModel::cxGrid1TableViewTripIndexCol,
-         metrics.horizontalAdvance(QStringLiteral("000000")) + 24},
-        {DetailTripsModel::DetailTripMapTableCarIdCol,
-         metrics.horizontalAdvance(QStringLiteral("Car ID")) + 24},
-        {DetailTripsModel::cxGrid1TableViewWorkCol, metrics.horizontalAdvance(QStringLiteral("Work")) + 24},
-        {DetailTripsModel::cxGrid1TableViewMilesCol,
-         metrics.horizontalAdvance(QStringLiteral("00,000.0")) + 24},
-        {DetailTripsModel::cxGrid1TableViewStartTimeCol, dateWidth},
-        {DetailTripsModel::cxGrid1TableViewEndTimeCol, dateWidth},
-        {DetailTripsModel::cxGrid1TableViewMapViewLinkCol, 70},
+        {DetailTripsModel::NumberColumn, metrics.horizontalAdvance(QStringLiteral("000000")) + 24},
+        {DetailTripsModel::CarIdColumn, metrics.horizontalAdvance(QStringLiteral("Car ID")) + 24},
+        {DetailTripsModel::WorkColumn, metrics.horizontalAdvance(QStringLiteral("Work")) + 24},
+        {DetailTripsModel::MilesColumn, metrics.horizontalAdvance(QStringLiteral("00,000.0")) + 24},
+        {DetailTripsModel::StartTimeColumn, dateWidth},
+        {DetailTripsModel::EndTimeColumn, dateWidth},
+        {DetailTripsModel::MapLinkColumn, 70},
     };
     for (const auto& [column, width] : widths) {
         header->setSectionResizeMode(column, QHeaderView::Interactive);
         header->resizeSection(column, width);
     }
     // The address columns take the rest, so the columns always fit the width.
-    header->setSectionResizeMode(DetailTripsModel::cxGrid1TableViewStartAdrCol, QHeaderView::Stretch);
-    header->setSectionResizeMode(DetailTripsModel::cxGrid1TableViewEndAdrCol, QHeaderView::Stretch);
+    header->setSectionResizeMode(DetailTripsModel::StartAddressColumn, QHeaderView::Stretch);
+    header->setSectionResizeMode(DetailTripsModel::EndAddressColumn, QHeaderView::Stretch);
 
     connect(header, &QHeaderView::sortIndicatorChanged, this, &DetailTripsPage::headerSortChanged);
     connect(delegate_, &DetailTripsDelegate::mapItClicked, this, [this](const QModelIndex& index) {
         cxGrid1TableViewMapViewLinkColGetPropertiesForEdit(index.row());
     });
-    connect(DetailTripMapTable, &QTableView::doubleClicked, this, [this](const QModelIndex& index) {
+    connect(tripsTable_, &QTableView::doubleClicked, this, [this](const QModelIndex& index) {
         if (index.isValid())
             emit recordDoubleClicked(model_->recordAt(index.row()));
     });
@@ -150,10 +146,10 @@ void DetailTripsPage::buildGrid()
 // Only "No" sorts: a click on another header puts the indicator back.
 void DetailTripsPage::headerSortChanged(int column, Qt::SortOrder order)
 {
-    if (column != DetailTripsModel::cxGrid1TableViewTripIndexCol) {
-        const QSignalBlocker blocker(DetailTripMapTable->horizontalHeader());
-        DetailTripMapTable->horizontalHeader()->setSortIndicator(
-            DetailTripsModel::cxGrid1TableViewTripIndexCol, model_->sortOrder());
+    if (column != DetailTripsModel::NumberColumn) {
+        const QSignalBlocker blocker(tripsTable_->horizontalHeader());
+        tripsTable_->horizontalHeader()->setSortIndicator(DetailTripsModel::NumberColumn,
+                                                          model_->sortOrder());
         return;
     }
     model_->sort(column, order);
@@ -162,18 +158,18 @@ void DetailTripsPage::headerSortChanged(int column, Qt::SortOrder order)
 TripFilter DetailTripsPage::filter(int gmtOffsetIndex) const
 {
     TripFilter filter;
-    filter.start = StartDateRangeFromTop->value();
-    filter.end = EndDateRangeFromTop->value();
-    filter.personal = ShowPersonalGridMapMiles->isChecked();
-    filter.work = ShowWorkGridMapMiles->isChecked();
+    filter.start = startDatePicker_->value();
+    filter.end = endDatePicker_->value();
+    filter.personal = personalCheck_->isChecked();
+    filter.work = workCheck_->isChecked();
     filter.gmtOffsetIndex = gmtOffsetIndex;
     return filter;
 }
 
 void DetailTripsPage::setDateRange(const DateRange& range)
 {
-    StartDateRangeFromTop->setValue({range.start, false});
-    EndDateRangeFromTop->setValue({range.end, false});
+    startDatePicker_->setValue({range.start, false});
+    endDatePicker_->setValue({range.end, false});
 }
 
 void DetailTripsPage::cxGrid1TableViewMapViewLinkColGetPropertiesForEdit(int displayRow)
@@ -185,18 +181,18 @@ void DetailTripsPage::cxGrid1TableViewMapViewLinkColGetPropertiesForEdit(int dis
 
 void DetailTripsPage::StartDateRangeFromTopCloseUp()
 {
-    DatePicker start = StartDateRangeFromTop->value();
-    DatePicker end = EndDateRangeFromTop->value();
+    DatePicker start = startDatePicker_->value();
+    DatePicker end = endDatePicker_->value();
     startPickerClosed(start, end);
-    EndDateRangeFromTop->setValue(end);
+    endDatePicker_->setValue(end);
 }
 
 void DetailTripsPage::EndDateRangeFromTopCloseUp()
 {
-    DatePicker start = StartDateRangeFromTop->value();
-    DatePicker end = EndDateRangeFromTop->value();
+    DatePicker start = startDatePicker_->value();
+    DatePicker end = endDatePicker_->value();
     endPickerClosed(start, end);
-    StartDateRangeFromTop->setValue(start);
+    startDatePicker_->setValue(start);
 }
 
 }  // namespace kilvar

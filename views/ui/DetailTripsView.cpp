@@ -42,9 +42,8 @@ DetailTripsView::DetailTripsView(DetailTripsPage& page, DownloadManager& store, 
     refresh_->dataFilePath = [this] {
         return steps.dataFilePath ? steps.dataFilePath() : std::filesystem::path();
     };
-    connect(page_.RefreshGridRangeButton, &QPushButton::clicked, this,
-            &DetailTripsView::RefreshGridRangeButtonClick);
-    connect(page_.RefreshGridAddressButton, &QPushButton::clicked, this,
+    connect(page_.gridButton_, &QPushButton::clicked, this, &DetailTripsView::RefreshGridRangeButtonClick);
+    connect(page_.addressesButton_, &QPushButton::clicked, this,
             &DetailTripsView::RefreshGridAddressButtonClick);
 }
 
@@ -74,8 +73,8 @@ void DetailTripsView::dxBarButtonRunClick()
         page_.setDateRange(*range);
         copyRunRangeToReport(*range, reportFilter_);
     }
-    if (steps.showMapTab)
-        steps.showMapTab();
+    if (steps.showTripsPage)
+        steps.showTripsPage();
 
     if (showRefreshProgress() == ProgressWindow::ResultCancel) {
         prompter_.information(qText(addressRefreshCanceledMessage));
@@ -95,7 +94,7 @@ void DetailTripsView::dxBarButtonRunClick()
 
 void DetailTripsView::RefreshGridRangeButtonClick()
 {
-    QPushButton* button = page_.RefreshGridRangeButton;
+    QPushButton* button = page_.gridButton_;
     button->setEnabled(false);
     QCoreApplication::processEvents();
     const WaitCursor cursor;
@@ -109,7 +108,7 @@ void DetailTripsView::RefreshGridRangeButtonClick()
 
 void DetailTripsView::RefreshGridAddressButtonClick()
 {
-    QPushButton* button = page_.RefreshGridAddressButton;
+    QPushButton* button = page_.addressesButton_;
     button->setEnabled(false);
     {
         const WaitCursor cursor;
@@ -127,8 +126,8 @@ void DetailTripsView::ViewTripsButtonClick()
         prompter_.information(qText(noTripsUploadedMessage));
         return;
     }
-    if (steps.showMapTab)
-        steps.showMapTab();
+    if (steps.showTripsPage)
+        steps.showTripsPage();
 }
 
 bool DetailTripsView::startAddressRefresh()
@@ -151,8 +150,8 @@ int DetailTripsView::showRefreshProgress()
 {
     if (!startAddressRefresh())
         return ProgressWindow::ResultNone;
-    progress_.LabelUpdateType->setText(QStringLiteral("Updating Addresses..."));
-    progress_.LabelDisclaimer->setText(
+    progress_.taskLabel_->setText(QStringLiteral("Updating Addresses..."));
+    progress_.adviceLabel_->setText(
         QStringLiteral("Process is dependant on the number of trips and the internet connection speed."));
     return progress_.showModal();
 }

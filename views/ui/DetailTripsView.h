@@ -32,7 +32,7 @@ public:
     struct Steps {
         std::function<void(bool)> setRunEnabled;  // the toolbar's "Run" button
         std::function<void(bool)> setMainWindowVisible;
-        std::function<void()> showMapTab;                     // switch to "Detail Trips / Maps"
+        std::function<void()> showTripsPage;                  // switch to "Detail Trips / Maps"
         std::function<int()> gmtOffsetGridIndex;              // GMTOffsetGrid; entry 4 when unset
         std::function<std::filesystem::path()> dataFilePath;  // where the refresh writes the trips back
     };
