@@ -71,7 +71,7 @@ ProgressWindow::ProgressWindow(QWidget* owner) : QDialog(owner, Qt::Dialog | Qt:
     cancelButton_->setObjectName(QStringLiteral("CancelButton"));
     cancelButton_->setGeometry(349, 78, 75, 24);
     cancelButton_->setAutoDefault(false);
-    connect(cancelButton_, &QPushButton::clicked, this, &ProgressWindow::CancelButtonClick);
+    connect(cancelButton_, &QPushButton::clicked, this, &ProgressWindow::cancel);
 }
 
 int ProgressWindow::showModal()
@@ -102,7 +102,7 @@ void ProgressWindow::clearLabels()
         label->clear();
 }
 
-void ProgressWindow::CancelButtonClick()
+void ProgressWindow::cancel()
 {
     setModalResult(ResultCancel);
 }

@@ -47,7 +47,7 @@ signals:
     void modalResultSet(int result);
 
 private:
-    void CancelButtonClick();
+    void cancel();
 
     int modalResult_ = ResultNone;
 };

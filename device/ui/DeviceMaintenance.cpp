@@ -18,10 +18,10 @@ DeviceMaintenance::DeviceMaintenance(DeviceContext& context, QObject* parent)
     formatTimer_.setObjectName(QStringLiteral("EraseDeviceTimer"));
     formatTimer_.setInterval(10);
     formatTimer_.setSingleShot(false);
-    connect(&formatTimer_, &QTimer::timeout, this, &DeviceMaintenance::EraseDeviceTimerTimer);
+    connect(&formatTimer_, &QTimer::timeout, this, &DeviceMaintenance::eraseAllBlocks);
 }
 
-void DeviceMaintenance::ConnectButtonClick()
+void DeviceMaintenance::reconnect()
 {
     if (context_.state.connection.reconnect()) {
         context_.status.setConnectionText(QStringLiteral("Connected"));
@@ -32,7 +32,7 @@ void DeviceMaintenance::ConnectButtonClick()
     context_.status.setSerialText(QStringLiteral("Serial No:"));
 }
 
-void DeviceMaintenance::ResetClick()
+void DeviceMaintenance::resetLogger()
 {
     if (!context_.state.connection.isOpen())
         return;
@@ -43,7 +43,7 @@ void DeviceMaintenance::ResetClick()
         context_.prompter.information(QStringLiteral("Device was reseted."));
 }
 
-void DeviceMaintenance::cxEraseButtonClick()
+void DeviceMaintenance::formatLogger()
 {
     if (context_.prompter.warning(
             QStringLiteral("Would you like to perform a low level format for the Device ? "
@@ -68,7 +68,7 @@ void DeviceMaintenance::cxEraseButtonClick()
 
 // The whole format runs in this one timer event: the progress window stays up, unresponsive, until
 // every block was tried.
-void DeviceMaintenance::EraseDeviceTimerTimer()
+void DeviceMaintenance::eraseAllBlocks()
 {
     formatTimer_.stop();
     MainState& state = context_.state;

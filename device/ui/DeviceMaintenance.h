@@ -17,10 +17,11 @@ class DeviceMaintenance : public QObject {
 public:
     explicit DeviceMaintenance(DeviceContext& context, QObject* parent = nullptr);
 
-    void ConnectButtonClick();
-    void ResetClick();
-    void cxEraseButtonClick();
-    void EraseDeviceTimerTimer();
+    void reconnect();     // "Connect"
+    void resetLogger();   // "Reset"
+    void formatLogger();  // "Init Device": asks, then shows the progress window while the timer erases
+    // The timer's one run: erases every block, then ends the progress window's showing.
+    void eraseAllBlocks();
 
     QTimer formatTimer_;
 

@@ -72,13 +72,13 @@ EngineeringPage::EngineeringPage(DeviceContext& context, QWidget* parent) : QWid
         return control;
     };
     grid->addWidget(
-        button(QStringLiteral("ConnectBut"), QStringLiteral("Connect"), &EngineeringPage::ConnectButClick), 0,
+        button(QStringLiteral("ConnectBut"), QStringLiteral("Connect"), &EngineeringPage::connectLogger), 0,
         0);
     auto* disconnectBut = new QPushButton(QStringLiteral("Disconnect"), this);
     disconnectBut->setObjectName(QStringLiteral("disconnectBut"));
     grid->addWidget(disconnectBut, 0, 1);
-    eraseBlocksButton_ = button(QStringLiteral("EraseBlocks"), QStringLiteral("EraseBlocks"),
-                                &EngineeringPage::EraseBlocksClick);
+    eraseBlocksButton_ =
+        button(QStringLiteral("EraseBlocks"), QStringLiteral("EraseBlocks"), &EngineeringPage::eraseBlocks);
     grid->addWidget(eraseBlocksButton_, 1, 0);
     grid->addWidget(new QLabel(QStringLiteral("Start:"), this), 1, 1);
     startBlockEdit_ = new QLineEdit(this);
@@ -92,38 +92,34 @@ EngineeringPage::EngineeringPage(DeviceContext& context, QWidget* parent) : QWid
     int column = 0;
     for (QPushButton* control :
          {button(QStringLiteral("butWriteCarList"), QStringLiteral("WriteCarList"),
-                 &EngineeringPage::butWriteCarListClick),
-          button(QStringLiteral("readCarsBut"), QStringLiteral("ReadCarsList"),
-                 &EngineeringPage::readCarsButClick),
+                 &EngineeringPage::writeSampleCars),
+          button(QStringLiteral("readCarsBut"), QStringLiteral("ReadCarsList"), &EngineeringPage::readCars),
           button(QStringLiteral("writeExceptions"), QStringLiteral("writeExceptions"),
-                 &EngineeringPage::writeExceptionsClick),
+                 &EngineeringPage::writeSampleExceptions),
           button(QStringLiteral("ReadException"), QStringLiteral("ReadException"),
-                 &EngineeringPage::ReadExceptionClick),
-          button(QStringLiteral("Button1"), QStringLiteral("GetGpsData"), &EngineeringPage::GetGpsDataClick)})
+                 &EngineeringPage::readExceptions),
+          button(QStringLiteral("Button1"), QStringLiteral("GetGpsData"), &EngineeringPage::queryLogger)})
         grid->addWidget(control, 2, column++);
     column = 0;
     for (QPushButton* control :
-         {button(QStringLiteral("Button2"), QStringLiteral("Reset"), &EngineeringPage::ResetClick),
-          button(QStringLiteral("ReadSector"), QStringLiteral("ReadSector"),
-                 &EngineeringPage::ReadSectorClick),
+         {button(QStringLiteral("Button2"), QStringLiteral("Reset"), &EngineeringPage::resetLogger),
+          button(QStringLiteral("ReadSector"), QStringLiteral("ReadSector"), &EngineeringPage::dumpBlock),
           button(QStringLiteral("DefaultSettings"), QStringLiteral("DefaultSettings"),
-                 &EngineeringPage::DefaultSettingsClick),
+                 &EngineeringPage::writeTestDefaults),
           button(QStringLiteral("ReadGPSDataButton"), QStringLiteral("Read GPS Data"),
-                 &EngineeringPage::ReadGPSDataButtonClick)})
+                 &EngineeringPage::clearTrips)})
         grid->addWidget(control, 3, column++);
 
     logFileEdit_ = new QLineEdit(this);
     logFileEdit_->setObjectName(QStringLiteral("LogFile"));
     grid->addWidget(logFileEdit_, 4, 0, 1, 3);
     column = 3;
-    for (QPushButton* control : {button(QStringLiteral("BrowseButtonLog"), QStringLiteral("Browse"),
-                                        &EngineeringPage::BrowseButtonLogClick),
-                                 button(QStringLiteral("SaveButtonLog"), QStringLiteral("Save"),
-                                        &EngineeringPage::SaveButtonLogClick),
-                                 button(QStringLiteral("OpenLogButton"), QStringLiteral("Open"),
-                                        &EngineeringPage::OpenLogButtonClick),
-                                 button(QStringLiteral("ClearLogButton"), QStringLiteral("Clear Log"),
-                                        &EngineeringPage::ClearLogButtonClick)})
+    for (QPushButton* control :
+         {button(QStringLiteral("BrowseButtonLog"), QStringLiteral("Browse"),
+                 &EngineeringPage::browseLogFile),
+          button(QStringLiteral("SaveButtonLog"), QStringLiteral("Save"), &EngineeringPage::saveLog),
+          button(QStringLiteral("OpenLogButton"), QStringLiteral("Open"), &EngineeringPage::openLogFile),
+          button(QStringLiteral("ClearLogButton"), QStringLiteral("Clear Log"), &EngineeringPage::clearLog)})
         grid->addWidget(control, 4, column++);
 
     activityView_ = new QListWidget(this);
@@ -147,7 +143,7 @@ std::optional<unsigned> EngineeringPage::numberOf(const QLineEdit* edit)
     return value;
 }
 
-void EngineeringPage::ConnectButClick()
+void EngineeringPage::connectLogger()
 {
     context_.activity.append(context_.state.connection.open()
                                  ? QStringLiteral("Connected to device")
@@ -155,7 +151,7 @@ void EngineeringPage::ConnectButClick()
     eraseBlocksButton_->setEnabled(true);
 }
 
-void EngineeringPage::EraseBlocksClick()
+void EngineeringPage::eraseBlocks()
 {
     DeviceConnection& connection = context_.state.connection;
     if (!connection.open())
@@ -176,7 +172,7 @@ void EngineeringPage::EraseBlocksClick()
     context_.activity.append(QStringLiteral("End erasing blocks ") + range);
 }
 
-void EngineeringPage::butWriteCarListClick()
+void EngineeringPage::writeSampleCars()
 {
     const std::vector<Car> cars = sampleCars();
     const int code = context_.state.connection.writeCars(cars);
@@ -189,7 +185,7 @@ void EngineeringPage::butWriteCarListClick()
     }
 }
 
-void EngineeringPage::readCarsButClick()
+void EngineeringPage::readCars()
 {
     std::vector<Car> cars;
     const int code = context_.state.connection.readCars(cars);
@@ -199,13 +195,13 @@ void EngineeringPage::readCarsButClick()
         context_.activity.append(QStringLiteral("Success reading cars"));
 }
 
-void EngineeringPage::writeExceptionsClick()
+void EngineeringPage::writeSampleExceptions()
 {
     context_.state.exceptions = sampleExceptions();
     context_.state.connection.writeExceptions(context_.state.exceptions);
 }
 
-void EngineeringPage::ReadExceptionClick()
+void EngineeringPage::readExceptions()
 {
     std::vector<ExceptionInterval> exceptions;
     context_.state.connection.readExceptions(exceptions);
@@ -213,18 +209,18 @@ void EngineeringPage::ReadExceptionClick()
         context_.activity.append(qText(exceptionDebugText(exception)));
 }
 
-void EngineeringPage::GetGpsDataClick()
+void EngineeringPage::queryLogger()
 {
     std::array<std::uint8_t, 64> reply{};
     context_.state.connection.queryDevice(reply);
 }
 
-void EngineeringPage::ResetClick()
+void EngineeringPage::resetLogger()
 {
     context_.state.connection.resetDevice();
 }
 
-void EngineeringPage::ReadSectorClick()
+void EngineeringPage::dumpBlock()
 {
     const std::optional<unsigned> block = numberOf(startBlockEdit_);
     if (!block)
@@ -247,10 +243,10 @@ void EngineeringPage::ReadSectorClick()
     }
 }
 
-void EngineeringPage::DefaultSettingsClick()
+void EngineeringPage::writeTestDefaults()
 {
     context_.activity.clear();
-    ConnectButClick();
+    connectLogger();
     MainState& state = context_.state;
     state.connection.eraseSettingsBlock();
     state.settings = BasicSettings::testDefaults();
@@ -267,13 +263,13 @@ void EngineeringPage::DefaultSettingsClick()
                                      .arg(day.startMin)
                                      .arg(day.endHour)
                                      .arg(day.endMin));
-    writeExceptionsClick();
-    ReadExceptionClick();
-    butWriteCarListClick();
-    readCarsButClick();
+    writeSampleExceptions();
+    readExceptions();
+    writeSampleCars();
+    readCars();
 }
 
-void EngineeringPage::ReadGPSDataButtonClick()
+void EngineeringPage::clearTrips()
 {
     if (clearTripsTable)
         clearTripsTable();
@@ -291,7 +287,7 @@ void EngineeringPage::setDefaultLogFile()
         logFileEdit_->setText(QCoreApplication::applicationDirPath() + QStringLiteral("/KV_Log.txt"));
 }
 
-void EngineeringPage::BrowseButtonLogClick()
+void EngineeringPage::browseLogFile()
 {
     const std::optional<QString> chosen = context_.prompter.openFile(
         {QStringLiteral("Select File for Current Log"), logFolder(),
@@ -303,7 +299,7 @@ void EngineeringPage::BrowseButtonLogClick()
     logFileEdit_->setText(file.path() + QLatin1Char('/') + file.completeBaseName() + QStringLiteral(".txt"));
 }
 
-void EngineeringPage::SaveButtonLogClick()
+void EngineeringPage::saveLog()
 {
     QString suggested = QStringLiteral("KV_Log");
     if (!logFileEdit_->text().isEmpty())
@@ -317,14 +313,14 @@ void EngineeringPage::SaveButtonLogClick()
         context_.prompter.error(QStringLiteral("Unable to save file: ") + *chosen);
 }
 
-void EngineeringPage::OpenLogButtonClick()
+void EngineeringPage::openLogFile()
 {
     context_.prompter.openFile({QStringLiteral("Select File to Open"), logFolder(),
                                 QFileInfo(logFileEdit_->text()).fileName(),
                                 dialogFilter(QStringLiteral("All Files (*.*)|*.*|")), QStringLiteral("txt")});
 }
 
-void EngineeringPage::ClearLogButtonClick()
+void EngineeringPage::clearLog()
 {
     context_.activity.clear();
 }

@@ -22,22 +22,23 @@ class EngineeringPage : public QWidget {
 public:
     explicit EngineeringPage(DeviceContext& context, QWidget* parent = nullptr);
 
-    void ConnectButClick();
-    void EraseBlocksClick();
-    void butWriteCarListClick();
-    void readCarsButClick();
-    void writeExceptionsClick();
-    void ReadExceptionClick();
-    void GetGpsDataClick();
-    void ResetClick();
-    void ReadSectorClick();
-    void DefaultSettingsClick();
-    void ReadGPSDataButtonClick();
+    // The page's buttons, each named after what it does; the result goes to the activity list.
+    void connectLogger();          // "Connect"
+    void eraseBlocks();            // "EraseBlocks", the blocks from Start to Stop
+    void writeSampleCars();        // "WriteCarList", ten sample cars
+    void readCars();               // "ReadCarsList"
+    void writeSampleExceptions();  // "writeExceptions", two sample exception days
+    void readExceptions();         // "ReadException"
+    void queryLogger();            // "GetGpsData"
+    void resetLogger();            // "Reset"
+    void dumpBlock();              // "ReadSector": every record of the block in Start
+    void writeTestDefaults();      // "DefaultSettings"
+    void clearTrips();             // "Read GPS Data": empties the trips table
 
-    void BrowseButtonLogClick();
-    void SaveButtonLogClick();
-    void OpenLogButtonClick();
-    void ClearLogButtonClick();
+    void browseLogFile();  // "Browse"
+    void saveLog();        // "Save"
+    void openLogFile();    // "Open"
+    void clearLog();       // "Clear Log"
 
     // Gives the log file its default, "KV_Log.txt" in the program's folder, when it is still empty.
     void setDefaultLogFile();

@@ -161,10 +161,10 @@ void MainWindow::buildToolBar()
                                 themeIcon(style, "network-wired", QStyle::SP_ComputerIcon));
 
     downloadAction_->setShortcut(QKeySequence::Refresh);
-    connect(downloadAction_, &QAction::triggered, this, [this] { synchronize_->dxBarButtonDownloadClick(); });
+    connect(downloadAction_, &QAction::triggered, this, [this] { synchronize_->download(); });
     connect(openAction_, &QAction::triggered, this, &MainWindow::toggleSidePanel);
-    connect(resetAction_, &QAction::triggered, maintenance_, &DeviceMaintenance::ResetClick);
-    connect(connectAction_, &QAction::triggered, maintenance_, &DeviceMaintenance::ConnectButtonClick);
+    connect(resetAction_, &QAction::triggered, maintenance_, &DeviceMaintenance::resetLogger);
+    connect(connectAction_, &QAction::triggered, maintenance_, &DeviceMaintenance::reconnect);
 }
 
 void MainWindow::buildPages()
@@ -187,8 +187,8 @@ void MainWindow::buildPages()
     pages_->addTab(manufacturingPage_, QStringLiteral("Manufacture Settings"));
 
     connect(welcomePage_->synchronizeButton_, &QPushButton::clicked, this,
-            [this] { synchronize_->SynchronizeButtonClick(welcomePage_->synchronizeButton_); });
-    connect(welcomePage_->carSettingsButton_, &QPushButton::clicked, this, &MainWindow::CarSettingsClick);
+            [this] { synchronize_->downloadFromButton(welcomePage_->synchronizeButton_); });
+    connect(welcomePage_->carSettingsButton_, &QPushButton::clicked, this, &MainWindow::openCarSettings);
     connect(welcomePage_->mileTrackingButton_, &QPushButton::clicked, this, [this] {
         if (!state_->connection.isOpen()) {
             prompter_->information(
@@ -200,7 +200,7 @@ void MainWindow::buildPages()
         openSidePanel();
     });
     connect(welcomePage_->reportSettingsButton_, &QPushButton::clicked, this,
-            &MainWindow::OpenPrintReportSettingsClick);
+            &MainWindow::openReportSettings);
 }
 
 // The trips page's handlers live in DetailTripsView; the window gives it its toolbar button, its
@@ -218,16 +218,15 @@ void MainWindow::wireTripsView(DownloadManager& store)
     trips.showTripsPage = [this] { pages_->setCurrentWidget(tripsPage_); };
     trips.gmtOffsetGridIndex = [this] { return state_->GMTOffsetGrid; };
     trips.dataFilePath = [this] { return synchronize_->dataFile(); };
-    connect(runAction_, &QAction::triggered, tripsView_, &DetailTripsView::dxBarButtonRunClick);
-    connect(welcomePage_->viewTripsButton_, &QPushButton::clicked, tripsView_,
-            &DetailTripsView::ViewTripsButtonClick);
+    connect(runAction_, &QAction::triggered, tripsView_, &DetailTripsView::run);
+    connect(welcomePage_->viewTripsButton_, &QPushButton::clicked, tripsView_, &DetailTripsView::viewTrips);
 
     // "Print..." and "Export..." stay disabled after a download until the report and the CSV export
     // give them their work (the flow's enableTripButtons step).
-    synchronize_->steps.runTripsView = [this] { tripsView_->dxBarButtonRunClick(); };
+    synchronize_->steps.runTripsView = [this] { tripsView_->run(); };
 }
 
-void MainWindow::OpenPrintReportSettingsClick()
+void MainWindow::openReportSettings()
 {
     if (tripsPage_->model().recordCount() == 0) {
         prompter_->information(QStringLiteral(
@@ -274,12 +273,12 @@ void MainWindow::showEvent(QShowEvent* event)
 {
     if (!created_) {
         created_ = true;
-        FormCreate();
+        onFirstShow();
     }
     QMainWindow::showEvent(event);
 }
 
-void MainWindow::FormCreate()
+void MainWindow::onFirstShow()
 {
     if (const std::filesystem::path folder = GetAppDataFolder(); !folder.empty()) {
         std::error_code ignored;
@@ -349,7 +348,7 @@ void MainWindow::updateCategoryPanels()
     sidePanel_->reportSettingsPanel_->setEnabled(report);
 }
 
-void MainWindow::CarSettingsClick()
+void MainWindow::openCarSettings()
 {
     if (!state_->connection.isOpen()) {
         prompter_->information(
@@ -363,7 +362,7 @@ void MainWindow::CarSettingsClick()
 
 void MainWindow::closeEvent(QCloseEvent* event)
 {
-    if (!FormClose()) {
+    if (!confirmClose()) {
         event->ignore();
         return;
     }
@@ -371,7 +370,7 @@ void MainWindow::closeEvent(QCloseEvent* event)
     event->accept();
 }
 
-bool MainWindow::FormClose()
+bool MainWindow::confirmClose()
 {
     MainState& state = *state_;
     if (state.connection.isOpen()) {

@@ -101,12 +101,15 @@ private:
     void buildPages();
     void buildCentre();
     void wireTripsView(DownloadManager& store);
-    void OpenPrintReportSettingsClick();
-    void FormCreate();
-    // False when the user keeps the window open.
-    bool FormClose();
+    // "Open Print Report Settings", "Car Settings": the side panel with that category expanded.
+    void openReportSettings();
+    void openCarSettings();
+    // Runs once, when the window is about to show for the first time.
+    void onFirstShow();
+    // Asks about unsaved device settings and writes the preference files; false when the user
+    // keeps the window open.
+    bool confirmClose();
     void updateCategoryPanels();
-    void CarSettingsClick();
     void setPageVisible(QWidget* page, bool visible);
 
     std::unique_ptr<Prompter> ownPrompter_;

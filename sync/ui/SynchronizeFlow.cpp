@@ -77,14 +77,14 @@ void SynchronizeFlow::waitForEarlierWorker()
         worker_.join();
 }
 
-void SynchronizeFlow::SynchronizeButtonClick(QWidget* synchronizeButton_)
+void SynchronizeFlow::downloadFromButton(QWidget* button)
 {
-    synchronizeButton_->setEnabled(false);
-    dxBarButtonDownloadClick();
-    synchronizeButton_->setEnabled(true);
+    button->setEnabled(false);
+    download();
+    button->setEnabled(true);
 }
 
-void SynchronizeFlow::dxBarButtonDownloadClick()
+void SynchronizeFlow::download()
 {
     if (steps.setDownloadEnabled)
         steps.setDownloadEnabled(false);
@@ -138,7 +138,7 @@ std::optional<std::filesystem::path> SynchronizeFlow::chooseDataFile()
         context_.status.setConnectionText(QStringLiteral("Connected"));
         runStep(steps.loadPreferences);
         resetCarEndMiles();
-        ReadClick(context_);
+        readFromDevice(context_);
         return dataFilePath(true, state.settings.serialNumber, {});
     }
 

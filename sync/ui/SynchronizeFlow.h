@@ -38,16 +38,17 @@ public:
         std::function<void()> carEndMilesReset;
         std::function<void()> loadComments;
         std::function<void()> enableTripButtons;  // "Stop" (Print Report), "Print...", "Export..."
-        std::function<void()> runTripsView;       // dxBarButtonRunClick
+        std::function<void()> runTripsView;       // the trips page's Run
     };
 
     SynchronizeFlow(DeviceContext& context, DownloadManager& store, QObject* parent = nullptr);
     // Cancels a download still running and waits for its worker.
     ~SynchronizeFlow() override;
 
-    void dxBarButtonDownloadClick();
-    // Disables the button for the time of the flow.
-    void SynchronizeButtonClick(QWidget* synchronizeButton_);
+    // The toolbar's "Download".
+    void download();
+    // "Synchronize   ": the download, with the button disabled for its time.
+    void downloadFromButton(QWidget* button);
 
     bool workerRunning() const;
     // What the last worker that ended did.

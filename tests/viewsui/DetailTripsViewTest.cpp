@@ -67,7 +67,7 @@ TEST_F(DetailTripsViewTest, RunShowsCoordinatesDuringTheRefreshAndAddressesAfter
         return addressOf(point);
     });
 
-    view.dxBarButtonRunClick();
+    view.run();
 
     EXPECT_EQ(startCellDuringLookup[1], "11.000000, -100.500000");
     EXPECT_EQ(startCellDuringLookup[3], "13.000000, -100.500000");
@@ -100,14 +100,14 @@ TEST_F(DetailTripsViewTest, RunShowsCoordinatesDuringTheRefreshAndAddressesAfter
 
 TEST_F(DetailTripsViewTest, RunOnAnEmptyStoreSaysSo)
 {
-    view.dxBarButtonRunClick();
+    view.run();
     EXPECT_EQ(prompter.messages, QStringList{"No records were found on device."});
     EXPECT_EQ(runEnabled, (std::vector<bool>{false, true}));
     EXPECT_EQ(mainWindowShown, 1);
     EXPECT_EQ(tripsPageShown, 0);
     EXPECT_FALSE(view.addressRefreshRunning());
 
-    view.ViewTripsButtonClick();
+    view.viewTrips();
     EXPECT_EQ(prompter.messages.last(),
               "There are no trips uploaded into the software. Please Synchronize first to download data.");
 }
@@ -125,7 +125,7 @@ TEST_F(DetailTripsViewTest, CancelledRefreshResumesWithAddresses)
         return addressOf(point);
     });
 
-    view.dxBarButtonRunClick();
+    view.run();
 
     EXPECT_EQ(
         prompter.messages,
@@ -207,7 +207,7 @@ TEST_F(DetailTripsViewTest, StartPickerKeepsATripStartingThatDayInLocalTime)
     store.append(earlier);
     gmtOffsetIndex = 13;
     page.startDatePicker_->setValue({at(3, 10, 0), true});
-    view.RefreshGridRangeButtonClick();
+    view.refreshGrid();
 
     ASSERT_EQ(model().rowCount(), 1);
     EXPECT_EQ(model().grid().rows[0].id, 1);
@@ -229,8 +229,8 @@ TEST_F(DetailTripsViewTest, ClosingTheEndCalendarBeforeTheStartMovesTheStart)
 TEST_F(DetailTripsViewTest, ViewTripsSwitchesToThePageOnceTripsAreListed)
 {
     store.append(numberedTrip(1));
-    view.RefreshGridRangeButtonClick();
-    view.ViewTripsButtonClick();
+    view.refreshGrid();
+    view.viewTrips();
     EXPECT_EQ(tripsPageShown, 1);
     EXPECT_TRUE(prompter.messages.isEmpty());
 }

@@ -84,10 +84,8 @@ void DetailTripsPage::buildToolRow(QHBoxLayout* row)
         row->addWidget(widget);
     row->addStretch(1);
 
-    connect(startDatePicker_, &RangeDatePicker::calendarClosed, this,
-            &DetailTripsPage::StartDateRangeFromTopCloseUp);
-    connect(endDatePicker_, &RangeDatePicker::calendarClosed, this,
-            &DetailTripsPage::EndDateRangeFromTopCloseUp);
+    connect(startDatePicker_, &RangeDatePicker::calendarClosed, this, &DetailTripsPage::startCalendarClosed);
+    connect(endDatePicker_, &RangeDatePicker::calendarClosed, this, &DetailTripsPage::endCalendarClosed);
 }
 
 void DetailTripsPage::buildGrid()
@@ -134,9 +132,8 @@ void DetailTripsPage::buildGrid()
     header->setSectionResizeMode(DetailTripsModel::EndAddressColumn, QHeaderView::Stretch);
 
     connect(header, &QHeaderView::sortIndicatorChanged, this, &DetailTripsPage::headerSortChanged);
-    connect(delegate_, &DetailTripsDelegate::mapItClicked, this, [this](const QModelIndex& index) {
-        cxGrid1TableViewMapViewLinkColGetPropertiesForEdit(index.row());
-    });
+    connect(delegate_, &DetailTripsDelegate::mapItClicked, this,
+            [this](const QModelIndex& index) { openMapOfRow(index.row()); });
     connect(tripsTable_, &QTableView::doubleClicked, this, [this](const QModelIndex& index) {
         if (index.isValid())
             emit recordDoubleClicked(model_->recordAt(index.row()));
@@ -172,14 +169,14 @@ void DetailTripsPage::setDateRange(const DateRange& range)
     endDatePicker_->setValue({range.end, false});
 }
 
-void DetailTripsPage::cxGrid1TableViewMapViewLinkColGetPropertiesForEdit(int displayRow)
+void DetailTripsPage::openMapOfRow(int displayRow)
 {
     if (displayRow < 0 || displayRow >= model_->rowCount())
         return;
     mapArea_->openLink(model_->mapLinkAt(displayRow));
 }
 
-void DetailTripsPage::StartDateRangeFromTopCloseUp()
+void DetailTripsPage::startCalendarClosed()
 {
     DatePicker start = startDatePicker_->value();
     DatePicker end = endDatePicker_->value();
@@ -187,7 +184,7 @@ void DetailTripsPage::StartDateRangeFromTopCloseUp()
     endDatePicker_->setValue(end);
 }
 
-void DetailTripsPage::EndDateRangeFromTopCloseUp()
+void DetailTripsPage::endCalendarClosed()
 {
     DatePicker start = startDatePicker_->value();
     DatePicker end = endDatePicker_->value();

@@ -37,7 +37,7 @@ public:
     void setDateRange(const DateRange& range);
 
     // Map It: opens the link of the record shown in this display row.
-    void cxGrid1TableViewMapViewLinkColGetPropertiesForEdit(int displayRow);
+    void openMapOfRow(int displayRow);
 
     QPushButton* printButton_ = nullptr;   // "Print...", work given by the report panel
     QPushButton* exportButton_ = nullptr;  // "Export...", work given by the CSV export
@@ -57,8 +57,8 @@ signals:
 private:
     void buildToolRow(QHBoxLayout* row);
     void buildGrid();
-    void StartDateRangeFromTopCloseUp();
-    void EndDateRangeFromTopCloseUp();
+    void startCalendarClosed();
+    void endCalendarClosed();
     void headerSortChanged(int column, Qt::SortOrder order);
 
     DetailTripsModel* model_ = nullptr;

@@ -42,14 +42,13 @@ DetailTripsView::DetailTripsView(DetailTripsPage& page, DownloadManager& store, 
     refresh_->dataFilePath = [this] {
         return steps.dataFilePath ? steps.dataFilePath() : std::filesystem::path();
     };
-    connect(page_.gridButton_, &QPushButton::clicked, this, &DetailTripsView::RefreshGridRangeButtonClick);
-    connect(page_.addressesButton_, &QPushButton::clicked, this,
-            &DetailTripsView::RefreshGridAddressButtonClick);
+    connect(page_.gridButton_, &QPushButton::clicked, this, &DetailTripsView::refreshGrid);
+    connect(page_.addressesButton_, &QPushButton::clicked, this, &DetailTripsView::refreshAddresses);
 }
 
 DetailTripsView::~DetailTripsView() = default;
 
-void DetailTripsView::dxBarButtonRunClick()
+void DetailTripsView::run()
 {
     setRunEnabled(false);
     QCoreApplication::processEvents();
@@ -79,7 +78,7 @@ void DetailTripsView::dxBarButtonRunClick()
     if (showRefreshProgress() == ProgressWindow::ResultCancel) {
         prompter_.information(qText(addressRefreshCanceledMessage));
         progress_.clearLabels();
-        RefreshGridRangeButtonClick();
+        refreshGrid();
         setMainWindowVisible();
         cursor.reset();
         setRunEnabled(true);
@@ -87,12 +86,12 @@ void DetailTripsView::dxBarButtonRunClick()
     }
     setMainWindowVisible();
     cursor.reset();
-    RefreshGridRangeButtonClick();
+    refreshGrid();
     setRunEnabled(true);
     QCoreApplication::processEvents();
 }
 
-void DetailTripsView::RefreshGridRangeButtonClick()
+void DetailTripsView::refreshGrid()
 {
     QPushButton* button = page_.gridButton_;
     button->setEnabled(false);
@@ -106,7 +105,7 @@ void DetailTripsView::RefreshGridRangeButtonClick()
     QCoreApplication::processEvents();
 }
 
-void DetailTripsView::RefreshGridAddressButtonClick()
+void DetailTripsView::refreshAddresses()
 {
     QPushButton* button = page_.addressesButton_;
     button->setEnabled(false);
@@ -120,7 +119,7 @@ void DetailTripsView::RefreshGridAddressButtonClick()
     button->setEnabled(true);
 }
 
-void DetailTripsView::ViewTripsButtonClick()
+void DetailTripsView::viewTrips()
 {
     if (page_.model().recordCount() == 0) {
         prompter_.information(qText(noTripsUploadedMessage));

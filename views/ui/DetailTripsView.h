@@ -41,10 +41,10 @@ public:
                     ProgressWindow& progress, QObject* parent = nullptr);
     ~DetailTripsView() override;
 
-    void dxBarButtonRunClick();
-    void RefreshGridRangeButtonClick();
-    void RefreshGridAddressButtonClick();
-    void ViewTripsButtonClick();
+    void run();               // "Run"
+    void refreshGrid();       // "Grid"
+    void refreshAddresses();  // "Addresses"
+    void viewTrips();         // "   View Trips    "
 
     bool startAddressRefresh();
     bool addressRefreshRunning() const;

@@ -52,7 +52,7 @@ void MapArea::createWebView()
     webView_->setObjectName(QStringLiteral("WebBrowser1"));
     stack_->addWidget(webView_);
     stack_->setCurrentWidget(placeholder_);
-    connect(webView_, &QWebEngineView::loadFinished, this, &MapArea::WebBrowser1DownloadComplete);
+    connect(webView_, &QWebEngineView::loadFinished, this, &MapArea::pageLoaded);
 }
 
 void MapArea::openLink(const QString& link)
@@ -76,7 +76,7 @@ bool MapArea::webViewShown() const
 
 // Whatever the page turned out to be, even the web view's own error page, is shown: it tells the
 // user more than the placeholder.
-void MapArea::WebBrowser1DownloadComplete(bool loaded)
+void MapArea::pageLoaded(bool loaded)
 {
     if (mapRequested_) {
         stack_->setCurrentWidget(webView_);

@@ -36,7 +36,7 @@ signals:
 
 private:
     void createWebView();
-    void WebBrowser1DownloadComplete(bool loaded);
+    void pageLoaded(bool loaded);
 
     QStackedLayout* stack_ = nullptr;
     bool mapRequested_ = false;
