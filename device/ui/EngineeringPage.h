@@ -13,9 +13,9 @@ namespace kilvar {
 
 struct DeviceContext;
 
-// The engineering test page (TestTab): direct logger actions for the workshop, and the activity list with
-// its file actions. The main window keeps the page hidden; several of its actions are also run by
-// other flows.
+// The engineering test page (TestTab): direct logger actions for the workshop, and the activity
+// list with its file actions. The main window keeps the page hidden; several of its actions are
+// also run by other flows.
 class EngineeringPage : public QWidget {
     Q_OBJECT
 

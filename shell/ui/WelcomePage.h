@@ -6,7 +6,8 @@ class QPushButton;
 
 namespace kilvar {
 
-// The "Settings / Synchronize" page (WelcomeTab): what the program does, and the buttons that start it.
+// The "Settings / Synchronize" page (WelcomeTab): what the program does and the buttons that
+// start it.
 class WelcomePage : public QWidget {
     Q_OBJECT
 

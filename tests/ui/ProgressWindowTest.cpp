@@ -14,35 +14,35 @@ namespace {
 
 TEST(ProgressWindowTest, LayoutOfTheWindow)
 {
-    ProgressWindow form;
-    EXPECT_EQ(form.size(), QSize(480, 108));
-    EXPECT_TRUE(form.windowFlags() & Qt::FramelessWindowHint);
-    EXPECT_EQ(form.progressBar_->minimum(), 0);
-    EXPECT_EQ(form.progressBar_->maximum(), 0) << "marquee";
-    EXPECT_EQ(form.pleaseWaitLabel_->text(), QStringLiteral("Please wait:"));
-    EXPECT_EQ(form.pleaseWaitLabel_->pos(), QPoint(40, 81));
-    EXPECT_EQ(form.taskLabel_->pos(), QPoint(104, 81));
-    EXPECT_EQ(form.cancelButton_->text(), QStringLiteral("Cancel"));
-    EXPECT_EQ(form.cancelButton_->pos(), QPoint(349, 78));
+    ProgressWindow window;
+    EXPECT_EQ(window.size(), QSize(480, 108));
+    EXPECT_TRUE(window.windowFlags() & Qt::FramelessWindowHint);
+    EXPECT_EQ(window.progressBar_->minimum(), 0);
+    EXPECT_EQ(window.progressBar_->maximum(), 0) << "marquee";
+    EXPECT_EQ(window.pleaseWaitLabel_->text(), QStringLiteral("Please wait:"));
+    EXPECT_EQ(window.pleaseWaitLabel_->pos(), QPoint(40, 81));
+    EXPECT_EQ(window.taskLabel_->pos(), QPoint(104, 81));
+    EXPECT_EQ(window.cancelButton_->text(), QStringLiteral("Cancel"));
+    EXPECT_EQ(window.cancelButton_->pos(), QPoint(349, 78));
 }
 
 TEST(ProgressWindowTest, CancelBeforeTheTaskDidAnythingClosesAtOnce)
 {
-    ProgressWindow form;
-    QTimer::singleShot(0, form.cancelButton_, &QPushButton::click);
-    EXPECT_EQ(form.showModal(), ProgressWindow::ResultCancel);
-    EXPECT_FALSE(form.isVisible());
+    ProgressWindow window;
+    QTimer::singleShot(0, window.cancelButton_, &QPushButton::click);
+    EXPECT_EQ(window.showModal(), ProgressWindow::ResultCancel);
+    EXPECT_FALSE(window.isVisible());
 }
 
 TEST(ProgressWindowTest, AnOkSetWhileHiddenIsResetByTheNextShowing)
 {
-    ProgressWindow form;
-    form.setModalResult(ProgressWindow::ResultOk);
-    QTimer::singleShot(0, &form, [&form] {
-        EXPECT_EQ(form.modalResult(), ProgressWindow::ResultNone);
-        form.setModalResult(ProgressWindow::ResultCancel);
+    ProgressWindow window;
+    window.setModalResult(ProgressWindow::ResultOk);
+    QTimer::singleShot(0, &window, [&window] {
+        EXPECT_EQ(window.modalResult(), ProgressWindow::ResultNone);
+        window.setModalResult(ProgressWindow::ResultCancel);
     });
-    EXPECT_EQ(form.showModal(), ProgressWindow::ResultCancel);
+    EXPECT_EQ(window.showModal(), ProgressWindow::ResultCancel);
 }
 
 TEST(ActivityListTest, SavesEveryLineWithCrLfAsEightBitText)

@@ -43,19 +43,19 @@ protected:
         expectedTrips = generateLogger(folder / "logger.img", folder / "listing.txt", 24680, 7);
         ASSERT_GT(expectedTrips, 10);
         ASSERT_TRUE(simLogger().attach(folder / "logger.img").ok());
-        form = std::make_unique<MainWindow>(
+        window = std::make_unique<MainWindow>(
             MainWindow::Options{&prompter, std::make_unique<HotPlugMonitor>(), &waiter, &store});
-        form->show();
+        window->show();
     }
 
     void TearDown() override
     {
-        form.reset();
+        window.reset();
         simLogger().detach();
         unsetenv("XDG_DATA_HOME");
     }
 
-    DetailTripsModel& model() { return form->tripsPage_->model(); }
+    DetailTripsModel& model() { return window->tripsPage_->model(); }
 
     QString cell(int displayRow, int column) { return model().index(displayRow, column).data().toString(); }
 
@@ -73,7 +73,7 @@ protected:
     NoWaiter waiter;
     ScriptedPrompter prompter;
     DownloadManager store;
-    std::unique_ptr<MainWindow> form;
+    std::unique_ptr<MainWindow> window;
     int expectedTrips = 0;
 };
 
@@ -82,22 +82,22 @@ TEST_F(TripsAfterSynchronizeTest, ListsTheTripsNewestFirstWithCoordinatesUntilTh
     // The grid as it stands when the first found address reaches it, in the middle of the refresh.
     QStringList startCellsAtFirstAddress;
     bool refreshWindowShown = false;
-    QObject::connect(&model(), &QAbstractItemModel::dataChanged, form.get(), [&] {
+    QObject::connect(&model(), &QAbstractItemModel::dataChanged, window.get(), [&] {
         if (startCellsAtFirstAddress.isEmpty()) {
             startCellsAtFirstAddress = startCellsByStoreIndex();
-            refreshWindowShown = form->progressWindow().isVisible();
+            refreshWindowShown = window->progressWindow().isVisible();
         }
     });
 
-    QTest::mouseClick(form->welcomePage_->synchronizeButton_, Qt::LeftButton);
+    QTest::mouseClick(window->welcomePage_->synchronizeButton_, Qt::LeftButton);
 
     EXPECT_TRUE(prompter.calls().empty()) << prompter.texts().join('|').toStdString();
     const std::vector<Trip> trips = store.snapshot();
     ASSERT_EQ(trips.size(), static_cast<std::size_t>(expectedTrips));
-    EXPECT_TRUE(form->isVisible());
-    EXPECT_EQ(form->pages_->currentWidget(), static_cast<QWidget*>(form->tripsPage_));
-    EXPECT_TRUE(form->runAction_->isEnabled());
-    EXPECT_FALSE(form->progressWindow().isVisible());
+    EXPECT_TRUE(window->isVisible());
+    EXPECT_EQ(window->pages_->currentWidget(), static_cast<QWidget*>(window->tripsPage_));
+    EXPECT_TRUE(window->runAction_->isEnabled());
+    EXPECT_FALSE(window->progressWindow().isVisible());
 
     // During the refresh: the first trip's found address, coordinates in every other listed trip.
     EXPECT_TRUE(refreshWindowShown);
@@ -152,15 +152,15 @@ TEST_F(TripsAfterSynchronizeTest, ListsTheTripsNewestFirstWithCoordinatesUntilTh
 
 TEST_F(TripsAfterSynchronizeTest, RunOnAnEmptyStoreSaysSoAndViewTripsWaitsForTrips)
 {
-    form->runAction_->trigger();
+    window->runAction_->trigger();
     EXPECT_EQ(prompter.texts(), QStringList{QStringLiteral("No records were found on device.")});
-    EXPECT_TRUE(form->runAction_->isEnabled());
+    EXPECT_TRUE(window->runAction_->isEnabled());
 
     prompter.clear();
-    form->welcomePage_->viewTripsButton_->click();
+    window->welcomePage_->viewTripsButton_->click();
     EXPECT_EQ(prompter.texts(), QStringList{QStringLiteral("There are no trips uploaded into the software. "
                                                            "Please Synchronize first to download data.")});
-    EXPECT_EQ(form->pages_->currentWidget(), static_cast<QWidget*>(form->welcomePage_));
+    EXPECT_EQ(window->pages_->currentWidget(), static_cast<QWidget*>(window->welcomePage_));
 }
 
 }  // namespace
