@@ -11,8 +11,8 @@ namespace kilvar {
 class Prompter {
 public:
     enum class Answer { Ok, Yes, No, Cancel };
-    // The buttons of a warning question.
-    enum class Question { YesNo, YesCancel, YesNoCancel };
+    // The buttons of a warning; Ok alone for a warning that asks nothing.
+    enum class Question { Ok, YesNo, YesCancel, YesNoCancel };
 
     struct FileDialog {
         QString title;

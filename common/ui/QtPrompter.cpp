@@ -13,6 +13,8 @@ const QString caption = QStringLiteral("Kilvar Log");
 QMessageBox::StandardButtons buttonsOf(Prompter::Question question)
 {
     switch (question) {
+    case Prompter::Question::Ok:
+        return QMessageBox::Ok;
     case Prompter::Question::YesNo:
         return QMessageBox::Yes | QMessageBox::No;
     case Prompter::Question::YesCancel:

@@ -5,7 +5,9 @@
 #include "device/BasicSettings.h"
 #include "device/Car.h"
 #include "device/DeviceConnection.h"
+#include "device/ExceptionDays.h"
 #include "device/ExceptionInterval.h"
+#include "device/Schedule.h"
 
 #include <array>
 #include <filesystem>
@@ -13,25 +15,6 @@
 #include <vector>
 
 namespace kilvar {
-
-// One row of the work schedule table, Monday first; local time.
-struct ScheduleRow {
-    bool use = false;
-    int startHour = 8;
-    int startMin = 0;
-    int endHour = 17;
-    int endMin = 0;
-
-    bool operator==(const ScheduleRow&) const = default;
-};
-
-// One row of the exception days table, local time.
-struct ExceptionRow {
-    int number = 0;
-    DateTime start = 0;
-    DateTime end = 0;
-    std::string description;
-};
 
 // One row of the report's car end-mileage table: car ("1. FORD"), end reading, unit ("Mile"/"Km").
 struct CarEndMilesRow {
@@ -71,8 +54,8 @@ struct MainState {
     std::vector<Car> cars;
     int currentCar = -1;  // selection of the current-car list
     std::vector<ExceptionInterval> exceptions;
-    std::vector<ExceptionRow> exceptionRows;
-    std::array<ScheduleRow, 7> scheduleRows{};
+    ExceptionDays exceptionRows;                   // the exception days table
+    WorkWeek scheduleRows = defaultWorkWeek();    // the work schedule table
     std::vector<CarEndMilesRow> reportCarEndMiles = std::vector<CarEndMilesRow>(reportCarRows);
 
     int GMTOffsetSchedule = defaultGmtIndex;

@@ -1,6 +1,7 @@
 #include "device/ui/ReadFlow.h"
 
 #include "common/ui/Prompter.h"
+#include "device/CarList.h"
 #include "device/ui/ActivityList.h"
 #include "device/ui/DeviceContext.h"
 #include "device/ui/MainState.h"
@@ -94,24 +95,12 @@ void readCarList(DeviceContext& context)
         const Car& car = state.cars[i];
         if (state.reportCarEndMiles.size() <= i)
             state.reportCarEndMiles.resize(i + 1);
-        state.reportCarEndMiles[i].car = std::to_string(car.id) + ". " + car.make;
-        state.reportCarEndMiles[i].unit = car.useMiles == 1 ? "Km" : "Mile";
+        state.reportCarEndMiles[i].car = carEntryText(car);
+        state.reportCarEndMiles[i].unit = carUnitText(car);
     }
     if (!state.cars.empty())
         state.currentCar = 0;
     QCoreApplication::processEvents();
-}
-
-void readSchedule(MainState& state)
-{
-    for (std::size_t day = 0; day < state.scheduleRows.size(); ++day) {
-        const ScheduleEntry& entry = state.settings.localSchedule[day];
-        const bool inRange =
-            entry.startHour <= 23 && entry.endHour <= 23 && entry.startMin <= 59 && entry.endMin <= 59;
-        state.scheduleRows[day] = ScheduleRow{
-            entry.use != 0 && inRange, std::min<int>(entry.startHour, 23), std::min<int>(entry.startMin, 59),
-            std::min<int>(entry.endHour, 23), std::min<int>(entry.endMin, 59)};
-    }
 }
 
 // False when a stored entry does not form a date; the read ends there.
@@ -123,16 +112,13 @@ bool readExceptionDays(DeviceContext& context)
     if (state.connection.readExceptions(state.exceptions) != result::success)
         return true;
     const int year = context.currentYear ? context.currentYear() : localCurrentYear();
-    const int gmtOffset = state.GMTOffsetSchedule - gmtIndexOffset;
-    for (const ExceptionInterval& exception : state.exceptions) {
-        const std::optional<LocalExceptionInterval> local = exceptionFromDevice(exception, year, gmtOffset);
-        if (!local) {
-            context.prompter.error(invalidDateText);
-            return false;
-        }
-        state.exceptionRows.push_back(ExceptionRow{static_cast<int>(state.exceptionRows.size()) + 1,
-                                                   local->start, local->end, local->description});
+    std::optional<ExceptionDays> rows =
+        exceptionDaysFromDevice(state.exceptions, year, state.GMTOffsetSchedule - gmtIndexOffset);
+    if (!rows) {
+        context.prompter.error(invalidDateText);
+        return false;
     }
+    state.exceptionRows = std::move(*rows);
     return true;
 }
 
@@ -157,7 +143,7 @@ ReadOutcome readFromDevice(DeviceContext& context)
     takeSerialNumber(context);
     takeTimeZone(state);
     readCarList(context);
-    readSchedule(state);
+    state.scheduleRows = workWeekFromDevice(state.settings.localSchedule);
     if (!readExceptionDays(context))
         return ReadOutcome::ReadFailed;
 

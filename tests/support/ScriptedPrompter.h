@@ -15,7 +15,7 @@ namespace kilvar::test {
 
 // A Prompter for tests: answers warning questions and file dialogs from queues filled by the test,
 // records every prompt with its kind and exact text, and fails the test on a question or dialog
-// that no answer was queued for.
+// that no answer was queued for (a warning with OK alone asks nothing and needs none).
 class ScriptedPrompter final : public Prompter {
 public:
     enum class Kind { Information, Warning, Error, OpenFile, SaveFile };
@@ -39,6 +39,8 @@ public:
     Answer warning(const QString& text, Question buttons) override
     {
         record({Kind::Warning, text, buttons, {}});
+        if (buttons == Question::Ok)
+            return Answer::Ok;
         if (warnings_.empty()) {
             ADD_FAILURE() << "unexpected question: " << text.toStdString();
             return Answer::Cancel;

@@ -44,12 +44,11 @@ TEST_F(ReadFlowTest, LoadsSettingsCarsScheduleAndExceptionDays)
     EXPECT_EQ(state.reportCarEndMiles.size(), 15u);
     EXPECT_EQ(activity.lines(), QStringList{QStringLiteral("Success reading cars")});
 
-    EXPECT_EQ(state.scheduleRows[0], (ScheduleRow{true, 8, 30, 17, 0}));
-    EXPECT_EQ(state.scheduleRows[1], (ScheduleRow{false, 23, 0, 17, 0}))
+    EXPECT_EQ(state.scheduleRows[0], (ScheduleEntry{1, 8, 30, 17, 0}));
+    EXPECT_EQ(state.scheduleRows[1], (ScheduleEntry{0, 23, 0, 17, 0}))
         << "an hour above 23 shows as 23, unticked";
 
     ASSERT_EQ(state.exceptionRows.size(), 1u);
-    EXPECT_EQ(state.exceptionRows[0].number, 1);
     EXPECT_EQ(state.exceptionRows[0].description, "Holidays");
     EXPECT_EQ(formatStoredDateTime(state.exceptionRows[0].start), "12/24/2013 8:00:00 AM");
 
