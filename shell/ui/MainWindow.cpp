@@ -8,10 +8,15 @@
 #include "device/ui/DeviceMaintenance.h"
 #include "device/ui/EngineeringPage.h"
 #include "device/ui/MainState.h"
+#include "device/ui/SaveFlow.h"
 #include "device/ui/StatusBar.h"
 #include "shell/ui/BuildVersion.h"
+#include "shell/ui/CarSettingsPanel.h"
 #include "shell/ui/CategoryPanel.h"
+#include "shell/ui/ConfigurationEditorPanels.h"
 #include "shell/ui/DeviceChange.h"
+#include "shell/ui/MileTrackingPanel.h"
+#include "shell/ui/OdometerGrid.h"
 #include "shell/ui/SidePanel.h"
 #include "shell/ui/UdevHotPlugMonitor.h"
 #include "shell/ui/WelcomePage.h"
@@ -93,6 +98,7 @@ MainWindow::MainWindow(Options options, QWidget* parent) : QMainWindow(parent)
     buildToolBar();
     buildPages();
     buildCentre();
+    buildSettingsEditors();
     wireTripsView(store);
 
     sidePanelWidth_ = sidePanel_->panelWidth();
@@ -114,6 +120,7 @@ MainWindow::MainWindow(Options options, QWidget* parent) : QMainWindow(parent)
     flow.setMainWindowVisible = [this](bool visible) { setVisible(visible); };
     flow.sidePanelOpen = [this] { return sidePanel_->panelWidth() > 1; };
     flow.closeSidePanel = [this] { closeSidePanel(); };
+    flow.carEndMilesReset = [this] { odometerGrid_->refresh(); };
     flow.loadPreferences = [this] {
         if (steps.loadPreferences)
             steps.loadPreferences();
@@ -157,6 +164,8 @@ void MainWindow::buildToolBar()
     toolBar_->addSeparator();
     resetAction_ = addCommand("Reset", QStringLiteral("Reset"), QStringLiteral("Reset Device"),
                               themeIcon(style, "system-reboot", QStyle::SP_BrowserReload));
+    saveAction_ = addCommand("dxBarButtonSave", QStringLiteral("Save"), QStringLiteral("Save Configuration to Device"),
+                             themeIcon(style, "document-save", QStyle::SP_DialogSaveButton));
     connectAction_ = addCommand("ConnectButton", QStringLiteral("Connect"), QStringLiteral("Reconnect"),
                                 themeIcon(style, "network-wired", QStyle::SP_ComputerIcon));
 
@@ -164,6 +173,7 @@ void MainWindow::buildToolBar()
     connect(downloadAction_, &QAction::triggered, this, [this] { synchronize_->download(); });
     connect(openAction_, &QAction::triggered, this, &MainWindow::toggleSidePanel);
     connect(resetAction_, &QAction::triggered, maintenance_, &DeviceMaintenance::resetLogger);
+    connect(saveAction_, &QAction::triggered, this, &MainWindow::saveConfiguration);
     connect(connectAction_, &QAction::triggered, maintenance_, &DeviceMaintenance::reconnect);
 }
 
@@ -269,6 +279,32 @@ void MainWindow::buildCentre()
     });
 }
 
+void MainWindow::buildSettingsEditors()
+{
+    odometerGrid_ = new OdometerGrid(state_->reportCarEndMiles, sidePanel_->reportSettingsPanel_);
+    sidePanel_->reportSettingsPanel_->contentLayout()->addWidget(odometerGrid_);
+
+    CategoryPanel* carCategory = sidePanel_->carSettingsPanel_;
+    carSettings_ = new CarSettingsPanel(*state_, *prompter_, *odometerGrid_, carCategory);
+    carCategory->contentLayout()->addWidget(carSettings_);
+    connect(carSettings_, &CarSettingsPanel::panelHeightChanged, carCategory, &CategoryPanel::setContentHeight);
+
+    mileTracking_ = new MileTrackingPanel(*state_, *prompter_, sidePanel_->workSchedulePanel_);
+    sidePanel_->workSchedulePanel_->contentLayout()->addWidget(mileTracking_);
+
+    editors_ = std::make_unique<ConfigurationEditorPanels>(*carSettings_, *mileTracking_);
+    context_->settingsRead = [this] {
+        carSettings_->refresh();
+        mileTracking_->refresh();
+        odometerGrid_->refresh();
+    };
+}
+
+void MainWindow::saveConfiguration()
+{
+    saveConfigurationToDevice(*context_, *editors_);
+}
+
 void MainWindow::showEvent(QShowEvent* event)
 {
     if (!created_) {
@@ -298,6 +334,7 @@ void MainWindow::onFirstShow()
     state_->settingsModified = false;
     state_->settingsLoaded = false;
     state_->reportCarEndMiles.assign(reportCarRows, CarEndMilesRow{});
+    odometerGrid_->refresh();
     engineeringPage_->setDefaultLogFile();
     if (steps.loadPreferences)
         steps.loadPreferences();
@@ -385,8 +422,7 @@ bool MainWindow::confirmClose()
             case Prompter::Answer::No:
                 return true;
             case Prompter::Answer::Yes:
-                if (steps.saveConfiguration)
-                    steps.saveConfiguration();
+                saveConfiguration();
                 break;
             default:
                 return false;

@@ -16,11 +16,15 @@ class QToolButton;
 namespace kilvar {
 
 class ActivityList;
+class CarSettingsPanel;
+class ConfigurationEditorPanels;
 class DetailTripsPage;
 class DetailTripsView;
 class DeviceMaintenance;
 class DownloadManager;
 class EngineeringPage;
+class MileTrackingPanel;
+class OdometerGrid;
 class ProgressWindow;
 class Prompter;
 class SidePanel;
@@ -48,7 +52,6 @@ public:
 
     // Steps of later parts of the program, run where the window's flows need them.
     struct Steps {
-        std::function<void()> saveConfiguration;  // "Save Configuration to Device"
         std::function<void()> writePreferences;   // the program preferences file
         std::function<void()> writeProfile;       // the device profile file
         std::function<void()> loadPreferences;
@@ -62,6 +65,8 @@ public:
     void openSidePanel();
     void closeSidePanel();
     void toggleSidePanel();
+    // "Save Configuration to Device": the toolbar's "Save", and Yes to the question on closing.
+    void saveConfiguration();
 
     MainState& state() { return *state_; }
     DeviceContext& context() { return *context_; }
@@ -73,6 +78,9 @@ public:
     DetailTripsView& tripsView() { return *tripsView_; }
     SidePanel& sidePanel() { return *sidePanel_; }
     Prompter& prompter() { return *prompter_; }
+    CarSettingsPanel& carSettings() { return *carSettings_; }
+    MileTrackingPanel& mileTracking() { return *mileTracking_; }
+    OdometerGrid& odometerGrid() { return *odometerGrid_; }
 
     Steps steps;
 
@@ -81,6 +89,7 @@ public:
     QAction* openAction_ = nullptr;
     QAction* runAction_ = nullptr;
     QAction* resetAction_ = nullptr;
+    QAction* saveAction_ = nullptr;
     QAction* connectAction_ = nullptr;
     SidePanel* sidePanel_ = nullptr;
     QToolButton* sidePanelToggle_ = nullptr;
@@ -100,6 +109,8 @@ private:
     void buildToolBar();
     void buildPages();
     void buildCentre();
+    // The car and mile-tracking editors in their category panels, and the odometer grid.
+    void buildSettingsEditors();
     void wireTripsView(DownloadManager& store);
     // "Open Print Report Settings", "Car Settings": the side panel with that category expanded.
     void openReportSettings();
@@ -122,6 +133,10 @@ private:
     DeviceMaintenance* maintenance_ = nullptr;
     SynchronizeFlow* synchronize_ = nullptr;
     DetailTripsView* tripsView_ = nullptr;
+    CarSettingsPanel* carSettings_ = nullptr;
+    MileTrackingPanel* mileTracking_ = nullptr;
+    OdometerGrid* odometerGrid_ = nullptr;
+    std::unique_ptr<ConfigurationEditorPanels> editors_;
     std::unique_ptr<HotPlugMonitor> monitor_;
     bool created_ = false;
     int sidePanelWidth_ = 0;

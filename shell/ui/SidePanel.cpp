@@ -30,8 +30,6 @@ SidePanel::SidePanel(QWidget* parent) : QWidget(parent)
 
     carSettingsPanel_ = new CategoryPanel(QStringLiteral("Time / Car Settings"), this);
     carSettingsPanel_->setObjectName(QStringLiteral("CarSettingsPanel"));
-    carSettingsPanel_->contentLayout()->addWidget(placeholder(
-        QStringLiteral("The cars and the time zone of the connected logger."), carSettingsPanel_));
     carSettingsPanel_->setContentHeight(carPanelHeight);
 
     workSchedulePanel_ = new CategoryPanel(QStringLiteral("Mile Tracking Settings"), this);

@@ -115,7 +115,7 @@ struct CloseCase {
     bool settingsLoaded;
     bool exceptionDaysError;
     std::vector<Prompter::Answer> answers;
-    std::vector<const char*> questions;
+    std::vector<const char*> prompts;  // the questions, and the messages of a save
     bool closes;
     int fileWrites;  // of each preference file
 };
@@ -126,6 +126,8 @@ const char* const unsavedNotLoaded =
     "Important: Answering YES will DELETE all device settings!!!";
 const char* const exceptionErrors = "There are Days Exception Period Errors. Would you like to exit and "
                                     "loose the modified Day Exception Settings?";
+// The save that Yes runs finds nothing read from the logger in these cases.
+const char* const nothingRead = "Error: inconsistent settings data. Please first read the settings from the device !";
 
 class CloseTest : public MainWindowTest, public ::testing::WithParamInterface<CloseCase> {};
 
@@ -137,22 +139,17 @@ TEST_P(CloseTest, AsksAboutUnsavedSettingsAndWritesThePreferenceFiles)
     window->state().settingsModified = c.settingsModified;
     window->state().settingsLoaded = c.settingsLoaded;
     window->state().exceptionDaysError = c.exceptionDaysError;
-    int saves = 0;
-    window->steps.saveConfiguration = [&] { ++saves; };
     for (const Prompter::Answer answer : c.answers)
         prompter.answerWarning(answer);
 
     EXPECT_EQ(window->close(), c.closes);
     EXPECT_EQ(window->isVisible(), !c.closes);
-    QStringList questions;
-    for (const char* question : c.questions)
-        questions << QString::fromLatin1(question);
-    EXPECT_EQ(prompter.texts(), questions);
+    QStringList prompts;
+    for (const char* prompt : c.prompts)
+        prompts << QString::fromLatin1(prompt);
+    EXPECT_EQ(prompter.texts(), prompts);
     EXPECT_EQ(preferenceWrites, c.fileWrites);
     EXPECT_EQ(profileWrites, c.fileWrites);
-    const bool savedFirst =
-        !c.answers.empty() && c.answers.front() == Prompter::Answer::Yes && c.settingsModified;
-    EXPECT_EQ(saves, savedFirst ? 1 : 0);
 }
 
 using A = Prompter::Answer;
@@ -163,7 +160,15 @@ INSTANTIATE_TEST_SUITE_P(
             "UnsavedCancelKeepsTheWindow", true, true, true, false, {A::Cancel}, {unsavedLoaded}, false, 0},
         CloseCase{
             "UnsavedNoClosesWithoutFiles", true, true, false, false, {A::No}, {unsavedNotLoaded}, true, 0},
-        CloseCase{"UnsavedYesSavesThenWrites", true, true, true, false, {A::Yes}, {unsavedLoaded}, true, 1},
+        CloseCase{"UnsavedYesSavesThenWrites",
+                  true,
+                  true,
+                  true,
+                  false,
+                  {A::Yes},
+                  {unsavedLoaded, nothingRead},
+                  true,
+                  1},
         CloseCase{"ExceptionErrorsNoKeepsTheWindow",
                   true,
                   false,
