@@ -16,13 +16,22 @@ namespace {
 
 const QString notStoredText = QStringLiteral("not stored on the logger");
 
+// The cell shows the date the user enters; a time of day (periods read from the logger have one)
+// shows in the tooltip.
 QVariant dateCell(DateTime value, int role)
 {
-    if (role == Qt::EditRole)
-        return value == 0 ? QDate() : toQDate(value);
-    if (role == Qt::DisplayRole)
-        return value == 0 ? QString() : dateTimeText(value, QLocale());
-    return {};
+    if (value == 0)
+        return role == Qt::EditRole ? QVariant(QDate()) : QVariant();
+    switch (role) {
+    case Qt::EditRole:
+        return toQDate(value);
+    case Qt::DisplayRole:
+        return QLocale().toString(toQDate(value), QLocale::ShortFormat);
+    case Qt::ToolTipRole:
+        return dateTimeText(value, QLocale());
+    default:
+        return {};
+    }
 }
 
 // The new date keeps the time of day the cell had (periods read from the logger carry one).

@@ -163,6 +163,10 @@ TEST_F(MileTrackingPanelTest, DeletingRenumbersTheRows)
 TEST_F(MileTrackingPanelTest, EditedDatesKeepTheTimeOfDayTheyHad)
 {
     setRows({{*encodeDateTime(2013, 12, 24, 8), *encodeDateTime(2013, 12, 26, 18), "Holidays"}});
+    EXPECT_EQ(cell(0, ExceptionDaysModel::StartDate), QLocale().toString(QDate(2013, 12, 24), QLocale::ShortFormat));
+    EXPECT_EQ(exceptions()->index(0, ExceptionDaysModel::StartDate).data(Qt::ToolTipRole).toString(),
+              dateText(*encodeDateTime(2013, 12, 24, 8)))
+        << "the time of day shows in the tooltip";
     ASSERT_TRUE(exceptions()->setData(exceptions()->index(0, ExceptionDaysModel::EndDate), QDate(2013, 12, 27)));
     EXPECT_EQ(state.exceptionRows[0].end, *encodeDateTime(2013, 12, 27, 18));
     ASSERT_TRUE(exceptions()->setData(exceptions()->index(0, ExceptionDaysModel::Description),
