@@ -26,8 +26,8 @@ std::optional<std::string> checkCarAdd(std::span<const Car> cars)
     if (cars.size() >= maxCars)
         return "The logger holds at most " + std::to_string(maxCars) +
                " cars. Please edit one of the cars instead of adding another.";
-    const auto largest = std::max_element(cars.begin(), cars.end(),
-                                          [](const Car& a, const Car& b) { return a.id < b.id; });
+    const auto largest =
+        std::max_element(cars.begin(), cars.end(), [](const Car& a, const Car& b) { return a.id < b.id; });
     if (largest != cars.end() && largest->id >= largestCarId)
         return "A new car would get number " + std::to_string(largest->id + 1) +
                ", but car numbers on the logger end at " + std::to_string(largestCarId) +

@@ -20,7 +20,7 @@ Status readConfiguration(DeviceConnection& connection, int currentYear, BasicSet
     if (const int code = connection.readSettings(settings); code != result::success)
         return Status::failure(unableToRead("the settings", code) + " Please contact the manufacturing.");
     if (!settings.isValid())
-        return Status::failure("The device has no settings. Please contact the manufacturing.");
+        return Status::failure(configurationText::noSettings);
 
     Configuration read;
     read.gmtOffset = settings.gmtOffset;
@@ -34,8 +34,8 @@ Status readConfiguration(DeviceConnection& connection, int currentYear, BasicSet
         return Status::failure(unableToRead("the exception days", code));
     std::optional<ExceptionDays> days = exceptionDaysFromDevice(exceptions, currentYear, read.gmtOffset);
     if (!days)
-        return Status::failure("An exception day on the logger is not a date of " + std::to_string(currentYear) +
-                               ".");
+        return Status::failure("An exception day on the logger is not a date of " +
+                               std::to_string(currentYear) + ".");
     read.exceptionDays = std::move(*days);
     configuration = std::move(read);
     return Status::success();
@@ -50,14 +50,16 @@ std::optional<ConfigurationProblem> checkConfiguration(const Configuration& conf
     if (std::optional<ScheduleProblem> problem = checkSchedule(configuration.workWeek))
         return ConfigurationProblem{Part::Schedule, problem->row, std::move(problem->message)};
     if (std::optional<std::string> message = checkExceptionDayCount(configuration.exceptionDays.size()))
-        return ConfigurationProblem{Part::ExceptionDays, static_cast<int>(maxExceptions), std::move(*message)};
+        return ConfigurationProblem{Part::ExceptionDays, static_cast<int>(maxExceptions),
+                                    std::move(*message)};
     ExceptionDaysCheck days = checkExceptionDays(configuration.exceptionDays, dateText);
     if (!days.passed)
         return ConfigurationProblem{Part::ExceptionDays, days.errorRow, std::move(days.message)};
     return std::nullopt;
 }
 
-DeviceConfiguration configurationToDevice(const BasicSettings& readSettings, const Configuration& configuration)
+DeviceConfiguration configurationToDevice(const BasicSettings& readSettings,
+                                          const Configuration& configuration)
 {
     DeviceConfiguration device;
     device.settings = readSettings;
@@ -88,7 +90,7 @@ std::string settingsWriteMessage(int code)
     if (code == result::success)
         return {};
     if (code == result::notConnected)
-        return saveText::notConnected;
+        return configurationText::notConnected;
     return "There was an error saving the settings ! Please contact the manufacturer !\n\n"
            "The logger now holds no settings, no cars and no exception days: they were erased before the "
            "write. Saving again writes them back.";
@@ -98,14 +100,15 @@ std::string carsWriteMessage(int code)
 {
     if (code == result::success)
         return {};
-    return code == result::notConnected ? saveText::notConnected : "There was an error saving the cars.";
+    return code == result::notConnected ? configurationText::notConnected
+                                        : "There was an error saving the cars.";
 }
 
 std::string exceptionsWriteMessage(int code)
 {
     if (code == result::success)
         return {};
-    return code == result::notConnected ? saveText::notConnected
+    return code == result::notConnected ? configurationText::notConnected
                                         : "There was an error saving the exception days.";
 }
 

@@ -53,7 +53,8 @@ struct DeviceConfiguration {
     std::vector<Car> cars;
     std::vector<ExceptionInterval> exceptions;
 };
-DeviceConfiguration configurationToDevice(const BasicSettings& readSettings, const Configuration& configuration);
+DeviceConfiguration configurationToDevice(const BasicSettings& readSettings,
+                                          const Configuration& configuration);
 
 // The result codes of the writes; a write not reached holds nothing. The settings go first after
 // block 0 is erased; when they fail nothing more is written.
@@ -66,18 +67,19 @@ struct SaveResults {
 };
 SaveResults writeConfiguration(DeviceConnection& connection, const DeviceConfiguration& configuration);
 
-// The texts of the save, shared by the window and kilvar-tool.
-namespace saveText {
-inline constexpr const char* inconsistentSettings =
-    "Error: inconsistent settings data. Please first read the settings from the device !";
+// The texts of the configuration's read and save, shared by the window and kilvar-tool.
+namespace configurationText {
 inline constexpr const char* overwriteQuestion =
     "Would you like the current settigns to overite the settings from device? Answering Yes will delete "
     "all device settings.";
+inline constexpr const char* noSettings = "The device has no settings. Please contact the manufacturing.";
+inline constexpr const char* inconsistentSettings =
+    "Error: inconsistent settings data. Please first read the settings from the device !";
 inline constexpr const char* carEditMode =
     "Unable to save. You are in car edit mode. Please save or cancel car editing first.";
 inline constexpr const char* notConnected = "Error: Device not connected.";
 inline constexpr const char* saved = "Settings were saved to device.";
-}  // namespace saveText
+}  // namespace configurationText
 
 // The message for each write's result; empty for success.
 std::string settingsWriteMessage(int code);

@@ -32,8 +32,8 @@ bool sameWord(std::string_view a, std::string_view b)
 
 std::size_t characterCount(std::string_view utf8)
 {
-    return static_cast<std::size_t>(
-        std::count_if(utf8.begin(), utf8.end(), [](char c) { return (static_cast<unsigned char>(c) & 0xC0) != 0x80; }));
+    return static_cast<std::size_t>(std::count_if(
+        utf8.begin(), utf8.end(), [](char c) { return (static_cast<unsigned char>(c) & 0xC0) != 0x80; }));
 }
 
 std::string timeText(int hour, int minute)
@@ -164,8 +164,8 @@ void checkNumbering(const std::map<int, std::string>& sections, const char* pref
     int expected = 1;
     for (const auto& [number, name] : sections) {
         if (number != expected) {
-            errors.push_back("[" + std::string(prefix) + std::to_string(expected) + "] is missing: " + prefix +
-                             " sections are numbered 1, 2, 3 ... without gaps");
+            errors.push_back("[" + std::string(prefix) + std::to_string(expected) +
+                             "] is missing: " + prefix + " sections are numbered 1, 2, 3 ... without gaps");
             return;
         }
         ++expected;
@@ -216,12 +216,16 @@ std::optional<Car> readCar(SectionReader& section)
     if (make.find('_') != std::string::npos)
         section.fail("Make must not hold \"_\"");
     if (!mileage.empty() && (!allDigits(mileage) || mileage.size() > mileageEditDigits))
-        section.fail("Mileage must be a whole number of up to " + std::to_string(mileageEditDigits) + " digits");
+        section.fail("Mileage must be a whole number of up to " + std::to_string(mileageEditDigits) +
+                     " digits");
     if (!sameWord(unit, "Miles") && !sameWord(unit, "Km"))
         section.fail("Unit must be Miles or Km");
     if (!section.faultless() || !id)
         return std::nullopt;
-    return Car{static_cast<std::uint8_t>(*id), make, model, vin,
+    return Car{static_cast<std::uint8_t>(*id),
+               make,
+               model,
+               vin,
                static_cast<std::uint32_t>(*parseWholeNumber(mileage)),
                static_cast<std::uint8_t>(sameWord(unit, "Km") ? 1 : 0)};
 }
@@ -255,8 +259,9 @@ IniFile configurationToIni(const Configuration& configuration)
     for (int day = 0; day < 7; ++day) {
         const ScheduleEntry& entry = configuration.workWeek[static_cast<std::size_t>(day)];
         ini.writeString(scheduleSection, dayName(day),
-                        std::string(entry.use != 0 ? "on " : "off ") + timeText(entry.startHour, entry.startMin) +
-                            "-" + timeText(entry.endHour, entry.endMin));
+                        std::string(entry.use != 0 ? "on " : "off ") +
+                            timeText(entry.startHour, entry.startMin) + "-" +
+                            timeText(entry.endHour, entry.endMin));
     }
     const std::vector<Car> cars = carsInDeviceOrder(configuration.cars, configuration.selectedCar);
     for (std::size_t i = 0; i < cars.size(); ++i) {

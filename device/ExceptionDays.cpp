@@ -36,8 +36,9 @@ ExceptionDaysCheck checkExceptionDays(const ExceptionDays& rows, const DateText&
                                   ") must be larger than the previous record End Date (" +
                                   cellText(rows[i - 1].end, dateText) + ").");
         if (row.end <= row.start)
-            return failure(i, record + ": End Date (" + dateText(row.end) + ") must be larger than the Start Date (" +
-                                  dateText(row.start) + "). Please review settings.");
+            return failure(i, record + ": End Date (" + dateText(row.end) +
+                                  ") must be larger than the Start Date (" + dateText(row.start) +
+                                  "). Please review settings.");
         previousEnd = row.end;
     }
     return check;

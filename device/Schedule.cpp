@@ -97,8 +97,9 @@ WorkWeek workWeekFromDevice(std::span<const ScheduleEntry, 7> localSchedule)
         const bool inRange =
             stored.startHour <= 23 && stored.endHour <= 23 && stored.startMin <= 59 && stored.endMin <= 59;
         week[day] = {static_cast<std::uint8_t>(stored.use != 0 && inRange ? 1 : 0),
-                     std::min<std::uint8_t>(stored.startHour, 23), std::min<std::uint8_t>(stored.startMin, 59),
-                     std::min<std::uint8_t>(stored.endHour, 23), std::min<std::uint8_t>(stored.endMin, 59)};
+                     std::min<std::uint8_t>(stored.startHour, 23),
+                     std::min<std::uint8_t>(stored.startMin, 59), std::min<std::uint8_t>(stored.endHour, 23),
+                     std::min<std::uint8_t>(stored.endMin, 59)};
     }
     return week;
 }

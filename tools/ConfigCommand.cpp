@@ -85,21 +85,23 @@ int importConfiguration(const std::filesystem::path& file)
     if (const int code = openLoggerAndReadSettings(connection, settings); code != exitSuccess)
         return code;
     if (!settings.isValid()) {
-        printError("The device has no settings. Please contact the manufacturing.");
+        printError(configurationText::noSettings);
         return exitDeviceError;
     }
 
-    const SaveResults results = writeConfiguration(connection, configurationToDevice(settings, *configuration));
+    const SaveResults results =
+        writeConfiguration(connection, configurationToDevice(settings, *configuration));
     if (results.settings != result::success) {
         printError(settingsWriteMessage(results.settings));
         return exitDeviceError;
     }
-    for (const std::string& text : {carsWriteMessage(*results.cars), exceptionsWriteMessage(*results.exceptions)})
+    for (const std::string& text :
+         {carsWriteMessage(*results.cars), exceptionsWriteMessage(*results.exceptions)})
         if (!text.empty())
             printError(text);
     if (!results.allWritten())
         return exitDeviceError;
-    std::printf("%s\n", saveText::saved);
+    std::printf("%s\n", configurationText::saved);
     return exitSuccess;
 }
 

@@ -54,8 +54,8 @@ struct MainState {
     std::vector<Car> cars;
     int currentCar = -1;  // selection of the current-car list
     std::vector<ExceptionInterval> exceptions;
-    ExceptionDays exceptionRows;                   // the exception days table
-    WorkWeek scheduleRows = defaultWorkWeek();    // the work schedule table
+    ExceptionDays exceptionRows;                // the exception days table
+    WorkWeek scheduleRows = defaultWorkWeek();  // the work schedule table
     std::vector<CarEndMilesRow> reportCarEndMiles = std::vector<CarEndMilesRow>(reportCarRows);
 
     int GMTOffsetSchedule = defaultGmtIndex;

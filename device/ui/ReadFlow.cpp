@@ -2,6 +2,7 @@
 
 #include "common/ui/Prompter.h"
 #include "device/CarList.h"
+#include "device/Configuration.h"
 #include "device/ui/ActivityList.h"
 #include "device/ui/DeviceContext.h"
 #include "device/ui/MainState.h"
@@ -25,13 +26,10 @@ int localCurrentYear()
 namespace {
 
 const QString notConnectedText = QStringLiteral("Device not connected.");
-const QString overwriteQuestion =
-    QStringLiteral("Would you like the current settigns to overite the settings from "
-                   "device? Answering Yes will delete all device settings.");
+const QString overwriteQuestion = QString::fromLatin1(configurationText::overwriteQuestion);
 const QString unreadableText =
     QStringLiteral("Unable to read the settings. Please contact the manufacturing.");
-const QString noSettingsText =
-    QStringLiteral("The device has no settings. Please contact the manufacturing.");
+const QString noSettingsText = QString::fromLatin1(configurationText::noSettings);
 const QString noCarsText = QStringLiteral("Warning: No cars are setup in device.");
 // The conversion error the date functions of the toolkit report.
 const QString invalidDateText = QStringLiteral("Invalid argument to date encode");
@@ -144,14 +142,15 @@ ReadOutcome readFromDevice(DeviceContext& context)
     takeTimeZone(state);
     readCarList(context);
     state.scheduleRows = workWeekFromDevice(state.settings.localSchedule);
-    if (!readExceptionDays(context))
-        return ReadOutcome::ReadFailed;
-
-    state.settingsLoaded = true;
-    state.settingsModified = false;
+    const bool exceptionDaysRead = readExceptionDays(context);
+    if (exceptionDaysRead) {
+        state.settingsLoaded = true;
+        state.settingsModified = false;
+    }
+    // The editors show what was read, also when a stored exception day ended the read.
     if (context.settingsRead)
         context.settingsRead();
-    return ReadOutcome::Loaded;
+    return exceptionDaysRead ? ReadOutcome::Loaded : ReadOutcome::ReadFailed;
 }
 
 }  // namespace kilvar

@@ -22,10 +22,10 @@ bool mayWrite(DeviceContext& context, ConfigurationEditors& editors)
     MainState& state = context.state;
     Prompter& prompter = context.prompter;
     if (!state.settings.isValid()) {
-        prompter.error(QString::fromLatin1(saveText::inconsistentSettings));
+        prompter.error(QString::fromLatin1(configurationText::inconsistentSettings));
         return false;
     }
-    if (!state.settingsLoaded && prompter.warning(QString::fromLatin1(saveText::overwriteQuestion),
+    if (!state.settingsLoaded && prompter.warning(QString::fromLatin1(configurationText::overwriteQuestion),
                                                   Prompter::Question::YesCancel) != Prompter::Answer::Yes)
         return false;
     if (const std::optional<std::string> message = checkCarList(state.cars)) {
@@ -35,7 +35,7 @@ bool mayWrite(DeviceContext& context, ConfigurationEditors& editors)
         return false;
     }
     if (editors.carEditing()) {
-        prompter.warning(QString::fromLatin1(saveText::carEditMode), Prompter::Question::Ok);
+        prompter.warning(QString::fromLatin1(configurationText::carEditMode), Prompter::Question::Ok);
         return false;
     }
     if (!editors.checkSchedule())
@@ -94,7 +94,7 @@ SaveOutcome saveConfigurationToDevice(DeviceContext& context, ConfigurationEdito
     // What did not reach the logger is still unsaved: closing asks about it again.
     if (carsWritten && exceptionsWritten)
         state.settingsModified = false;
-    context.prompter.information(QString::fromLatin1(saveText::saved));
+    context.prompter.information(QString::fromLatin1(configurationText::saved));
     return carsWritten && exceptionsWritten ? SaveOutcome::Saved : SaveOutcome::PartlySaved;
 }
 

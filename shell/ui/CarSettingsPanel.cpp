@@ -110,8 +110,10 @@ CarSettingsPanel::CarSettingsPanel(MainState& state, Prompter& prompter, Odomete
     layout->addStretch(1);
 
     connect(currentCar_, &QComboBox::activated, this, &CarSettingsPanel::chooseCar);
-    connect(currentCar_, &QComboBox::currentIndexChanged, this, [this](int index) { state_.currentCar = index; });
-    connect(timeZone_, &QComboBox::currentIndexChanged, this, [this](int index) { state_.GMTOffsetGrid = index; });
+    connect(currentCar_, &QComboBox::currentIndexChanged, this,
+            [this](int index) { state_.currentCar = index; });
+    connect(timeZone_, &QComboBox::currentIndexChanged, this,
+            [this](int index) { state_.GMTOffsetGrid = index; });
     connect(noPersonal_, &QCheckBox::clicked, this, [this](bool checked) {
         state_.noPersonal = checked;
         state_.settingsModified = true;
@@ -274,7 +276,10 @@ void CarSettingsPanel::saveCar()
             checkCarFields(make.toStdString(), model.toStdString(), mileage.toStdString())) {
         prompter_.error(text(problem->message));
         const CarField field = problem->field;
-        (field == CarField::Make ? makeEdit_ : field == CarField::Model ? modelEdit_ : mileageEdit_)->setFocus();
+        (field == CarField::Make    ? makeEdit_
+         : field == CarField::Model ? modelEdit_
+                                    : mileageEdit_)
+            ->setFocus();
         return;
     }
 

@@ -25,7 +25,8 @@ public:
     static constexpr int restHeight = 142;
     static constexpr int editHeight = 272;
 
-    CarSettingsPanel(MainState& state, Prompter& prompter, OdometerGrid& odometerGrid, QWidget* parent = nullptr);
+    CarSettingsPanel(MainState& state, Prompter& prompter, OdometerGrid& odometerGrid,
+                     QWidget* parent = nullptr);
 
     // Shows the car at `index` of the car list and selects it in the current-car list.
     void showCar(int index);

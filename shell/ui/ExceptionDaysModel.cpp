@@ -81,13 +81,15 @@ QVariant ExceptionDaysModel::data(const QModelIndex& index, int role) const
     case Qt::EditRole:
         return description;
     case Qt::DisplayRole:
-        return stored || description.isEmpty() ? description
-                                               : description + QStringLiteral(" (") + notStoredText + QLatin1Char(')');
+        return stored || description.isEmpty()
+                   ? description
+                   : description + QStringLiteral(" (") + notStoredText + QLatin1Char(')');
     case Qt::ToolTipRole:
-        return stored ? QVariant() : QVariant(QStringLiteral("The logger keeps the descriptions of the first %1 "
-                                                             "exception days only: this one is %2.")
-                                                  .arg(maxExceptionDescriptions)
-                                                  .arg(notStoredText));
+        return stored ? QVariant()
+                      : QVariant(QStringLiteral("The logger keeps the descriptions of the first %1 "
+                                                "exception days only: this one is %2.")
+                                     .arg(maxExceptionDescriptions)
+                                     .arg(notStoredText));
     case Qt::ForegroundRole:
         return stored ? QVariant() : QVariant(QPalette().brush(QPalette::Disabled, QPalette::Text));
     case TableCellDelegate::maximumLengthRole:

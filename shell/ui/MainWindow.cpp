@@ -164,8 +164,9 @@ void MainWindow::buildToolBar()
     toolBar_->addSeparator();
     resetAction_ = addCommand("Reset", QStringLiteral("Reset"), QStringLiteral("Reset Device"),
                               themeIcon(style, "system-reboot", QStyle::SP_BrowserReload));
-    saveAction_ = addCommand("dxBarButtonSave", QStringLiteral("Save"), QStringLiteral("Save Configuration to Device"),
-                             themeIcon(style, "document-save", QStyle::SP_DialogSaveButton));
+    saveAction_ =
+        addCommand("dxBarButtonSave", QStringLiteral("Save"), QStringLiteral("Save Configuration to Device"),
+                   themeIcon(style, "document-save", QStyle::SP_DialogSaveButton));
     connectAction_ = addCommand("ConnectButton", QStringLiteral("Connect"), QStringLiteral("Reconnect"),
                                 themeIcon(style, "network-wired", QStyle::SP_ComputerIcon));
 
@@ -287,7 +288,8 @@ void MainWindow::buildSettingsEditors()
     CategoryPanel* carCategory = sidePanel_->carSettingsPanel_;
     carSettings_ = new CarSettingsPanel(*state_, *prompter_, *odometerGrid_, carCategory);
     carCategory->contentLayout()->addWidget(carSettings_);
-    connect(carSettings_, &CarSettingsPanel::panelHeightChanged, carCategory, &CategoryPanel::setContentHeight);
+    connect(carSettings_, &CarSettingsPanel::panelHeightChanged, carCategory,
+            &CategoryPanel::setContentHeight);
 
     mileTracking_ = new MileTrackingPanel(*state_, *prompter_, sidePanel_->workSchedulePanel_);
     sidePanel_->workSchedulePanel_->contentLayout()->addWidget(mileTracking_);

@@ -52,8 +52,8 @@ public:
 
     // Steps of later parts of the program, run where the window's flows need them.
     struct Steps {
-        std::function<void()> writePreferences;   // the program preferences file
-        std::function<void()> writeProfile;       // the device profile file
+        std::function<void()> writePreferences;  // the program preferences file
+        std::function<void()> writeProfile;      // the device profile file
         std::function<void()> loadPreferences;
     };
 

@@ -115,7 +115,8 @@ MileTrackingPanel::MileTrackingPanel(MainState& state, Prompter& prompter, QWidg
 
     layout->addSpacing(6);
     layout->addWidget(heading(QStringLiteral("4. Set Privacy Settings"), this));
-    auto* privacy = new QLabel(QStringLiteral("\"Don't log personal miles\" is set in Time / Car Settings."), this);
+    auto* privacy =
+        new QLabel(QStringLiteral("\"Don't log personal miles\" is set in Time / Car Settings."), this);
     privacy->setWordWrap(true);
     layout->addWidget(privacy);
 }
@@ -145,13 +146,14 @@ QWidget* MileTrackingPanel::buildExceptionNavigator()
         return [this, rowOf] {
             const int rows = exceptionModel_->rowCount();
             if (rows > 0)
-                focusExceptionRow(std::clamp(rowOf(exceptionTable_->currentIndex().row(), rows), 0, rows - 1));
+                focusExceptionRow(
+                    std::clamp(rowOf(exceptionTable_->currentIndex().row(), rows), 0, rows - 1));
         };
     };
-    addButton("exceptionsFirst", QStringLiteral("First"), style->standardIcon(QStyle::SP_MediaSkipBackward), {},
-              moveTo([](int, int) { return 0; }));
-    addButton("exceptionsPrior", QStringLiteral("Prior"), style->standardIcon(QStyle::SP_MediaSeekBackward), {},
-              moveTo([](int row, int) { return row - 1; }));
+    addButton("exceptionsFirst", QStringLiteral("First"), style->standardIcon(QStyle::SP_MediaSkipBackward),
+              {}, moveTo([](int, int) { return 0; }));
+    addButton("exceptionsPrior", QStringLiteral("Prior"), style->standardIcon(QStyle::SP_MediaSeekBackward),
+              {}, moveTo([](int row, int) { return row - 1; }));
     addButton("exceptionsNext", QStringLiteral("Next"), style->standardIcon(QStyle::SP_MediaSeekForward), {},
               moveTo([](int row, int) { return row + 1; }));
     addButton("exceptionsLast", QStringLiteral("Last"), style->standardIcon(QStyle::SP_MediaSkipForward), {},
@@ -212,7 +214,8 @@ void MileTrackingPanel::focusExceptionRow(int row)
 {
     if (row < 0 || row >= exceptionModel_->rowCount())
         return;
-    const int column = std::max(exceptionTable_->currentIndex().column(), static_cast<int>(ExceptionDaysModel::StartDate));
+    const int column =
+        std::max(exceptionTable_->currentIndex().column(), static_cast<int>(ExceptionDaysModel::StartDate));
     exceptionTable_->setCurrentIndex(exceptionModel_->index(row, column));
     exceptionTable_->setFocus();
 }

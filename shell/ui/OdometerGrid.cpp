@@ -13,7 +13,9 @@ namespace kilvar {
 
 class OdometerGridModel : public QAbstractTableModel {
 public:
-    OdometerGridModel(std::vector<CarEndMilesRow>& rows, QObject* parent) : QAbstractTableModel(parent), rows_(rows) {}
+    OdometerGridModel(std::vector<CarEndMilesRow>& rows, QObject* parent)
+        : QAbstractTableModel(parent), rows_(rows)
+    {}
 
     int rowCount(const QModelIndex& parent = {}) const override
     {
@@ -92,7 +94,8 @@ public:
     QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem&, const QModelIndex&) const override
     {
         auto* edit = new QLineEdit(parent);
-        edit->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]{0,9}")), edit));
+        edit->setValidator(
+            new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]{0,9}")), edit));
         return edit;
     }
 };

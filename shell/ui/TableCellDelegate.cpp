@@ -60,7 +60,8 @@ void TableCellDelegate::setEditorData(QWidget* editor, const QModelIndex& index)
         QStyledItemDelegate::setEditorData(editor, index);
 }
 
-void TableCellDelegate::setModelData(QWidget* editor, QAbstractItemModel* model, const QModelIndex& index) const
+void TableCellDelegate::setModelData(QWidget* editor, QAbstractItemModel* model,
+                                     const QModelIndex& index) const
 {
     if (auto* time = qobject_cast<QTimeEdit*>(editor))
         model->setData(index, time->time(), Qt::EditRole);

@@ -4,7 +4,9 @@
 
 namespace kilvar {
 
-WorkScheduleModel::WorkScheduleModel(WorkWeek& week, QObject* parent) : QAbstractTableModel(parent), week_(week) {}
+WorkScheduleModel::WorkScheduleModel(WorkWeek& week, QObject* parent)
+    : QAbstractTableModel(parent), week_(week)
+{}
 
 int WorkScheduleModel::rowCount(const QModelIndex& parent) const
 {

@@ -30,9 +30,10 @@ TEST(CarListTest, AddingStopsAtTheLoggersLimits)
 {
     EXPECT_EQ(checkCarAdd(std::vector<Car>{}), std::nullopt);
     EXPECT_EQ(checkCarAdd(std::vector{car(254)}), std::nullopt);
-    EXPECT_EQ(checkCarAdd(std::vector{car(255)}),
-              "A new car would get number 256, but car numbers on the logger end at 255. Please edit one of the "
-              "cars instead of adding another.");
+    EXPECT_EQ(
+        checkCarAdd(std::vector{car(255)}),
+        "A new car would get number 256, but car numbers on the logger end at 255. Please edit one of the "
+        "cars instead of adding another.");
 
     std::vector<Car> full;
     for (int i = 1; i <= 128; ++i)

@@ -87,34 +87,56 @@ INSTANTIATE_TEST_SUITE_P(
         FaultCase{"NoModel", "Model=FOCUS\r\n", "", {"[Car2] Model must have a value"}},
         FaultCase{"NoMileage", "Mileage=0", "Mileage=", {"[Car2] Mileage must have a value"}},
         FaultCase{"MakeWithUnderscore", "Make=FORD", "Make=FO_RD", {"[Car2] Make must not hold \"_\""}},
-        FaultCase{"LongModel", "Model=FOCUS", "Model=ABCDEFGHIJKLMNOPQRSTU",
+        FaultCase{"LongModel",
+                  "Model=FOCUS",
+                  "Model=ABCDEFGHIJKLMNOPQRSTU",
                   {"[Car2] Model must have at most 20 characters"}},
-        FaultCase{"LongVin", "VIN=TMBJF41U0X1234567", "VIN=TMBJF41U0X12345678",
+        FaultCase{"LongVin",
+                  "VIN=TMBJF41U0X1234567",
+                  "VIN=TMBJF41U0X12345678",
                   {"[Car1] VIN must have at most 17 characters"}},
-        FaultCase{"MileageWithLetters", "Mileage=0", "Mileage=12k",
+        FaultCase{"MileageWithLetters",
+                  "Mileage=0",
+                  "Mileage=12k",
                   {"[Car2] Mileage must be a whole number of up to 7 digits"}},
-        FaultCase{"MileageOfEightDigits", "Mileage=0", "Mileage=12345678",
+        FaultCase{"MileageOfEightDigits",
+                  "Mileage=0",
+                  "Mileage=12345678",
                   {"[Car2] Mileage must be a whole number of up to 7 digits"}},
         FaultCase{"CarNumberAbove255", "Id=7", "Id=256", {"[Car1] Id must be a whole number from 0 to 255"}},
         FaultCase{"UnknownUnit", "Unit=Miles", "Unit=Leagues", {"[Car2] Unit must be Miles or Km"}},
         FaultCase{"MistypedKey", "VIN=\r\n", "Vim=\r\n", {"[Car2] unknown key Vim"}},
-        FaultCase{"GapInTheNumbering", "[Car2]", "[Car3]",
+        FaultCase{"GapInTheNumbering",
+                  "[Car2]",
+                  "[Car3]",
                   {"[Car2] is missing: Car sections are numbered 1, 2, 3 ... without gaps"}},
-        FaultCase{"UnknownSection", "[Car2]", "[Truck2]",
-                  {"[Truck2] is not a section of a logger configuration"}},
-        FaultCase{"TimeZoneOutOfRange", "TimeZone=3", "TimeZone=13",
+        FaultCase{
+            "UnknownSection", "[Car2]", "[Truck2]", {"[Truck2] is not a section of a logger configuration"}},
+        FaultCase{"TimeZoneOutOfRange",
+                  "TimeZone=3",
+                  "TimeZone=13",
                   {"[Logger] TimeZone must be a whole number from -12 to 12"}},
         FaultCase{"MissingDay", "Tuesday=off 08:00-17:00\r\n", "", {"[WorkSchedule] Tuesday is missing"}},
-        FaultCase{"BadHours", "Monday=on 09:00-17:30", "Monday=on 9-17",
-                  {"[WorkSchedule] Monday must read \"on\" or \"off\" and the hours, as in \"on 09:00-17:00\""}},
-        FaultCase{"HourOfTwentyFour", "Monday=on 09:00-17:30", "Monday=on 09:00-24:00",
-                  {"[WorkSchedule] Monday must read \"on\" or \"off\" and the hours, as in \"on 09:00-17:00\""}},
-        FaultCase{"BadDate", "End=1/2/2014", "End=2014-01-02",
+        FaultCase{
+            "BadHours",
+            "Monday=on 09:00-17:30",
+            "Monday=on 9-17",
+            {"[WorkSchedule] Monday must read \"on\" or \"off\" and the hours, as in \"on 09:00-17:00\""}},
+        FaultCase{
+            "HourOfTwentyFour",
+            "Monday=on 09:00-17:30",
+            "Monday=on 09:00-24:00",
+            {"[WorkSchedule] Monday must read \"on\" or \"off\" and the hours, as in \"on 09:00-17:00\""}},
+        FaultCase{"BadDate",
+                  "End=1/2/2014",
+                  "End=2014-01-02",
                   {"[ExceptionDay2] End must be a date and time such as 12/24/2013 8:00:00 AM"}},
-        FaultCase{"LongDescription", "Description=Christmas, at home", "Description=Christmas holidays at home!",
+        FaultCase{"LongDescription",
+                  "Description=Christmas, at home",
+                  "Description=Christmas holidays at home!",
                   {"[ExceptionDay1] Description must have at most 24 characters"}},
-        FaultCase{"TwoFaults", "Make=FORD\r\nModel=FOCUS", "Make=\r\nModel=",
-                  {"[Car2] Make must have a value"}}),
+        FaultCase{
+            "TwoFaults", "Make=FORD\r\nModel=FOCUS", "Make=\r\nModel=", {"[Car2] Make must have a value"}}),
     [](const ::testing::TestParamInfo<FaultCase>& info) { return std::string(info.param.name); });
 
 TEST(ConfigurationIniTest, DescriptionsPastTheSixtyFourthAreNotStored)
@@ -127,8 +149,9 @@ TEST(ConfigurationIniTest, DescriptionsPastTheSixtyFourthAreNotStored)
     }
     const ConfigurationFromIni read = configurationFromIni(configurationToIni(configuration));
     EXPECT_TRUE(read.errors.empty());
-    EXPECT_EQ(read.warnings, std::vector<std::string>{"[ExceptionDay66] the logger keeps descriptions for the "
-                                                      "first 64 exception days only; this one is not stored"});
+    EXPECT_EQ(read.warnings,
+              std::vector<std::string>{"[ExceptionDay66] the logger keeps descriptions for the "
+                                       "first 64 exception days only; this one is not stored"});
     ASSERT_TRUE(read.configuration);
     EXPECT_EQ(read.configuration->exceptionDays.size(), 66u);
 }

@@ -93,7 +93,8 @@ TEST_F(ConfigurationTest, ASaveWritesBlockZeroThatReadsBackAsSaved)
 TEST_F(ConfigurationTest, AFailedSettingsWriteStopsTheSaveWithBlockZeroErased)
 {
     addFaults("write-fails 0/0/0 3");
-    const SaveResults results = writeConfiguration(connection, configurationToDevice(read, sampleConfiguration()));
+    const SaveResults results =
+        writeConfiguration(connection, configurationToDevice(read, sampleConfiguration()));
     EXPECT_EQ(results.settings, 3);
     EXPECT_EQ(results.cars, std::nullopt);
     EXPECT_EQ(results.exceptions, std::nullopt);
@@ -150,7 +151,8 @@ TEST_F(ConfigurationTest, ChecksRunInTheSavesOrder)
         int row;
     } order[] = {{Part::Cars, -1}, {Part::Schedule, 4}, {Part::ExceptionDays, 1}};
     for (const auto& expected : order) {
-        const std::optional<ConfigurationProblem> problem = checkConfiguration(configuration, formatStoredDateTime);
+        const std::optional<ConfigurationProblem> problem =
+            checkConfiguration(configuration, formatStoredDateTime);
         ASSERT_TRUE(problem);
         EXPECT_EQ(problem->part, expected.part);
         EXPECT_EQ(problem->row, expected.row);
@@ -161,7 +163,8 @@ TEST_F(ConfigurationTest, ChecksRunInTheSavesOrder)
     }
 
     configuration.exceptionDays.assign(257, {});
-    const std::optional<ConfigurationProblem> tooMany = checkConfiguration(configuration, formatStoredDateTime);
+    const std::optional<ConfigurationProblem> tooMany =
+        checkConfiguration(configuration, formatStoredDateTime);
     ASSERT_TRUE(tooMany);
     EXPECT_EQ(tooMany->message, tooManyExceptionDaysText());
 }

@@ -54,16 +54,18 @@ INSTANTIATE_TEST_SUITE_P(
                   {false, true, 1,
                    "Exception Days Error at Record 2: Start Date (3/5/2013) must be larger than the previous "
                    "record End Date (3/5/2013)."}},
-        CheckCase{"OneDayPeriodFails",
-                  {period(3, 10, 10)},
-                  {false, true, 0,
-                   "Exception Days Error at Record 1: End Date (3/10/2013) must be larger than the Start Date "
-                   "(3/10/2013). Please review settings."}},
-        CheckCase{"TimesShowWhenNotMidnight",
-                  {{date(12, 24, 8), date(12, 24, 6), ""}},
-                  {false, true, 0,
-                   "Exception Days Error at Record 1: End Date (12/24/2013 6:00:00 AM) must be larger than the "
-                   "Start Date (12/24/2013 8:00:00 AM). Please review settings."}},
+        CheckCase{
+            "OneDayPeriodFails",
+            {period(3, 10, 10)},
+            {false, true, 0,
+             "Exception Days Error at Record 1: End Date (3/10/2013) must be larger than the Start Date "
+             "(3/10/2013). Please review settings."}},
+        CheckCase{
+            "TimesShowWhenNotMidnight",
+            {{date(12, 24, 8), date(12, 24, 6), ""}},
+            {false, true, 0,
+             "Exception Days Error at Record 1: End Date (12/24/2013 6:00:00 AM) must be larger than the "
+             "Start Date (12/24/2013 8:00:00 AM). Please review settings."}},
         // A row missing a date is marked but not a failure; the rows after it are still checked
         // against the last complete one.
         CheckCase{"MissingDateMarksTheRowOnly",
@@ -123,7 +125,8 @@ TEST(ExceptionDaysTest, OnlyCompleteRowsReachTheLogger)
     const std::optional<ExceptionDays> back = exceptionDaysFromDevice(stored, 2013, -5);
     ASSERT_TRUE(back);
     EXPECT_EQ(*back, ExceptionDays{rows[0]});
-    EXPECT_EQ(exceptionDaysFromDevice({ExceptionInterval{2, 29, 0, 0, 3, 1, 0, 0, ""}}, 2013, 0), std::nullopt)
+    EXPECT_EQ(exceptionDaysFromDevice({ExceptionInterval{2, 29, 0, 0, 3, 1, 0, 0, ""}}, 2013, 0),
+              std::nullopt)
         << "29 February is no date in 2013";
 }
 

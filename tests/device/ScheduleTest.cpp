@@ -116,11 +116,18 @@ TEST_P(ScheduleRowTest, EndMustLieAfterStart)
 INSTANTIATE_TEST_SUITE_P(
     Rows, ScheduleRowTest,
     ::testing::Values(
-        RowCase{"WednesdayEndingBeforeItsStart", 2, {1, 17, 0, 8, 0},
-                "The Wednesday Work Schedule Start Time must be smaller than End Time. Please review settings."},
-        RowCase{"EqualTimesFail", 6, {1, 9, 30, 9, 30},
+        RowCase{
+            "WednesdayEndingBeforeItsStart",
+            2,
+            {1, 17, 0, 8, 0},
+            "The Wednesday Work Schedule Start Time must be smaller than End Time. Please review settings."},
+        RowCase{"EqualTimesFail",
+                6,
+                {1, 9, 30, 9, 30},
                 "The Sunday Work Schedule Start Time must be smaller than End Time. Please review settings."},
-        RowCase{"DaysNotInUseAreCheckedToo", 0, {0, 12, 0, 11, 59},
+        RowCase{"DaysNotInUseAreCheckedToo",
+                0,
+                {0, 12, 0, 11, 59},
                 "The Monday Work Schedule Start Time must be smaller than End Time. Please review settings."},
         RowCase{"OneMinuteIsEnough", 3, {1, 9, 30, 9, 31}, ""},
         RowCase{"WholeDay", 4, {1, 0, 0, 23, 59}, ""}),
@@ -141,7 +148,8 @@ TEST(ScheduleTest, CheckScheduleStopsAtTheFirstBadDay)
 
 TEST(ScheduleTest, TheTableShowsStoredNumbersInRange)
 {
-    Week stored = week({{0, {1, 8, 30, 17, 0}}, {1, {1, 30, 0, 17, 0}}, {2, {1, 8, 60, 17, 0}}, {3, {7, 6, 0, 7, 0}}});
+    Week stored =
+        week({{0, {1, 8, 30, 17, 0}}, {1, {1, 30, 0, 17, 0}}, {2, {1, 8, 60, 17, 0}}, {3, {7, 6, 0, 7, 0}}});
     const WorkWeek shown = workWeekFromDevice(stored);
     EXPECT_EQ(shown[0], (ScheduleEntry{1, 8, 30, 17, 0}));
     EXPECT_EQ(shown[1], (ScheduleEntry{0, 23, 0, 17, 0})) << "an hour above 23 shows as 23, not in use";

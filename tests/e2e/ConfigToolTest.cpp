@@ -35,19 +35,22 @@ protected:
     void SetUp() override
     {
         for (const auto& [name, serial] : {std::pair{"a.img", "111"}, std::pair{"b.img", "222"}}) {
-            const ProgramRun generated = test::runProgram(
-                {buildDir + "/sim/kilvar-sim-gen", "--serial", serial, "--days", "1", "--out", (folder / name).string()},
-                {}, folder.path());
+            const ProgramRun generated =
+                test::runProgram({buildDir + "/sim/kilvar-sim-gen", "--serial", serial, "--days", "1",
+                                  "--out", (folder / name).string()},
+                                 {}, folder.path());
             ASSERT_EQ(generated.exitCode, 0) << generated.err;
         }
     }
 
     // The tool with the image's logger in front of libusb; an empty name means no logger.
-    ProgramRun tool(const std::string& image, std::vector<std::string> arguments, const std::string& faults = {})
+    ProgramRun tool(const std::string& image, std::vector<std::string> arguments,
+                    const std::string& faults = {})
     {
         arguments.insert(arguments.begin(), buildDir + "/tools/kilvar-tool");
         return test::runProgram(
-            arguments, test::simulatedLogger(buildDir, image.empty() ? std::filesystem::path() : folder / image, faults),
+            arguments,
+            test::simulatedLogger(buildDir, image.empty() ? std::filesystem::path() : folder / image, faults),
             folder.path());
     }
 
@@ -125,10 +128,12 @@ TEST_F(ConfigToolTest, AnImportThatBreaksARuleNamesItAndWritesNothing)
     } cases[] = {
         {"overlapping exception days",
          replaced(preparedFile, "Start=12/24/2013 8:00:00 AM", "Start=3/5/2013"),
-         "Exception Days Error at Record 2: Start Date (3/5/2013) must be larger than the previous record End "
+         "Exception Days Error at Record 2: Start Date (3/5/2013) must be larger than the previous record "
+         "End "
          "Date (3/5/2013).\n"},
         {"129 cars", withManyCars(129), "The logger holds at most 128 cars; this list has 129.\n"},
-        {"schedule end before start", replaced(preparedFile, "Friday=on 09:00-12:00", "Friday=on 12:00-09:00"),
+        {"schedule end before start",
+         replaced(preparedFile, "Friday=on 09:00-12:00", "Friday=on 12:00-09:00"),
          "The Friday Work Schedule Start Time must be smaller than End Time. Please review settings.\n"},
         {"empty make", replaced(preparedFile, "Make=SAAB", "Make= "), "[Car1] Make must have a value\n"},
     };
@@ -157,20 +162,46 @@ TEST_F(ConfigToolTest, FailuresHaveTheirExitCodes)
         int exitCode;
         std::string error;
     } cases[] = {
-        {"export without a logger", "", {"config", "export", (folder / "x.ini").string()}, "", 2,
+        {"export without a logger",
+         "",
+         {"config", "export", (folder / "x.ini").string()},
+         "",
+         2,
          "Device not connected.\n"},
         {"import without a logger", "", {"config", "import", prepared}, "", 2, "Device not connected.\n"},
-        {"missing file", "a.img", {"config", "import", (folder / "none.ini").string()}, "", 64,
+        {"missing file",
+         "a.img",
+         {"config", "import", (folder / "none.ini").string()},
+         "",
+         64,
          "Cannot read " + (folder / "none.ini").string() + "\n"},
-        {"settings write fails", "a.img", {"config", "import", prepared}, "write-fails 0/0/0 3", 3,
-         "There was an error saving the settings ! Please contact the manufacturer !\n\nThe logger now holds no "
-         "settings, no cars and no exception days: they were erased before the write. Saving again writes them "
+        {"settings write fails",
+         "a.img",
+         {"config", "import", prepared},
+         "write-fails 0/0/0 3",
+         3,
+         "There was an error saving the settings ! Please contact the manufacturer !\n\nThe logger now holds "
+         "no "
+         "settings, no cars and no exception days: they were erased before the write. Saving again writes "
+         "them "
          "back.\n"},
-        {"car write fails", "b.img", {"config", "import", prepared}, "write-fails 0/59/0 3", 3,
+        {"car write fails",
+         "b.img",
+         {"config", "import", prepared},
+         "write-fails 0/59/0 3",
+         3,
          "There was an error saving the cars.\n"},
-        {"unreadable cars", "b.img", {"config", "export", (folder / "x.ini").string()}, "bad-data 0/59/0", 3,
+        {"unreadable cars",
+         "b.img",
+         {"config", "export", (folder / "x.ini").string()},
+         "bad-data 0/59/0",
+         3,
          "Unable to read the cars (device error -1).\n"},
-        {"no subcommand", "a.img", {"config", "show", prepared}, "", 64,
+        {"no subcommand",
+         "a.img",
+         {"config", "show", prepared},
+         "",
+         64,
          "usage: kilvar-tool config export FILE | import FILE\n"},
     };
     for (const auto& c : cases) {

@@ -1,5 +1,5 @@
-#include "device/ui/MainState.h"
 #include "shell/ui/CarSettingsPanel.h"
+#include "device/ui/MainState.h"
 #include "shell/ui/OdometerGrid.h"
 #include "shell/ui/TimeZoneList.h"
 #include "tests/ui/UiFixture.h"
@@ -102,7 +102,8 @@ TEST_F(CarSettingsPanelTest, AddingToIdsOneAndThreeGivesFourWithEntryThree)
     EXPECT_TRUE(prompter.calls().empty()) << prompter.texts().join('|').toStdString();
     ASSERT_EQ(state.cars.size(), 3u);
     EXPECT_EQ(state.cars[2], (Car{4, "SAAB", "9-3 AERO", "YS3FD49Y", 777, 1}));
-    EXPECT_EQ(entries(), (QStringList{"1. FORD", "3. VOLVO", "3. SAAB"})) << "the entry counts the list, not ids";
+    EXPECT_EQ(entries(), (QStringList{"1. FORD", "3. VOLVO", "3. SAAB"}))
+        << "the entry counts the list, not ids";
     EXPECT_EQ(currentCar()->currentIndex(), 2);
     EXPECT_EQ(state.currentCar, 2);
     EXPECT_EQ(state.reportCarEndMiles[2].car, "4. SAAB");
@@ -132,7 +133,8 @@ TEST_F(CarSettingsPanelTest, TypedFieldsKeepTheirRules)
     type("CarMakeEdit", QStringLiteral("A_B"));
     EXPECT_EQ(edit("CarMakeEdit")->text(), QStringLiteral("AB"));
     type("CarMakeEdit", QStringLiteral("abcdefghijklmnopqrstuvwxyz"));
-    EXPECT_EQ(edit("CarMakeEdit")->text(), QStringLiteral("ABCDEFGHIJKLMNOPQRSTU")) << "21 characters, upper case";
+    EXPECT_EQ(edit("CarMakeEdit")->text(), QStringLiteral("ABCDEFGHIJKLMNOPQRSTU"))
+        << "21 characters, upper case";
     type("CarModelEdit", QStringLiteral("abcdefghijklmnopqrstuvwxyz"));
     EXPECT_EQ(edit("CarModelEdit")->text(), QStringLiteral("ABCDEFGHIJKLMNOPQRST"));
     type("VinNoEdit", QStringLiteral("1fafp34n65w1234567"));
@@ -226,18 +228,20 @@ TEST_F(CarSettingsPanelTest, AddRefusesWhatTheLoggerCannotHold)
         full.push_back(Car{static_cast<std::uint8_t>(i), "FORD", "FOCUS", "", 1, 0});
     readCars(full);
     panel.addCar();
-    EXPECT_EQ(prompter.texts(Kind::Error),
-              QStringList{QStringLiteral(
-                  "The logger holds at most 128 cars. Please edit one of the cars instead of adding another.")});
+    EXPECT_EQ(
+        prompter.texts(Kind::Error),
+        QStringList{QStringLiteral(
+            "The logger holds at most 128 cars. Please edit one of the cars instead of adding another.")});
     EXPECT_FALSE(state.carAddMode);
     EXPECT_EQ(panel.panelHeight(), 142);
 
     prompter.clear();
     readCars({Car{255, "FORD", "FOCUS", "", 1, 0}});
     panel.addCar();
-    EXPECT_EQ(prompter.texts(Kind::Error),
-              QStringList{QStringLiteral("A new car would get number 256, but car numbers on the logger end at "
-                                         "255. Please edit one of the cars instead of adding another.")});
+    EXPECT_EQ(
+        prompter.texts(Kind::Error),
+        QStringList{QStringLiteral("A new car would get number 256, but car numbers on the logger end at "
+                                   "255. Please edit one of the cars instead of adding another.")});
     EXPECT_FALSE(state.carAddMode);
 }
 

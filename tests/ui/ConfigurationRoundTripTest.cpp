@@ -107,17 +107,23 @@ TEST_F(ConfigurationRoundTripTest, WhatIsSavedComesBackInAFreshWindow)
     // Monday 09:00 to 17:00 in use; the exception day gets a longer end and a second period.
     MileTrackingPanel& tracking = first->mileTracking();
     QAbstractItemModel* schedule = tracking.scheduleTable()->model();
-    ASSERT_TRUE(schedule->setData(schedule->index(0, WorkScheduleModel::Use), Qt::Checked, Qt::CheckStateRole));
+    ASSERT_TRUE(
+        schedule->setData(schedule->index(0, WorkScheduleModel::Use), Qt::Checked, Qt::CheckStateRole));
     ASSERT_TRUE(schedule->setData(schedule->index(0, WorkScheduleModel::Start), QTime(9, 0)));
     ASSERT_TRUE(schedule->setData(schedule->index(0, WorkScheduleModel::End), QTime(17, 0)));
     QAbstractItemModel* days = tracking.exceptionTable()->model();
-    ASSERT_TRUE(days->setData(days->index(0, ExceptionDaysModel::EndDate), QDate(localCurrentYear(), 12, 28)));
+    ASSERT_TRUE(
+        days->setData(days->index(0, ExceptionDaysModel::EndDate), QDate(localCurrentYear(), 12, 28)));
     QTest::mouseClick(child<QToolButton>(tracking, "exceptionsAppend"), Qt::LeftButton);
     ASSERT_EQ(days->rowCount(), 2);
-    EXPECT_EQ(first->state().exceptionRows[1].start, localDay(12, 29, 15)) << "the day after the end before it";
-    ASSERT_TRUE(days->setData(days->index(1, ExceptionDaysModel::StartDate), QDate(localCurrentYear(), 12, 30)));
-    ASSERT_TRUE(days->setData(days->index(1, ExceptionDaysModel::EndDate), QDate(localCurrentYear(), 12, 31)));
-    ASSERT_TRUE(days->setData(days->index(1, ExceptionDaysModel::Description), QStringLiteral("New Year, eve")));
+    EXPECT_EQ(first->state().exceptionRows[1].start, localDay(12, 29, 15))
+        << "the day after the end before it";
+    ASSERT_TRUE(
+        days->setData(days->index(1, ExceptionDaysModel::StartDate), QDate(localCurrentYear(), 12, 30)));
+    ASSERT_TRUE(
+        days->setData(days->index(1, ExceptionDaysModel::EndDate), QDate(localCurrentYear(), 12, 31)));
+    ASSERT_TRUE(
+        days->setData(days->index(1, ExceptionDaysModel::Description), QStringLiteral("New Year, eve")));
     EXPECT_TRUE(first->state().settingsModified);
 
     first->saveAction_->trigger();
@@ -155,7 +161,8 @@ TEST_F(ConfigurationRoundTripTest, WhatIsSavedComesBackInAFreshWindow)
     EXPECT_EQ(bytes(entries, 8, 8), (Bytes{12, 30, 23, 0, 12, 31, 8, 0}));
     EXPECT_EQ(entries[16], 0);
     const Bytes descriptions = sector(57, 0);
-    EXPECT_EQ(bytes(descriptions, 0, 19), Bytes(std::begin("Christmas holidays"), std::end("Christmas holidays")));
+    EXPECT_EQ(bytes(descriptions, 0, 19),
+              Bytes(std::begin("Christmas holidays"), std::end("Christmas holidays")));
     EXPECT_EQ(bytes(descriptions, 32, 14), Bytes(std::begin("New Year, eve"), std::end("New Year, eve")));
 
     prompter.clear();

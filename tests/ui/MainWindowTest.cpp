@@ -127,7 +127,8 @@ const char* const unsavedNotLoaded =
 const char* const exceptionErrors = "There are Days Exception Period Errors. Would you like to exit and "
                                     "loose the modified Day Exception Settings?";
 // The save that Yes runs finds nothing read from the logger in these cases.
-const char* const nothingRead = "Error: inconsistent settings data. Please first read the settings from the device !";
+const char* const nothingRead =
+    "Error: inconsistent settings data. Please first read the settings from the device !";
 
 class CloseTest : public MainWindowTest, public ::testing::WithParamInterface<CloseCase> {};
 

@@ -1,6 +1,6 @@
+#include "shell/ui/MileTrackingPanel.h"
 #include "device/ui/MainState.h"
 #include "shell/ui/ExceptionDaysModel.h"
-#include "shell/ui/MileTrackingPanel.h"
 #include "shell/ui/TimeZoneList.h"
 #include "shell/ui/WorkScheduleModel.h"
 #include "tests/ui/UiFixture.h"
@@ -56,7 +56,8 @@ TEST_F(MileTrackingPanelTest, ShowsTheLoggersTimeZoneAndWeek)
     panel.refresh();
     EXPECT_EQ(panel.timeZoneList()->currentIndex(), 7);
     EXPECT_EQ(panel.timeZoneList()->count(), 26);
-    EXPECT_EQ(panel.timeZoneList()->itemText(7), QStringLiteral("(GMT -5:00) Eastern Time (US, Canada), Bogota"));
+    EXPECT_EQ(panel.timeZoneList()->itemText(7),
+              QStringLiteral("(GMT -5:00) Eastern Time (US, Canada), Bogota"));
     EXPECT_EQ(schedule()->rowCount(), 7);
     EXPECT_EQ(schedule()->index(0, WorkScheduleModel::DayOfWeek).data().toString(), QStringLiteral("Monday"));
     EXPECT_EQ(schedule()->index(6, WorkScheduleModel::DayOfWeek).data().toString(), QStringLiteral("Sunday"));
@@ -85,7 +86,8 @@ TEST_F(MileTrackingPanelTest, AChangedScheduleRowIsCheckedAtOnce)
 
     prompter.clear();
     ASSERT_TRUE(schedule()->setData(schedule()->index(2, WorkScheduleModel::End), QTime(18, 0)));
-    ASSERT_TRUE(schedule()->setData(schedule()->index(2, WorkScheduleModel::Use), Qt::Checked, Qt::CheckStateRole));
+    ASSERT_TRUE(
+        schedule()->setData(schedule()->index(2, WorkScheduleModel::Use), Qt::Checked, Qt::CheckStateRole));
     EXPECT_EQ(state.scheduleRows[2], (ScheduleEntry{1, 17, 0, 18, 0}));
     EXPECT_TRUE(panel.checkSchedule());
     EXPECT_TRUE(prompter.calls().empty());
@@ -118,9 +120,10 @@ TEST_F(MileTrackingPanelTest, TheTableHoldsWhatTheLoggerHolds)
     setRows(full);
     panel.appendExceptionRow();
     EXPECT_EQ(exceptions()->rowCount(), 256);
-    EXPECT_EQ(prompter.texts(Kind::Error),
-              QStringList{QStringLiteral("The logger holds at most 256 exception days. Please join or delete some "
-                                         "periods.")});
+    EXPECT_EQ(
+        prompter.texts(Kind::Error),
+        QStringList{QStringLiteral("The logger holds at most 256 exception days. Please join or delete some "
+                                   "periods.")});
     EXPECT_EQ(cell(64, ExceptionDaysModel::Description), QStringLiteral("Fair (not stored on the logger)"));
     EXPECT_EQ(exceptions()->index(64, ExceptionDaysModel::Description).data(Qt::EditRole).toString(),
               QStringLiteral("Fair"));
@@ -143,7 +146,8 @@ TEST_F(MileTrackingPanelTest, MovingTheFocusSortsThePeriods)
     setRows({{day(5, 20), day(5, 25), "Trip, north"}, {day(5, 1), day(5, 3), "Fair"}});
     focusRow(1);
     focusRow(0);
-    EXPECT_EQ(state.exceptionRows, (ExceptionDays{{day(5, 1), day(5, 3), "Fair"}, {day(5, 20), day(5, 25), "Trip, north"}}));
+    EXPECT_EQ(state.exceptionRows,
+              (ExceptionDays{{day(5, 1), day(5, 3), "Fair"}, {day(5, 20), day(5, 25), "Trip, north"}}));
     EXPECT_EQ(cell(0, ExceptionDaysModel::StartDate), dateText(day(5, 1)));
     EXPECT_EQ(cell(1, ExceptionDaysModel::Description), QStringLiteral("Trip, north"));
 }
@@ -163,11 +167,13 @@ TEST_F(MileTrackingPanelTest, DeletingRenumbersTheRows)
 TEST_F(MileTrackingPanelTest, EditedDatesKeepTheTimeOfDayTheyHad)
 {
     setRows({{*encodeDateTime(2013, 12, 24, 8), *encodeDateTime(2013, 12, 26, 18), "Holidays"}});
-    EXPECT_EQ(cell(0, ExceptionDaysModel::StartDate), QLocale().toString(QDate(2013, 12, 24), QLocale::ShortFormat));
+    EXPECT_EQ(cell(0, ExceptionDaysModel::StartDate),
+              QLocale().toString(QDate(2013, 12, 24), QLocale::ShortFormat));
     EXPECT_EQ(exceptions()->index(0, ExceptionDaysModel::StartDate).data(Qt::ToolTipRole).toString(),
               dateText(*encodeDateTime(2013, 12, 24, 8)))
         << "the time of day shows in the tooltip";
-    ASSERT_TRUE(exceptions()->setData(exceptions()->index(0, ExceptionDaysModel::EndDate), QDate(2013, 12, 27)));
+    ASSERT_TRUE(
+        exceptions()->setData(exceptions()->index(0, ExceptionDaysModel::EndDate), QDate(2013, 12, 27)));
     EXPECT_EQ(state.exceptionRows[0].end, *encodeDateTime(2013, 12, 27, 18));
     ASSERT_TRUE(exceptions()->setData(exceptions()->index(0, ExceptionDaysModel::Description),
                                       QStringLiteral("Holidays at home with the family")));
@@ -183,7 +189,8 @@ TEST_F(MileTrackingPanelTest, CheckingTheDaysShowsTheFirstFaultAndMarksTheRow)
     EXPECT_EQ(errorRow, 1);
     EXPECT_TRUE(state.exceptionDaysError);
     EXPECT_EQ(prompter.texts(Kind::Error),
-              QStringList{QStringLiteral("Exception Days Error at Record 2: Start Date (") + dateText(day(3, 5)) +
+              QStringList{QStringLiteral("Exception Days Error at Record 2: Start Date (") +
+                          dateText(day(3, 5)) +
                           QStringLiteral(") must be larger than the previous record End Date (") +
                           dateText(day(3, 5)) + QStringLiteral(").")});
 
@@ -191,9 +198,9 @@ TEST_F(MileTrackingPanelTest, CheckingTheDaysShowsTheFirstFaultAndMarksTheRow)
     setRows({{day(3, 10), day(3, 10), ""}});
     EXPECT_FALSE(panel.checkExceptionDays(errorRow, false));
     EXPECT_EQ(prompter.texts(Kind::Error),
-              QStringList{QStringLiteral("Exception Days Error at Record 1: End Date (") + dateText(day(3, 10)) +
-                          QStringLiteral(") must be larger than the Start Date (") + dateText(day(3, 10)) +
-                          QStringLiteral("). Please review settings.")});
+              QStringList{QStringLiteral("Exception Days Error at Record 1: End Date (") +
+                          dateText(day(3, 10)) + QStringLiteral(") must be larger than the Start Date (") +
+                          dateText(day(3, 10)) + QStringLiteral("). Please review settings.")});
 
     prompter.clear();
     setRows({{day(3, 1), day(3, 5), ""}, {}});

@@ -83,6 +83,19 @@ TEST_F(ReadFlowTest, ALoggerWithoutCarsWarnsInTheListAndAMessage)
     EXPECT_EQ(state.currentCar, -1);
 }
 
+TEST_F(ReadFlowTest, AStoredExceptionDayThatIsNoDateEndsTheReadWithTheCarsShown)
+{
+    openWithConfiguration(5);
+    ASSERT_EQ(state.connection.writeExceptions({ExceptionInterval{2, 29, 0, 0, 3, 1, 0, 0, "Leap"}}), 0);
+    int editorsFilled = 0;
+    context.settingsRead = [&] { ++editorsFilled; };
+    EXPECT_EQ(readFromDevice(context), ReadOutcome::ReadFailed);
+    EXPECT_EQ(prompter.texts(Kind::Error), QStringList{QStringLiteral("Invalid argument to date encode")});
+    EXPECT_EQ(state.cars.size(), 2u);
+    EXPECT_EQ(editorsFilled, 1) << "the editors show the cars that were read";
+    EXPECT_FALSE(state.settingsLoaded);
+}
+
 TEST_F(ReadFlowTest, ARecordStillInvalidOnTheSecondReadIsReported)
 {
     ASSERT_TRUE(state.connection.open());

@@ -1,6 +1,6 @@
+#include "device/ui/SaveFlow.h"
 #include "device/ui/MainState.h"
 #include "device/ui/ReadFlow.h"
-#include "device/ui/SaveFlow.h"
 #include "shell/ui/CarSettingsPanel.h"
 #include "shell/ui/ConfigurationEditorPanels.h"
 #include "shell/ui/MileTrackingPanel.h"
@@ -91,9 +91,10 @@ TEST_F(SaveFlowTest, SettingsNotReadInThisRunAskFirst)
     prompter.answerWarning(A::Cancel);
     EXPECT_EQ(save(), SaveOutcome::Refused);
     ASSERT_EQ(prompter.calls().size(), 1u);
-    EXPECT_EQ(prompter.calls()[0].text,
-              QStringLiteral("Would you like the current settigns to overite the settings from device? Answering "
-                             "Yes will delete all device settings."));
+    EXPECT_EQ(
+        prompter.calls()[0].text,
+        QStringLiteral("Would you like the current settigns to overite the settings from device? Answering "
+                       "Yes will delete all device settings."));
     EXPECT_EQ(prompter.calls()[0].buttons, Prompter::Question::YesCancel);
     EXPECT_TRUE(loggerUntouched());
 
@@ -109,8 +110,9 @@ TEST_F(SaveFlowTest, WithoutCarsTheCarEditorStartsAdding)
     state.cars.clear();
     carPanel.refresh();
     EXPECT_EQ(save(), SaveOutcome::Refused);
-    EXPECT_EQ(prompter.texts(Kind::Error),
-              QStringList{QStringLiteral("Error: At least one car must be setup. Please add at least one car.")});
+    EXPECT_EQ(
+        prompter.texts(Kind::Error),
+        QStringList{QStringLiteral("Error: At least one car must be setup. Please add at least one car.")});
     EXPECT_TRUE(state.carAddMode);
     EXPECT_TRUE(carPanel.isEditing());
     EXPECT_TRUE(loggerUntouched());
@@ -124,8 +126,9 @@ TEST_F(SaveFlowTest, WhileACarIsEditedNothingIsWritten)
     ASSERT_EQ(prompter.calls().size(), 1u);
     EXPECT_EQ(prompter.calls()[0].kind, Kind::Warning);
     EXPECT_EQ(prompter.calls()[0].buttons, Prompter::Question::Ok);
-    EXPECT_EQ(prompter.calls()[0].text,
-              QStringLiteral("Unable to save. You are in car edit mode. Please save or cancel car editing first."));
+    EXPECT_EQ(
+        prompter.calls()[0].text,
+        QStringLiteral("Unable to save. You are in car edit mode. Please save or cancel car editing first."));
     EXPECT_TRUE(loggerUntouched());
 }
 
@@ -134,9 +137,10 @@ TEST_F(SaveFlowTest, AScheduleEndBeforeItsStartStopsTheSave)
     readSample();
     state.scheduleRows[4] = {1, 17, 0, 9, 0};
     EXPECT_EQ(save(), SaveOutcome::Refused);
-    EXPECT_EQ(prompter.texts(Kind::Error),
-              QStringList{QStringLiteral(
-                  "The Friday Work Schedule Start Time must be smaller than End Time. Please review settings.")});
+    EXPECT_EQ(
+        prompter.texts(Kind::Error),
+        QStringList{QStringLiteral(
+            "The Friday Work Schedule Start Time must be smaller than End Time. Please review settings.")});
     EXPECT_TRUE(loggerUntouched());
 }
 
@@ -149,7 +153,8 @@ TEST_F(SaveFlowTest, InvalidExceptionDaysMarkTheErrorFocusTheRowAndWriteNothing)
     EXPECT_TRUE(state.exceptionDaysError);
     EXPECT_EQ(mileTracking.exceptionTable()->currentIndex().row(), 1);
     ASSERT_EQ(prompter.texts(Kind::Error).size(), 1);
-    EXPECT_TRUE(prompter.texts(Kind::Error)[0].startsWith(QStringLiteral("Exception Days Error at Record 2: ")));
+    EXPECT_TRUE(
+        prompter.texts(Kind::Error)[0].startsWith(QStringLiteral("Exception Days Error at Record 2: ")));
     EXPECT_TRUE(loggerUntouched());
 }
 
@@ -218,20 +223,24 @@ TEST_P(SaveWriteFailureTest, SaysWhatWasNotSavedAndKeepsTheSettingsUnsaved)
 INSTANTIATE_TEST_SUITE_P(
     Writes, SaveWriteFailureTest,
     ::testing::Values(
-        WriteFailure{"Cars", "write-fails 0/59/0 3", {QStringLiteral("There was an error saving the cars.")}, true,
+        WriteFailure{"Cars",
+                     "write-fails 0/59/0 3",
+                     {QStringLiteral("There was an error saving the cars.")},
+                     true,
                      SaveOutcome::PartlySaved},
         WriteFailure{"ExceptionDays",
                      "write-fails 0/58/0 3",
                      {QStringLiteral("There was an error saving the exception days.")},
                      true,
                      SaveOutcome::PartlySaved},
-        WriteFailure{"Settings",
-                     "write-fails 0/0/0 3",
-                     {QStringLiteral("There was an error saving the settings ! Please contact the manufacturer !\n\n"
-                                     "The logger now holds no settings, no cars and no exception days: they were "
-                                     "erased before the write. Saving again writes them back.")},
-                     false,
-                     SaveOutcome::SettingsFailed}),
+        WriteFailure{
+            "Settings",
+            "write-fails 0/0/0 3",
+            {QStringLiteral("There was an error saving the settings ! Please contact the manufacturer !\n\n"
+                            "The logger now holds no settings, no cars and no exception days: they were "
+                            "erased before the write. Saving again writes them back.")},
+            false,
+            SaveOutcome::SettingsFailed}),
     [](const ::testing::TestParamInfo<WriteFailure>& info) { return std::string(info.param.name); });
 
 TEST_F(SaveFlowTest, ALoggerUnpluggedBeforeTheSaveIsReported)
