@@ -11,22 +11,22 @@ constexpr std::uint32_t max8 = 0xFF;
 constexpr std::uint32_t max16 = 0xFFFF;
 
 constexpr std::array<ManufacturingFieldInfo, manufacturingFieldCount> fields{{
-    {"Validity Flag (0xA5)", "165", max8, 3, true},
-    {"Serial Number", "0", 0xFFFF'FFFF, 9, false},
-    {"Start Mode (pers=0,  work=1)", "1", 9, 1, false},
-    {"Blinking (ON=1,  OFF=0)", "0", 9, 1, false},
-    {"Degree Difference To Log", "0", max8, 3, true},
-    {"Minute Difference To Log", "0", max8, 3, true},
-    {"Fractional Difference to Log", "300", max16, 5, false},
-    {"Minimum Speed to Log(miles/hour)", "5", max8, 3, false},
-    {"Log at interval secconds", "3", max8, 3, false},
-    {"Schedule Offset (Block 0, Page 0)", "26", max16, 5, true},
-    {"Exceptions Page (Block 0)", "58", max8, 3, true},
-    {"Cars Page (Block 0)", "59", max8, 3, true},
-    {"Start Data Storage Block", "1", max16, 5, true},
-    {"Time in hibernate (1 point = 3 sec)", "60", max16, 5, false},
-    {"Inactivity Before Hibernate", "300", max16, 5, false},
-    {"Voltage Threshold", "2900", max16, 5, false},
+    {"ValidityFlagEdit", "Validity Flag (0xA5)", "165", max8, 3, true},
+    {"SerialEdit1", "Serial Number", "0", 0xFFFF'FFFF, 9, false},
+    {"startModeEdit", "Start Mode (pers=0,  work=1)", "1", 9, 1, false},
+    {"blinkingEdit", "Blinking (ON=1,  OFF=0)", "0", 9, 1, false},
+    {"degreeDifferenceToLog", "Degree Difference To Log", "0", max8, 3, true},
+    {"minuteDiferenceToLog", "Minute Difference To Log", "0", max8, 3, true},
+    {"FracDiferenceTolog", "Fractional Difference to Log", "300", max16, 5, false},
+    {"minSpeedToLogEdit", "Minimum Speed to Log(miles/hour)", "5", max8, 3, false},
+    {"logAtIntervalEdit", "Log at interval secconds", "3", max8, 3, false},
+    {"scheduleOffset", "Schedule Offset (Block 0, Page 0)", "26", max16, 5, true},
+    {"exceptionPageEdit", "Exceptions Page (Block 0)", "58", max8, 3, true},
+    {"carsPageEdit", "Cars Page (Block 0)", "59", max8, 3, true},
+    {"startDataBlokEdit", "Start Data Storage Block", "1", max16, 5, true},
+    {"detectingSignalInterval", "Time in hibernate (1 point = 3 sec)", "60", max16, 5, false},
+    {"inactivityBeforeHibernate", "Inactivity Before Hibernate", "300", max16, 5, false},
+    {"voltageTreshold", "Voltage Threshold", "2900", max16, 5, false},
 }};
 
 using F = ManufacturingField;

@@ -38,6 +38,7 @@ enum class ManufacturingField {
 inline constexpr std::size_t manufacturingFieldCount = 16;
 
 struct ManufacturingFieldInfo {
+    std::string_view controlName;  // the box's name on the page
     std::string_view label;
     std::string_view defaultText;
     std::uint32_t maxValue;  // the largest value the record's field holds

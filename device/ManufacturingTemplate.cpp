@@ -48,7 +48,8 @@ public:
     void reportDroppedEntries()
     {
         if (dropped_)
-            operations_.information("Log Write Error: Unable to write to the log file " + log_.path().string() +
+            operations_.information("Log Write Error: Unable to write to the log file " +
+                                    log_.path().string() +
                                     ". Check that the folder exists and can be written.");
     }
 

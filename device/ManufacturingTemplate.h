@@ -22,15 +22,19 @@ namespace templateText {
 inline constexpr std::string_view resetFailed =
     "Template Error: Resetting the device was not successful. Template was aborted.";
 inline constexpr std::string_view resetDone = "Resetting Device was Successful.";
-inline constexpr std::string_view initFailed = "Template Error: Unable to initialize the device. Template was aborted.";
+inline constexpr std::string_view initFailed =
+    "Template Error: Unable to initialize the device. Template was aborted.";
 inline constexpr std::string_view initDone = "Erasing/Init Device was successfull.";
-inline constexpr std::string_view serialFailed = "Template Error: Unable to set serial number. Template was aborted.";
-inline constexpr std::string_view carFailed = "Template Error: Car was not setup due to an error. Template was aborted.";
+inline constexpr std::string_view serialFailed =
+    "Template Error: Unable to set serial number. Template was aborted.";
+inline constexpr std::string_view carFailed =
+    "Template Error: Car was not setup due to an error. Template was aborted.";
 inline constexpr std::string_view carDone = "Template Car Settings were saved.";
 inline constexpr std::string_view saveFailed = "Template Error: Settings were not saved to device.";
 inline constexpr std::string_view saveDone = "Settings were saved to device.";
 inline constexpr std::string_view finished = "Template has been run. See log file for more information.";
-inline constexpr std::string_view timeFailed = "Log Write Error: Unable to format date-time for log messages.";
+inline constexpr std::string_view timeFailed =
+    "Log Write Error: Unable to format date-time for log messages.";
 }  // namespace templateText
 
 // "Serial Number (42) was setup."

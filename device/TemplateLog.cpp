@@ -7,7 +7,9 @@
 
 namespace kilvar {
 
-TemplateLog::TemplateLog(std::filesystem::path file, const Clock& clock) : path_(std::move(file)), clock_(clock) {}
+TemplateLog::TemplateLog(std::filesystem::path file, const Clock& clock)
+    : path_(std::move(file)), clock_(clock)
+{}
 
 void TemplateLog::remove()
 {

@@ -27,14 +27,6 @@ namespace {
 
 using F = ManufacturingField;
 
-// The boxes' names on the page, in the order of ManufacturingField.
-constexpr std::array<const char*, manufacturingFieldCount> fieldNames{
-    "ValidityFlagEdit",       "SerialEdit1",       "startModeEdit",           "blinkingEdit",
-    "degreeDifferenceToLog",  "minuteDiferenceToLog", "FracDiferenceTolog",    "minSpeedToLogEdit",
-    "logAtIntervalEdit",      "scheduleOffset",    "exceptionPageEdit",       "carsPageEdit",
-    "startDataBlokEdit",      "detectingSignalInterval", "inactivityBeforeHibernate", "voltageTreshold",
-};
-
 constexpr int numberBoxWidth = 11;  // in average character widths
 
 QString qText(std::string_view text)
@@ -44,7 +36,8 @@ QString qText(std::string_view text)
 
 QValidator* digitsValidator(int maxDigits, QObject* parent)
 {
-    return new QRegularExpressionValidator(QRegularExpression(QStringLiteral("\\d{0,%1}").arg(maxDigits)), parent);
+    return new QRegularExpressionValidator(QRegularExpression(QStringLiteral("\\d{0,%1}").arg(maxDigits)),
+                                           parent);
 }
 
 QLineEdit* numberBox(const QString& name, int maxDigits, QWidget* parent)
@@ -75,15 +68,21 @@ class ManufacturingPage::TemplateRun final : public TemplateOperations {
 public:
     explicit TemplateRun(ManufacturingPage& page) : page_(page), state_(page.context_.state) {}
 
-    bool resetDevice() override { return succeeded([this] { page_.resetDevice(); }); }
-    bool initDevice() override { return succeeded([this] { page_.initDevice(); }); }
-    bool setDefaultCar() override { return page_.setDefaultCar_(); }
-    bool saveSettings() override { return succeeded([this] { page_.saveSettings(); }); }
-
-    std::string serialNumberText() const override
+    bool resetDevice() override
     {
-        return page_.fieldText(F::serialNumber).toStdString();
+        return succeeded([this] { page_.resetDevice(); });
     }
+    bool initDevice() override
+    {
+        return succeeded([this] { page_.initDevice(); });
+    }
+    bool setDefaultCar() override { return page_.setDefaultCar_(); }
+    bool saveSettings() override
+    {
+        return succeeded([this] { page_.saveSettings(); });
+    }
+
+    std::string serialNumberText() const override { return page_.fieldText(F::serialNumber).toStdString(); }
     std::string serialIncrementText() const override { return page_.serialIncrement().toStdString(); }
     void setSerialNumberText(const std::string& text) override
     {
@@ -114,16 +113,16 @@ ManufacturingPage::ManufacturingPage(DeviceContext& context, DeviceMaintenance& 
     auto* grid = new QGridLayout(this);
     grid->addWidget(buildBasicGroup(), 0, 0);
     grid->addWidget(buildGroup(QStringLiteral("Loging Rules"),
-                               {F::degreeDifferenceToLog, F::minuteDifferenceToLog, F::fractionalDifferenceToLog,
-                                F::minSpeedToLog, F::logInterval}),
+                               {F::degreeDifferenceToLog, F::minuteDifferenceToLog,
+                                F::fractionalDifferenceToLog, F::minSpeedToLog, F::logInterval}),
                     1, 0);
+    grid->addWidget(buildGroup(QStringLiteral("Memory Addresses"),
+                               {F::scheduleOffset, F::exceptionsPage, F::carsPage, F::startDataBlock}),
+                    0, 1);
     grid->addWidget(
-        buildGroup(QStringLiteral("Memory Addresses"),
-                   {F::scheduleOffset, F::exceptionsPage, F::carsPage, F::startDataBlock}),
-        0, 1);
-    grid->addWidget(buildGroup(QStringLiteral("Hibernate"),
-                               {F::detectingSignalInterval, F::inactivityBeforeHibernate, F::voltageThreshold}),
-                    1, 1);
+        buildGroup(QStringLiteral("Hibernate"),
+                   {F::detectingSignalInterval, F::inactivityBeforeHibernate, F::voltageThreshold}),
+        1, 1);
     grid->addWidget(buildControlGroup(), 0, 2);
     grid->addWidget(buildTemplateGroup(), 1, 2);
     grid->setRowStretch(2, 1);
@@ -134,7 +133,7 @@ ManufacturingPage::ManufacturingPage(DeviceContext& context, DeviceMaintenance& 
 QLineEdit* ManufacturingPage::addField(ManufacturingField field, QWidget* parent)
 {
     const ManufacturingFieldInfo& info = fieldInfo(field);
-    QLineEdit* edit = numberBox(QString::fromLatin1(fieldNames[static_cast<std::size_t>(field)]), info.maxDigits, parent);
+    QLineEdit* edit = numberBox(qText(info.controlName), info.maxDigits, parent);
     edit->setReadOnly(info.readOnly);
     fields_[static_cast<std::size_t>(field)] = edit;
     return edit;
@@ -320,9 +319,10 @@ void ManufacturingPage::saveSettings()
     }
     code = state.connection.writeSettings(*record.settings);
     if (code != result::success) {
-        context_.prompter.error(code == result::notConnected
-                                    ? QStringLiteral("Write Basic Settings Error: Device not connected.")
-                                    : QStringLiteral("Write Basic Settings Error: Can't write the settings."));
+        context_.prompter.error(
+            code == result::notConnected
+                ? QStringLiteral("Write Basic Settings Error: Device not connected.")
+                : QStringLiteral("Write Basic Settings Error: Can't write the settings."));
         return;
     }
     // The erase took the cars with it; a template that set the default car puts the list back.

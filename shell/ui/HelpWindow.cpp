@@ -81,7 +81,8 @@ HelpWindow::HelpWindow(Prompter& prompter, std::filesystem::path programFolder, 
     layout->addWidget(pages_);
 }
 
-HelpWindow* HelpWindow::showHelp(Prompter& prompter, const std::filesystem::path& programFolder, QWidget* parent)
+HelpWindow* HelpWindow::showHelp(Prompter& prompter, const std::filesystem::path& programFolder,
+                                 QWidget* parent)
 {
     auto* window = new HelpWindow(prompter, programFolder, parent);
     window->setAttribute(Qt::WA_DeleteOnClose);

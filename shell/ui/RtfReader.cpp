@@ -13,7 +13,6 @@
 #include <charconv>
 #include <cmath>
 #include <optional>
-#include <set>
 #include <string>
 #include <vector>
 
@@ -25,15 +24,16 @@ constexpr double pixelsPerTwip = 96.0 / 1440.0;
 constexpr int twipsPerListLevel = 360;
 
 // Groups whose content is never text, when they are not already marked ignorable with \*.
-const std::set<std::string_view> skippedDestinations{
-    "author",     "buptim",     "comment",     "creatim",     "datastore",  "doccomm",
-    "fldinst",    "filetbl",    "fonttbl",     "footer",      "footerf",    "footerl",
-    "footerr",    "footnote",   "generator",   "header",      "headerf",    "headerl",
-    "headerr",    "info",       "keywords",    "latentstyles", "listoverridetable", "listtable",
-    "object",     "operator",   "pict",        "printim",     "private",    "revtim",
-    "revtbl",     "rsidtbl",    "stylesheet",  "subject",     "themedata",  "title",
-    "xmlnstbl",   "colorschememapping",        "pgdsctbl",    "nonshppict", "shppict",
-};
+constexpr std::string_view skippedDestinations =
+    " author buptim colorschememapping comment creatim datastore doccomm filetbl fldinst fonttbl footer"
+    " footerf footerl footerr footnote generator header headerf headerl headerr info keywords latentstyles"
+    " listoverridetable listtable nonshppict object operator pgdsctbl pict printim private revtbl revtim"
+    " rsidtbl shppict stylesheet subject themedata title xmlnstbl ";
+
+bool isSkippedDestination(std::string_view word)
+{
+    return skippedDestinations.find(" " + std::string(word) + " ") != std::string_view::npos;
+}
 
 enum class Destination { text, skip, colourTable, listText };
 
@@ -239,7 +239,7 @@ private:
     {
         const int value = parameter.value_or(1);
         GroupState& group = state();
-        if (atGroupStart && skippedDestinations.contains(word)) {
+        if (atGroupStart && isSkippedDestination(word)) {
             group.destination = Destination::skip;
             return;
         }
@@ -443,7 +443,8 @@ private:
         if (marker.isEmpty())
             return;
         const QChar first = marker.front();
-        if (first == QChar(0x2022) || first == QChar(0x00B7) || first == QChar(u'o') || first == QChar(0x00A7))
+        if (first == QChar(0x2022) || first == QChar(0x00B7) || first == QChar(u'o') ||
+            first == QChar(0x00A7))
             listMarker_ = ListMarker::bullet;
         else if (first.isDigit())
             listMarker_ = ListMarker::number;

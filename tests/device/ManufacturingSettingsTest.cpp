@@ -99,26 +99,32 @@ TEST_P(RejectedBoxTest, ABoxWithoutAFittingNumberStopsTheRecord)
 INSTANTIATE_TEST_SUITE_P(
     Boxes, RejectedBoxTest,
     ::testing::Values(
-        RejectedCase{"EmptySerial", F::serialNumber, "",
-                     "'' is not a valid value for \"Serial Number\": enter a whole number from 0 to 4294967295."},
-        RejectedCase{"SerialPast32Bits", F::serialNumber, "4294967296",
-                     "'4294967296' is not a valid value for \"Serial Number\": enter a whole number from 0 to "
-                     "4294967295."},
-        RejectedCase{"IntervalPast8Bits", F::logInterval, "256",
-                     "'256' is not a valid value for \"Log at interval secconds\": enter a whole number from 0 "
-                     "to 255."},
+        RejectedCase{
+            "EmptySerial", F::serialNumber, "",
+            "'' is not a valid value for \"Serial Number\": enter a whole number from 0 to 4294967295."},
+        RejectedCase{
+            "SerialPast32Bits", F::serialNumber, "4294967296",
+            "'4294967296' is not a valid value for \"Serial Number\": enter a whole number from 0 to "
+            "4294967295."},
+        RejectedCase{
+            "IntervalPast8Bits", F::logInterval, "256",
+            "'256' is not a valid value for \"Log at interval secconds\": enter a whole number from 0 "
+            "to 255."},
         RejectedCase{"VoltagePast16Bits", F::voltageThreshold, "65536",
                      "'65536' is not a valid value for \"Voltage Threshold\": enter a whole number from 0 to "
                      "65535."},
-        RejectedCase{"Letters", F::minSpeedToLog, "5a",
-                     "'5a' is not a valid value for \"Minimum Speed to Log(miles/hour)\": enter a whole number "
-                     "from 0 to 255."},
-        RejectedCase{"Negative", F::inactivityBeforeHibernate, "-1",
-                     "'-1' is not a valid value for \"Inactivity Before Hibernate\": enter a whole number from 0 "
-                     "to 65535."},
-        RejectedCase{"BlanksOnly", F::startMode, "  ",
-                     "'  ' is not a valid value for \"Start Mode (pers=0,  work=1)\": enter a whole number from "
-                     "0 to 9."}),
+        RejectedCase{
+            "Letters", F::minSpeedToLog, "5a",
+            "'5a' is not a valid value for \"Minimum Speed to Log(miles/hour)\": enter a whole number "
+            "from 0 to 255."},
+        RejectedCase{
+            "Negative", F::inactivityBeforeHibernate, "-1",
+            "'-1' is not a valid value for \"Inactivity Before Hibernate\": enter a whole number from 0 "
+            "to 65535."},
+        RejectedCase{
+            "BlanksOnly", F::startMode, "  ",
+            "'  ' is not a valid value for \"Start Mode (pers=0,  work=1)\": enter a whole number from "
+            "0 to 9."}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(ManufacturingSettingsTest, BoxNumbersAllowBlanksAroundTheDigitsOnly)

@@ -33,7 +33,10 @@ public:
         steps.push_back("serial");
     }
 
-    void information(std::string_view text) override { messages.push_back("information: " + std::string(text)); }
+    void information(std::string_view text) override
+    {
+        messages.push_back("information: " + std::string(text));
+    }
     void error(std::string_view text) override { messages.push_back("error: " + std::string(text)); }
 
     bool resetSucceeds = true;
@@ -89,8 +92,9 @@ TEST_F(ManufacturingTemplateTest, WithNoBoxTickedItOnlyShowsAndLogsTheEnd)
     writeBytes(log.path(), "an earlier run\r\n");
     run(TemplateSteps{});
     EXPECT_TRUE(operations.steps.empty());
-    EXPECT_EQ(operations.messages,
-              std::vector<std::string>{"information: Template has been run. See log file for more information."});
+    EXPECT_EQ(
+        operations.messages,
+        std::vector<std::string>{"information: Template has been run. See log file for more information."});
     EXPECT_EQ(logText(), lines({templateText::finished}));
     EXPECT_FALSE(templateRunning);
 }
@@ -99,8 +103,9 @@ TEST_F(ManufacturingTemplateTest, StepsRunInTheTemplateOrderWithTheSerialNumberB
 {
     run(allSteps);
     EXPECT_EQ(operations.steps, (std::vector<std::string>{"reset", "init", "serial", "car", "save"}));
-    EXPECT_EQ(logText(), lines({templateText::resetDone, templateText::initDone, "Serial Number (42) was setup.",
-                                templateText::carDone, templateText::saveDone, templateText::finished}));
+    EXPECT_EQ(logText(),
+              lines({templateText::resetDone, templateText::initDone, "Serial Number (42) was setup.",
+                     templateText::carDone, templateText::saveDone, templateText::finished}));
     EXPECT_FALSE(templateRunning);
 }
 
@@ -124,7 +129,8 @@ struct AbortCase {
     std::vector<std::string_view> logged;
 };
 
-class TemplateAbortTest : public ManufacturingTemplateTest, public ::testing::WithParamInterface<AbortCase> {};
+class TemplateAbortTest : public ManufacturingTemplateTest,
+                          public ::testing::WithParamInterface<AbortCase> {};
 
 TEST_P(TemplateAbortTest, AFailingStepStopsTheRunWithItsMessage)
 {
@@ -195,7 +201,8 @@ TEST_F(ManufacturingTemplateTest, ASerialNumberThatWouldWrapAbortsAndKeepsTheBox
     run(steps);
     EXPECT_EQ(operations.serial, "4294967295");
     EXPECT_TRUE(operations.steps.empty()) << "nothing saved after the abort";
-    EXPECT_EQ(operations.messages, std::vector<std::string>{"error: " + std::string(templateText::serialFailed)});
+    EXPECT_EQ(operations.messages,
+              std::vector<std::string>{"error: " + std::string(templateText::serialFailed)});
     EXPECT_EQ(logText(), lines({templateText::serialFailed}));
 }
 
@@ -203,10 +210,11 @@ TEST_F(ManufacturingTemplateTest, AClockWithoutADateIsReportedAndTheLineStartsWi
 {
     clock.value = std::nullopt;
     run(TemplateSteps{});
-    EXPECT_EQ(operations.messages,
-              (std::vector<std::string>{"information: Template has been run. See log file for more information.",
-                                        "information: Log Write Error: Unable to format date-time for log "
-                                        "messages."}));
+    EXPECT_EQ(
+        operations.messages,
+        (std::vector<std::string>{"information: Template has been run. See log file for more information.",
+                                  "information: Log Write Error: Unable to format date-time for log "
+                                  "messages."}));
     EXPECT_EQ(logText(), "   " + std::string(templateText::finished) + "\r\n");
 }
 

@@ -24,7 +24,8 @@ const std::filesystem::path sourceFolder = KILVAR_SOURCE_DIR;
 // Runs a test in its own working directory, where the manufacturing marker file may be put.
 class WorkingDirectory {
 public:
-    explicit WorkingDirectory(const std::filesystem::path& folder) : previous_(std::filesystem::current_path())
+    explicit WorkingDirectory(const std::filesystem::path& folder)
+        : previous_(std::filesystem::current_path())
     {
         std::filesystem::current_path(folder);
     }
@@ -90,8 +91,8 @@ TEST_F(HelpWindowTest, OpensOnTheCoverWithEveryDocumentAndNoManufacturingTabWith
     EXPECT_EQ(window->pages()->currentIndex(), 0);
     EXPECT_EQ(window->pages()->tabText(0), QStringLiteral("Cover"));
     EXPECT_EQ(visibleTabs(*window),
-              (QStringList{QStringLiteral("Cover"), QStringLiteral("Introduction"), QStringLiteral("Settings"),
-                           QStringLiteral("Troubleshooting")}));
+              (QStringList{QStringLiteral("Cover"), QStringLiteral("Introduction"),
+                           QStringLiteral("Settings"), QStringLiteral("Troubleshooting")}));
     EXPECT_FALSE(window->document(manufacturingHelpIndex)->toPlainText().isEmpty())
         << "the manufacturing document is read even while its tab is hidden";
 }
@@ -109,9 +110,10 @@ TEST_F(HelpWindowTest, AMissingDocumentGivesOneMessageNamingItAndNoWindow)
 {
     const std::filesystem::path program = programFolderWithout("Kilvar Settings.rtf");
     EXPECT_EQ(HelpWindow::showHelp(prompter, program), nullptr);
-    EXPECT_EQ(prompter.texts(), QStringList{QStringLiteral("Could not read the File: ") +
-                                            QString::fromStdString((program / "Help" / "Kilvar Settings.rtf").string()) +
-                                            QStringLiteral("does not exist.")});
+    EXPECT_EQ(prompter.texts(),
+              QStringList{QStringLiteral("Could not read the File: ") +
+                          QString::fromStdString((program / "Help" / "Kilvar Settings.rtf").string()) +
+                          QStringLiteral("does not exist.")});
     EXPECT_EQ(helpWindows(), 0);
 }
 
@@ -138,10 +140,11 @@ TEST_F(HelpWindowTest, AnInstalledProgramFindsTheDocumentsInItsDataFolder)
 
     std::filesystem::remove_all(prefix / "share");
     EXPECT_EQ(HelpWindow::showHelp(prompter, prefix / "bin"), nullptr);
-    EXPECT_EQ(prompter.texts(),
-              QStringList{QStringLiteral("Could not read the File: ") +
-                          QString::fromStdString((prefix / "share/kilvar/Help/Kilvar Operation.rtf").string()) +
-                          QStringLiteral("does not exist.")})
+    EXPECT_EQ(
+        prompter.texts(),
+        QStringList{QStringLiteral("Could not read the File: ") +
+                    QString::fromStdString((prefix / "share/kilvar/Help/Kilvar Operation.rtf").string()) +
+                    QStringLiteral("does not exist.")})
         << "the message names the installed path that was tried";
 }
 
@@ -152,7 +155,8 @@ TEST_F(HelpWindowTest, HelpFilesThatCannotBeReadAreNamedWithTheReason)
     const std::filesystem::path tooLong = folder / std::string(300, 'x') / "help.rtf";
     const std::string prefix = "Could not read the File: ";
     EXPECT_EQ(checkHelpFile(folder / "help.rtf"), std::nullopt);
-    EXPECT_EQ(checkHelpFile(folder / "missing.rtf"), prefix + (folder / "missing.rtf").string() + "does not exist.");
+    EXPECT_EQ(checkHelpFile(folder / "missing.rtf"),
+              prefix + (folder / "missing.rtf").string() + "does not exist.");
     EXPECT_EQ(checkHelpFile(folder / "folder.rtf"), prefix + (folder / "folder.rtf").string());
     EXPECT_EQ(checkHelpFile(tooLong), prefix + tooLong.string() + "does not exist. File name too long");
 }
@@ -174,7 +178,8 @@ TEST(HelpDocumentsTest, TheShippedDocumentsAreRichTextWithHeadingsListsAndNoMark
         int boldStarts = 0;
         for (QTextBlock block = text.begin(); block.isValid(); block = block.next()) {
             listItems += block.textList() != nullptr;
-            boldStarts += !block.text().isEmpty() && block.begin().fragment().charFormat().fontWeight() >= QFont::Bold;
+            boldStarts +=
+                !block.text().isEmpty() && block.begin().fragment().charFormat().fontWeight() >= QFont::Bold;
         }
         EXPECT_GT(listItems, 3);
         EXPECT_GT(boldStarts, 3) << "headings";

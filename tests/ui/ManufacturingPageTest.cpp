@@ -54,8 +54,8 @@ protected:
     {
         const auto sector = simLogger().sector({0, 0, 0});
         EXPECT_TRUE(sector);
-        return BasicSettings::fromBytes(std::span<const std::uint8_t, BasicSettings::size>(
-            sector->data(), BasicSettings::size));
+        return BasicSettings::fromBytes(
+            std::span<const std::uint8_t, BasicSettings::size>(sector->data(), BasicSettings::size));
     }
 
     FixedClock clock;
@@ -72,14 +72,22 @@ TEST_F(ManufacturingPageTest, ShowsTheManufacturingDefaultsWithTheFixedFieldsRea
         const char* name;
         const char* text;
         bool readOnly;
-    } boxes[] = {{"ValidityFlagEdit", "165", true},         {"SerialEdit1", "0", false},
-                 {"startModeEdit", "1", false},             {"blinkingEdit", "0", false},
-                 {"degreeDifferenceToLog", "0", true},      {"minuteDiferenceToLog", "0", true},
-                 {"FracDiferenceTolog", "300", false},      {"minSpeedToLogEdit", "5", false},
-                 {"logAtIntervalEdit", "3", false},         {"scheduleOffset", "26", true},
-                 {"exceptionPageEdit", "58", true},         {"carsPageEdit", "59", true},
-                 {"startDataBlokEdit", "1", true},          {"detectingSignalInterval", "60", false},
-                 {"inactivityBeforeHibernate", "300", false}, {"voltageTreshold", "2900", false},
+    } boxes[] = {{"ValidityFlagEdit", "165", true},
+                 {"SerialEdit1", "0", false},
+                 {"startModeEdit", "1", false},
+                 {"blinkingEdit", "0", false},
+                 {"degreeDifferenceToLog", "0", true},
+                 {"minuteDiferenceToLog", "0", true},
+                 {"FracDiferenceTolog", "300", false},
+                 {"minSpeedToLogEdit", "5", false},
+                 {"logAtIntervalEdit", "3", false},
+                 {"scheduleOffset", "26", true},
+                 {"exceptionPageEdit", "58", true},
+                 {"carsPageEdit", "59", true},
+                 {"startDataBlokEdit", "1", true},
+                 {"detectingSignalInterval", "60", false},
+                 {"inactivityBeforeHibernate", "300", false},
+                 {"voltageTreshold", "2900", false},
                  {"SerialAdditionEdit1", "1", false}};
     for (const auto& box : boxes) {
         const auto* edit = page.findChild<QLineEdit*>(QString::fromLatin1(box.name));
@@ -127,9 +135,10 @@ TEST_F(ManufacturingPageTest, SaveSettingsLeavesTheLoggerAloneWhenABoxHoldsNoFit
     simLogger().resetRecords();
     page.setFieldText(F::logInterval, QStringLiteral("300"));
     click("cxButtonSave");
-    EXPECT_EQ(prompter.texts(Kind::Error),
-              QStringList{QStringLiteral("'300' is not a valid value for \"Log at interval secconds\": enter a "
-                                         "whole number from 0 to 255.")});
+    EXPECT_EQ(
+        prompter.texts(Kind::Error),
+        QStringList{QStringLiteral("'300' is not a valid value for \"Log at interval secconds\": enter a "
+                                   "whole number from 0 to 255.")});
     EXPECT_EQ(simLogger().counters().commandsWith(0x27), 0) << "block 0 not erased";
     EXPECT_EQ(loggerSettings().serialNumber, 77u);
     EXPECT_FALSE(state.operationSucceeded);
@@ -228,8 +237,9 @@ TEST_F(ManufacturingPageTest, AnIncrementThatIsNoNumberAbortsWithTheSerialMessag
     steps.addToSerialNumber = true;
     page.setTemplateSteps(steps);
     click("DefaultInitButton");
-    EXPECT_EQ(prompter.texts(Kind::Error),
-              QStringList{QStringLiteral("Template Error: Unable to set serial number. Template was aborted.")});
+    EXPECT_EQ(
+        prompter.texts(Kind::Error),
+        QStringList{QStringLiteral("Template Error: Unable to set serial number. Template was aborted.")});
     EXPECT_EQ(page.fieldText(F::serialNumber), QStringLiteral("0"));
 }
 
@@ -274,12 +284,13 @@ TEST_F(ManufacturingPageTest, AFullTemplatePreparesTheNextLoggerWithoutSuccessMe
     std::vector<ExceptionInterval> exceptions;
     state.connection.readExceptions(exceptions);
     EXPECT_TRUE(exceptions.empty()) << "the format took the old exception days";
-    EXPECT_EQ(templateLog(), "3/15/2013 8:05:00 AM   Resetting Device was Successful.\r\n"
-                             "3/15/2013 8:05:00 AM   Erasing/Init Device was successfull.\r\n"
-                             "3/15/2013 8:05:00 AM   Serial Number (1005) was setup.\r\n"
-                             "3/15/2013 8:05:00 AM   Template Car Settings were saved.\r\n"
-                             "3/15/2013 8:05:00 AM   Settings were saved to device.\r\n"
-                             "3/15/2013 8:05:00 AM   Template has been run. See log file for more information.\r\n");
+    EXPECT_EQ(templateLog(),
+              "3/15/2013 8:05:00 AM   Resetting Device was Successful.\r\n"
+              "3/15/2013 8:05:00 AM   Erasing/Init Device was successfull.\r\n"
+              "3/15/2013 8:05:00 AM   Serial Number (1005) was setup.\r\n"
+              "3/15/2013 8:05:00 AM   Template Car Settings were saved.\r\n"
+              "3/15/2013 8:05:00 AM   Settings were saved to device.\r\n"
+              "3/15/2013 8:05:00 AM   Template has been run. See log file for more information.\r\n");
 }
 
 TEST_F(ManufacturingPageTest, ADefaultCarThatWasNotStoredAbortsBeforeTheSave)
@@ -290,7 +301,8 @@ TEST_F(ManufacturingPageTest, ADefaultCarThatWasNotStoredAbortsBeforeTheSave)
     simLogger().resetRecords();
     click("DefaultInitButton");
     EXPECT_EQ(prompter.texts(),
-              QStringList{QStringLiteral("Template Error: Car was not setup due to an error. Template was aborted.")});
+              QStringList{QStringLiteral(
+                  "Template Error: Car was not setup due to an error. Template was aborted.")});
     EXPECT_EQ(simLogger().counters().commandsWith(0x27), 0);
 }
 

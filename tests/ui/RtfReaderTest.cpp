@@ -39,7 +39,7 @@ QString describe(const QTextDocument& document)
         QString text;
         if (const QTextList* list = block.textList())
             text += list->format().style() == QTextListFormat::ListDisc ? QStringLiteral("(disc)")
-                                                                         : QStringLiteral("(decimal)");
+                                                                        : QStringLiteral("(decimal)");
         if (block.blockFormat().alignment() & Qt::AlignHCenter)
             text += QStringLiteral("(centre)");
         for (auto it = block.begin(); !it.atEnd(); ++it)
@@ -78,9 +78,10 @@ INSTANTIATE_TEST_SUITE_P(
         Snippet{"FormattingEndsWithItsGroup", R"({\rtf1 x {\b\i y} z\par})", u"x [b,i:y] z"},
         Snippet{"PlainResetsCharacters", R"({\rtf1\b\fs28 a\plain b\par})", u"[b,14pt:a]b"},
         Snippet{"FontSizesInHalfPoints", R"({\rtf1\fs32 Big\fs20 small\par})", u"[16pt:Big][10pt:small]"},
-        Snippet{"ColoursFromTheTable",
-                R"({\rtf1{\colortbl;\red255\green0\blue0;\red0\green0\blue128;}\cf1 red\cf2 navy\cf0 auto\cf9 far\par})",
-                u"[#ff0000:red][#000080:navy]autofar"},
+        Snippet{
+            "ColoursFromTheTable",
+            R"({\rtf1{\colortbl;\red255\green0\blue0;\red0\green0\blue128;}\cf1 red\cf2 navy\cf0 auto\cf9 far\par})",
+            u"[#ff0000:red][#000080:navy]autofar"},
         Snippet{"WindowsBytesAndUnicode", R"({\rtf1 caf\'e9 \'80 \u8364? \uc2\u8212--\uc0\u8226 x\par})",
                 u"café € € —•x"},
         Snippet{"NegativeUnicode", R"({\rtf1 \u-3913?\par})", u"\uF0B7"},
@@ -88,20 +89,23 @@ INSTANTIATE_TEST_SUITE_P(
         Snippet{"NamedCharacters", R"({\rtf1 \bullet\endash\emdash\lquote\rquote\ldblquote\rdblquote\par})",
                 u"•–—‘’“”"},
         Snippet{"LineBreakAndTab", R"({\rtf1 A\line B\tab C\par})", u"A\u2028B\tC"},
-        Snippet{"TablesAndInformationAreSkipped",
-                R"({\rtf1{\fonttbl{\f0\fswiss Arial;}{\f1 Symbol;}}{\*\generator Writer 1.0;}{\info{\title T}{\author A}}{\stylesheet{\s0 Normal;}}\f0 Text\par})",
-                u"Text"},
-        Snippet{"UnknownWordsAndIgnorableGroupsAreSkipped", R"({\rtf1\unknownword12 A{\*\unknowndest hidden}B\par})",
-                u"AB"},
+        Snippet{
+            "TablesAndInformationAreSkipped",
+            R"({\rtf1{\fonttbl{\f0\fswiss Arial;}{\f1 Symbol;}}{\*\generator Writer 1.0;}{\info{\title T}{\author A}}{\stylesheet{\s0 Normal;}}\f0 Text\par})",
+            u"Text"},
+        Snippet{"UnknownWordsAndIgnorableGroupsAreSkipped",
+                R"({\rtf1\unknownword12 A{\*\unknowndest hidden}B\par})", u"AB"},
         Snippet{"PicturesAreSkipped", R"({\rtf1 A{\pict\pngblip 89504e470d0a}B\par})", u"AB"},
         Snippet{"BinaryDataIsSkipped", R"({\rtf1 A{\pict\bin3 {}x}B\par})", u"AB"},
         Snippet{"FieldsShowTheirResult",
                 R"({\rtf1 See {\field{\*\fldinst HYPERLINK "http://x"}{\fldrslt the site}}.\par})",
                 u"See the site."},
-        Snippet{"Bullets",
-                R"({\rtf1\pard{\pntext\f1\'B7\tab}{\*\pn\pnlvlblt\pnf1{\pntxtb\'B7}}\li360\fi-360 One\par{\pntext\f1\'B7\tab}Two\par\pard After\par})",
-                u"(disc)One|(disc)Two|After"},
-        Snippet{"WordListText", R"({\rtf1{\listtext\pard\plain\f3 \u8226\'95\tab}\ls1 Item\par})", u"(disc)Item"},
+        Snippet{
+            "Bullets",
+            R"({\rtf1\pard{\pntext\f1\'B7\tab}{\*\pn\pnlvlblt\pnf1{\pntxtb\'B7}}\li360\fi-360 One\par{\pntext\f1\'B7\tab}Two\par\pard After\par})",
+            u"(disc)One|(disc)Two|After"},
+        Snippet{"WordListText", R"({\rtf1{\listtext\pard\plain\f3 \u8226\'95\tab}\ls1 Item\par})",
+                u"(disc)Item"},
         Snippet{"Numbers", R"({\rtf1{\pntext 1.\tab}\li360 First\par{\pntext 2.\tab}Second\par})",
                 u"(decimal)First|(decimal)Second"},
         Snippet{"Centred", R"({\rtf1\qc Title\par\pard Body\par})", u"(centre)Title|Body"},
@@ -113,7 +117,8 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(RtfReaderListTest, ConsecutiveItemsFormOneListAndAParagraphBetweenStartsAnother)
 {
     QTextDocument document;
-    readRtf(R"({\rtf1{\pntext\'B7\tab}A\par{\pntext\'B7\tab}B\par Between\par{\pntext\'B7\tab}C\par})", document);
+    readRtf(R"({\rtf1{\pntext\'B7\tab}A\par{\pntext\'B7\tab}B\par Between\par{\pntext\'B7\tab}C\par})",
+            document);
     const QTextBlock a = document.findBlockByNumber(0);
     const QTextBlock b = document.findBlockByNumber(1);
     const QTextBlock c = document.findBlockByNumber(3);
