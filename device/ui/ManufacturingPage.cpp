@@ -345,7 +345,7 @@ void ManufacturingPage::writeCarList()
 
 void ManufacturingPage::initDevice()
 {
-    maintenance_.cxEraseButtonClick();
+    maintenance_.formatLogger();
 }
 
 void ManufacturingPage::runTemplate()

@@ -33,7 +33,7 @@ protected:
         const qreal ratio = devicePixelRatioF();
         const QSize pixels = (QSizeF(size()) * ratio).toSize();
         if (picture_.size() != pixels) {
-            QImageReader reader(QStringLiteral(":/help/cover.svg"));
+            QImageReader reader(QStringLiteral(":/help/help-cover.svg"));
             reader.setScaledSize(pixels);
             picture_ = reader.read();
             picture_.setDevicePixelRatio(ratio);

@@ -4,8 +4,10 @@
 #include "shell/HelpFiles.h"
 #include "tests/support/ScriptedPrompter.h"
 #include "tests/support/TempFolder.h"
+#include "tests/support/WorkingDirectory.h"
 
 #include <QApplication>
+#include <QImage>
 #include <QTabWidget>
 #include <QTextBlock>
 #include <QTextDocument>
@@ -20,22 +22,6 @@ namespace kilvar::test {
 namespace {
 
 const std::filesystem::path sourceFolder = KILVAR_SOURCE_DIR;
-
-// Runs a test in its own working directory, where the manufacturing marker file may be put.
-class WorkingDirectory {
-public:
-    explicit WorkingDirectory(const std::filesystem::path& folder)
-        : previous_(std::filesystem::current_path())
-    {
-        std::filesystem::current_path(folder);
-    }
-    ~WorkingDirectory() { std::filesystem::current_path(previous_); }
-    WorkingDirectory(const WorkingDirectory&) = delete;
-    WorkingDirectory& operator=(const WorkingDirectory&) = delete;
-
-private:
-    std::filesystem::path previous_;
-};
 
 class HelpWindowTest : public ::testing::Test {
 protected:
@@ -95,6 +81,11 @@ TEST_F(HelpWindowTest, OpensOnTheCoverWithEveryDocumentAndNoManufacturingTabWith
                            QStringLiteral("Settings"), QStringLiteral("Troubleshooting")}));
     EXPECT_FALSE(window->document(manufacturingHelpIndex)->toPlainText().isEmpty())
         << "the manufacturing document is read even while its tab is hidden";
+
+    const QImage cover = window->pages()->widget(0)->grab().toImage();
+    EXPECT_EQ(cover.size(), window->pages()->widget(0)->size());
+    EXPECT_NE(cover.pixel(cover.width() / 2, 10), cover.pixel(cover.width() / 2, cover.height() - 10))
+        << "the cover picture, sky above and land below";
 }
 
 TEST_F(HelpWindowTest, TheMarkerFileShowsTheManufacturingTab)

@@ -2,6 +2,7 @@
 #include "common/ui/ProgressWindow.h"
 #include "device/ui/ActivityList.h"
 #include "device/ui/MainState.h"
+#include "device/ui/ManufacturingPage.h"
 #include "device/ui/StatusBar.h"
 #include "shell/ui/SidePanel.h"
 #include "shell/ui/WelcomePage.h"
