@@ -110,6 +110,8 @@ ManufacturingPage::ManufacturingPage(DeviceContext& context, DeviceMaintenance& 
       clock_(clock)
 {
     setObjectName(QStringLiteral("SettingsTab"));
+    // Boxes that only show what the logger holds look it.
+    setStyleSheet(QStringLiteral("QLineEdit[readOnly=\"true\"] { background: palette(window); }"));
     auto* grid = new QGridLayout(this);
     grid->addWidget(buildBasicGroup(), 0, 0);
     grid->addWidget(buildGroup(QStringLiteral("Loging Rules"),

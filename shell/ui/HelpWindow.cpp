@@ -21,6 +21,8 @@ namespace kilvar {
 
 namespace {
 
+constexpr int documentMargin = 14;
+
 // The cover picture, stretched over the whole page and drawn afresh for each size, so that it
 // stays sharp at any scale.
 class CoverPicture : public QWidget {
@@ -107,7 +109,10 @@ bool HelpWindow::loadHelpPages()
             prompter_.information(QString::fromStdString(*problem));
             return false;
         }
-        readRtf(fileBytes(path), *documents_[i]->document());
+        QTextEdit& text = *documents_[i];
+        readRtf(fileBytes(path), *text.document());
+        text.document()->setDocumentMargin(documentMargin);
+        text.moveCursor(QTextCursor::Start);
     }
     return true;
 }

@@ -313,9 +313,13 @@ void MainWindow::onFirstShow()
         steps.loadPreferences();
 }
 
+// A hidden page is disabled too: the page control's Ctrl+Tab skips disabled pages only, and would
+// otherwise bring the hidden engineering and manufacturing pages up.
 void MainWindow::setPageVisible(QWidget* page, bool visible)
 {
-    pages_->setTabVisible(pages_->indexOf(page), visible);
+    const int index = pages_->indexOf(page);
+    pages_->setTabVisible(index, visible);
+    pages_->setTabEnabled(index, visible);
 }
 
 bool MainWindow::setTemplateDefaultCar()

@@ -470,6 +470,8 @@ private:
             format.setTextIndent(pixels(paragraph.firstLineIndent));
         }
         cursor_.setBlockFormat(format);
+        // The paragraph mark's format, which a list's bullet or number is drawn in.
+        cursor_.setBlockCharFormat(charFormat(state().character));
         placeInList(paragraph);
 
         ++paragraphs_;

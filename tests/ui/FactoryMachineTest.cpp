@@ -69,6 +69,19 @@ TEST_F(FactoryMachineTest, TheMarkerFileShowsTheManufacturingPage)
     EXPECT_EQ(window->manufacturingPage_->objectName(), QStringLiteral("SettingsTab"));
 }
 
+TEST_F(FactoryMachineTest, CtrlTabReachesTheManufacturingPageButNoHiddenPage)
+{
+    QTabWidget& pages = *window->pages_;
+    QStringList reached;
+    for (int i = 0; i < 3; ++i) {
+        QTest::keyClick(&pages, Qt::Key_Tab, Qt::ControlModifier);
+        reached << pages.tabText(pages.currentIndex());
+    }
+    EXPECT_EQ(reached,
+              (QStringList{QStringLiteral("Detail Trips / Maps"), QStringLiteral("Manufacture Settings"),
+                           QStringLiteral("Settings / Synchronize")}));
+}
+
 TEST_F(FactoryMachineTest, EachHelpCommandOpensAnotherHelpWindowWithTheManufacturingPage)
 {
     ASSERT_EQ(window->helpAction_->shortcut(), QKeySequence(QKeySequence::HelpContents));

@@ -129,6 +129,15 @@ TEST(RtfReaderListTest, ConsecutiveItemsFormOneListAndAParagraphBetweenStartsAno
     EXPECT_NE(c.textList(), a.textList());
 }
 
+TEST(RtfReaderListTest, ANumberIsDrawnInTheFormatOfItsParagraphMarkNotOfTheHeadingBefore)
+{
+    QTextDocument document;
+    readRtf(R"({\rtf1\b\fs40 Heading\b0\fs22\par{\pntext 1.\tab}\b Step\b0  one\par})", document);
+    const QTextCharFormat number = document.findBlockByNumber(1).charFormat();
+    EXPECT_LT(number.fontWeight(), QFont::Bold);
+    EXPECT_EQ(number.fontPointSize(), 11);
+}
+
 TEST(RtfReaderListTest, IndentsAndSpacingBecomeMargins)
 {
     QTextDocument document;
