@@ -3,10 +3,10 @@
 #include "common/Version.h"
 #include "common/ui/ProgressWindow.h"
 #include "common/ui/QtPrompter.h"
+#include "device/ManufacturingSettings.h"
 #include "device/ui/ActivityList.h"
 #include "device/ui/DeviceContext.h"
 #include "device/ui/DeviceMaintenance.h"
-#include "device/ManufacturingSettings.h"
 #include "device/ui/EngineeringPage.h"
 #include "device/ui/MainState.h"
 #include "device/ui/ManufacturingPage.h"
@@ -298,9 +298,8 @@ void MainWindow::onFirstShow()
     if (state_->connection.open())
         status_->showConnected();
 
-    for (QWidget* page :
-         {summaryReportPage_, detailReportPage_, static_cast<QWidget*>(engineeringPage_),
-          static_cast<QWidget*>(manufacturingPage_)})
+    for (QWidget* page : {summaryReportPage_, detailReportPage_, static_cast<QWidget*>(engineeringPage_),
+                          static_cast<QWidget*>(manufacturingPage_)})
         setPageVisible(page, false);
     if (manufacturingMarkerPresent())
         setPageVisible(manufacturingPage_, true);
