@@ -75,17 +75,4 @@ std::optional<std::string> checkCarList(std::span<const Car> cars)
     return std::nullopt;
 }
 
-std::vector<Car> carsInDeviceOrder(std::span<const Car> cars, int selected)
-{
-    std::vector<Car> ordered;
-    ordered.reserve(cars.size());
-    const bool inList = selected >= 0 && static_cast<std::size_t>(selected) < cars.size();
-    if (inList)
-        ordered.push_back(cars[static_cast<std::size_t>(selected)]);
-    for (std::size_t i = 0; i < cars.size(); ++i)
-        if (!inList || i != static_cast<std::size_t>(selected))
-            ordered.push_back(cars[i]);
-    return ordered;
-}
-
 }  // namespace kilvar

@@ -49,10 +49,6 @@ std::optional<CarFieldProblem> checkCarFields(std::string_view make, std::string
 // The message when the list is empty or longer than the logger holds.
 std::optional<std::string> checkCarList(std::span<const Car> cars);
 
-// The order the logger gets: the selected car first (when the selection lies in the list), then
-// the others in list order. The logger takes its first car as the current one.
-std::vector<Car> carsInDeviceOrder(std::span<const Car> cars, int selected);
-
 // Without blanks at either end.
 std::string_view trimmedText(std::string_view text);
 

@@ -66,7 +66,7 @@ DeviceConfiguration configurationToDevice(const BasicSettings& readSettings,
     device.settings.gmtOffset = static_cast<std::int8_t>(configuration.gmtOffset);
     device.settings.noPersonalLogging = configuration.noPersonalLogging ? 1 : 0;
     convertScheduleToGmt(configuration.workWeek, configuration.gmtOffset, device.settings);
-    device.cars = carsInDeviceOrder(configuration.cars, configuration.selectedCar);
+    device.cars = carsInSaveOrder(configuration.cars, configuration.selectedCar);
     device.exceptions = exceptionDaysToDevice(configuration.exceptionDays, configuration.gmtOffset);
     return device;
 }

@@ -263,7 +263,7 @@ IniFile configurationToIni(const Configuration& configuration)
                             timeText(entry.startHour, entry.startMin) + "-" +
                             timeText(entry.endHour, entry.endMin));
     }
-    const std::vector<Car> cars = carsInDeviceOrder(configuration.cars, configuration.selectedCar);
+    const std::vector<Car> cars = carsInSaveOrder(configuration.cars, configuration.selectedCar);
     for (std::size_t i = 0; i < cars.size(); ++i) {
         const std::string section = carPrefix + std::to_string(i + 1);
         ini.writeInteger(section, "Id", cars[i].id);

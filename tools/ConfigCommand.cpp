@@ -2,6 +2,7 @@
 // Copies a logger's configuration (cars, work schedule, time zone, privacy switch, exception days)
 // to an INI file and back, through the checks and the writes of "Save Configuration to Device".
 
+#include "common/Clock.h"
 #include "common/DateTime.h"
 #include "device/BasicSettings.h"
 #include "device/Configuration.h"
@@ -11,7 +12,6 @@
 #include "tools/LoggerAccess.h"
 
 #include <cstdio>
-#include <ctime>
 #include <filesystem>
 #include <string>
 #include <system_error>
@@ -19,14 +19,6 @@
 namespace kilvar::tool {
 
 namespace {
-
-int localYear()
-{
-    const std::time_t now = std::time(nullptr);
-    std::tm local{};
-    localtime_r(&now, &local);
-    return local.tm_year + 1900;
-}
 
 void printError(const std::string& text)
 {
@@ -38,9 +30,16 @@ int exportConfiguration(const std::filesystem::path& file)
     DeviceConnection connection(DeviceConnection::vendorKilvar, DeviceConnection::productLogger);
     if (!openLogger(connection))
         return exitNoLogger;
+    // Exception days are stored without a year; the file places them in the current one.
+    const std::optional<DateTime> now = systemClock().now();
+    if (!now) {
+        printError("The computer's clock does not give a date.");
+        return exitDeviceError;
+    }
     BasicSettings settings;
     Configuration configuration;
-    if (const Status read = readConfiguration(connection, localYear(), settings, configuration); !read) {
+    const int year = decodeDateTime(*now).year;
+    if (const Status read = readConfiguration(connection, year, settings, configuration); !read) {
         printError(read.message());
         return exitDeviceError;
     }

@@ -218,6 +218,15 @@ void CarSettingsPanel::chooseCar()
     state_.settingsModified = true;
 }
 
+void CarSettingsPanel::enterCar(const QString& make, const QString& model, const QString& vin,
+                                const QString& mileage)
+{
+    makeEdit_->setText(make);
+    modelEdit_->setText(model);
+    vinEdit_->setText(vin);
+    mileageEdit_->setText(mileage);
+}
+
 void CarSettingsPanel::addCar()
 {
     if (const std::optional<std::string> refusal = checkCarAdd(state_.cars)) {

@@ -36,6 +36,8 @@ public:
     void saveCar();
     // A car chosen in the current-car list (or the report's unit changed): shows it.
     void chooseCar();
+    // Types the four values into the edits, as the manufacturing template does before saveCar.
+    void enterCar(const QString& make, const QString& model, const QString& vin, const QString& mileage);
     // Shows the state's cars, time zone and privacy switch after a device read.
     void refresh();
 

@@ -3,11 +3,13 @@
 #include "common/Version.h"
 #include "common/ui/ProgressWindow.h"
 #include "common/ui/QtPrompter.h"
+#include "device/ManufacturingSettings.h"
 #include "device/ui/ActivityList.h"
 #include "device/ui/DeviceContext.h"
 #include "device/ui/DeviceMaintenance.h"
 #include "device/ui/EngineeringPage.h"
 #include "device/ui/MainState.h"
+#include "device/ui/ManufacturingPage.h"
 #include "device/ui/SaveFlow.h"
 #include "device/ui/StatusBar.h"
 #include "shell/ui/BuildVersion.h"
@@ -15,6 +17,7 @@
 #include "shell/ui/CategoryPanel.h"
 #include "shell/ui/ConfigurationEditorPanels.h"
 #include "shell/ui/DeviceChange.h"
+#include "shell/ui/HelpWindow.h"
 #include "shell/ui/MileTrackingPanel.h"
 #include "shell/ui/OdometerGrid.h"
 #include "shell/ui/SidePanel.h"
@@ -29,9 +32,8 @@
 #include "views/ui/RangeDatePicker.h"
 
 #include <QCloseEvent>
+#include <QCoreApplication>
 #include <QDateEdit>
-#include <QDir>
-#include <QFileInfo>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
@@ -82,6 +84,7 @@ MainWindow::MainWindow(Options options, QWidget* parent) : QMainWindow(parent)
         options.prompter = ownPrompter_.get();
     }
     prompter_ = options.prompter;
+    programFolder_ = QCoreApplication::applicationDirPath().toStdString();
     Waiter& waiter = options.waiter != nullptr ? *options.waiter : realWaiter();
     state_ = std::make_unique<MainState>(waiter);
     activity_ = new ActivityList(this);
@@ -169,6 +172,8 @@ void MainWindow::buildToolBar()
                    themeIcon(style, "document-save", QStyle::SP_DialogSaveButton));
     connectAction_ = addCommand("ConnectButton", QStringLiteral("Connect"), QStringLiteral("Reconnect"),
                                 themeIcon(style, "network-wired", QStyle::SP_ComputerIcon));
+    helpAction_ = addCommand("dxBarButtonHelp", QStringLiteral("Help"), QStringLiteral("Help"),
+                             themeIcon(style, "help-contents", QStyle::SP_DialogHelpButton));
 
     downloadAction_->setShortcut(QKeySequence::Refresh);
     connect(downloadAction_, &QAction::triggered, this, [this] { synchronize_->download(); });
@@ -176,6 +181,9 @@ void MainWindow::buildToolBar()
     connect(resetAction_, &QAction::triggered, maintenance_, &DeviceMaintenance::resetLogger);
     connect(saveAction_, &QAction::triggered, this, &MainWindow::saveConfiguration);
     connect(connectAction_, &QAction::triggered, maintenance_, &DeviceMaintenance::reconnect);
+    helpAction_->setShortcut(QKeySequence::HelpContents);
+    connect(helpAction_, &QAction::triggered, this,
+            [this] { HelpWindow::showHelp(*prompter_, programFolder_, this); });
 }
 
 void MainWindow::buildPages()
@@ -194,7 +202,8 @@ void MainWindow::buildPages()
     pages_->addTab(detailReportPage_, QStringLiteral("Detail Report"));
     engineeringPage_ = new EngineeringPage(*context_, pages_);
     pages_->addTab(engineeringPage_, QStringLiteral("TestTab"));
-    manufacturingPage_ = emptyPage(QStringLiteral("ManufactureTab"), pages_);
+    manufacturingPage_ = new ManufacturingPage(
+        *context_, *maintenance_, [this] { return setTemplateDefaultCar(); }, systemClock(), pages_);
     pages_->addTab(manufacturingPage_, QStringLiteral("Manufacture Settings"));
 
     connect(welcomePage_->synchronizeButton_, &QPushButton::clicked, this,
@@ -293,6 +302,7 @@ void MainWindow::buildSettingsEditors()
 
     mileTracking_ = new MileTrackingPanel(*state_, *prompter_, sidePanel_->workSchedulePanel_);
     sidePanel_->workSchedulePanel_->contentLayout()->addWidget(mileTracking_);
+    connect(manufacturingPage_, &ManufacturingPage::timeZoneRead, mileTracking_, &MileTrackingPanel::refresh);
 
     editors_ = std::make_unique<ConfigurationEditorPanels>(*carSettings_, *mileTracking_);
     context_->settingsRead = [this] {
@@ -327,10 +337,10 @@ void MainWindow::onFirstShow()
     if (state_->connection.open())
         status_->showConnected();
 
-    for (QWidget* page :
-         {summaryReportPage_, detailReportPage_, static_cast<QWidget*>(engineeringPage_), manufacturingPage_})
+    for (QWidget* page : {summaryReportPage_, detailReportPage_, static_cast<QWidget*>(engineeringPage_),
+                          static_cast<QWidget*>(manufacturingPage_)})
         setPageVisible(page, false);
-    if (QFileInfo::exists(QDir::current().filePath(QString::fromLatin1(manufacturingMarker))))
+    if (manufacturingMarkerPresent())
         setPageVisible(manufacturingPage_, true);
     updateTitle();
     state_->settingsModified = false;
@@ -342,9 +352,28 @@ void MainWindow::onFirstShow()
         steps.loadPreferences();
 }
 
+// A hidden page is disabled too: the page control's Ctrl+Tab skips disabled pages only, and would
+// otherwise bring the hidden engineering and manufacturing pages up.
 void MainWindow::setPageVisible(QWidget* page, bool visible)
 {
-    pages_->setTabVisible(pages_->indexOf(page), visible);
+    const int index = pages_->indexOf(page);
+    pages_->setTabVisible(index, visible);
+    pages_->setTabEnabled(index, visible);
+}
+
+bool MainWindow::setTemplateDefaultCar()
+{
+    MainState& state = *state_;
+    state.cars.clear();
+    state.currentCar = -1;
+    carSettings_->refresh();
+    // Typed into the car editor as a user would; its save tells whether the car was stored.
+    carSettings_->addCar();
+    carSettings_->enterCar(QStringLiteral("CarMake1"), QStringLiteral("CarModel1"), QString(),
+                           QStringLiteral("0"));
+    state.operationSucceeded = false;
+    carSettings_->saveCar();
+    return state.operationSucceeded;
 }
 
 void MainWindow::updateTitle()

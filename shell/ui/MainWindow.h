@@ -5,6 +5,7 @@
 
 #include <QMainWindow>
 
+#include <filesystem>
 #include <functional>
 #include <memory>
 
@@ -23,6 +24,7 @@ class DetailTripsView;
 class DeviceMaintenance;
 class DownloadManager;
 class EngineeringPage;
+class ManufacturingPage;
 class MileTrackingPanel;
 class OdometerGrid;
 class ProgressWindow;
@@ -41,7 +43,6 @@ class MainWindow : public QMainWindow {
 
 public:
     static constexpr const char* titleText = "Kilvar Log  - helping millions track their miles ";
-    static constexpr const char* manufacturingMarker = "VORTEK519083BIX640275918366KUMLANT207";
 
     struct Options {
         Prompter* prompter = nullptr;             // none: message boxes and file dialogs
@@ -67,6 +68,8 @@ public:
     void toggleSidePanel();
     // "Save Configuration to Device": the toolbar's "Save", and Yes to the question on closing.
     void saveConfiguration();
+    // Where the help documents are looked for; the running program's folder unless set.
+    void setProgramFolder(std::filesystem::path folder) { programFolder_ = std::move(folder); }
 
     MainState& state() { return *state_; }
     DeviceContext& context() { return *context_; }
@@ -91,6 +94,7 @@ public:
     QAction* resetAction_ = nullptr;
     QAction* saveAction_ = nullptr;
     QAction* connectAction_ = nullptr;
+    QAction* helpAction_ = nullptr;
     SidePanel* sidePanel_ = nullptr;
     QToolButton* sidePanelToggle_ = nullptr;
     QTabWidget* pages_ = nullptr;
@@ -99,7 +103,7 @@ public:
     QWidget* summaryReportPage_ = nullptr;
     QWidget* detailReportPage_ = nullptr;
     EngineeringPage* engineeringPage_ = nullptr;
-    QWidget* manufacturingPage_ = nullptr;
+    ManufacturingPage* manufacturingPage_ = nullptr;
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -122,6 +126,9 @@ private:
     bool confirmClose();
     void updateCategoryPanels();
     void setPageVisible(QWidget* page, bool visible);
+    // The template's "3) Set Default Car": one car in place of the list, so that every logger of a
+    // series leaves with that car alone.
+    bool setTemplateDefaultCar();
 
     std::unique_ptr<Prompter> ownPrompter_;
     Prompter* prompter_ = nullptr;
@@ -138,6 +145,7 @@ private:
     OdometerGrid* odometerGrid_ = nullptr;
     std::unique_ptr<ConfigurationEditorPanels> editors_;
     std::unique_ptr<HotPlugMonitor> monitor_;
+    std::filesystem::path programFolder_;
     bool created_ = false;
     int sidePanelWidth_ = 0;
 };

@@ -10,14 +10,6 @@ Car car(std::uint8_t id, std::string make = "FORD")
     return Car{id, std::move(make), "FOCUS", "", 1000, 0};
 }
 
-std::vector<std::uint8_t> ids(const std::vector<Car>& cars)
-{
-    std::vector<std::uint8_t> numbers;
-    for (const Car& c : cars)
-        numbers.push_back(c.id);
-    return numbers;
-}
-
 TEST(CarListTest, ANewCarTakesTheNumberAfterTheLargest)
 {
     EXPECT_EQ(nextCarId(std::vector<Car>{}), 1);
@@ -48,15 +40,6 @@ TEST(CarListTest, AddingStopsAtTheLoggersLimits)
     EXPECT_EQ(checkCarList(full), "The logger holds at most 128 cars; this list has 129.");
     EXPECT_EQ(checkCarList(std::vector<Car>{}),
               "Error: At least one car must be setup. Please add at least one car.");
-}
-
-TEST(CarListTest, TheSelectedCarGoesFirst)
-{
-    const std::vector cars{car(10), car(11), car(12)};
-    EXPECT_EQ(ids(carsInDeviceOrder(cars, 2)), (std::vector<std::uint8_t>{12, 10, 11}));
-    EXPECT_EQ(ids(carsInDeviceOrder(cars, 0)), (std::vector<std::uint8_t>{10, 11, 12}));
-    EXPECT_EQ(ids(carsInDeviceOrder(cars, -1)), (std::vector<std::uint8_t>{10, 11, 12}));
-    EXPECT_EQ(ids(carsInDeviceOrder(cars, 3)), (std::vector<std::uint8_t>{10, 11, 12}));
 }
 
 TEST(CarListTest, FieldsAndTexts)
