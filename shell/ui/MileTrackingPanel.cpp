@@ -31,10 +31,13 @@ QLabel* heading(const QString& text, QWidget* parent)
     return label;
 }
 
-QTableView* settingsTable(const QString& name, QWidget* parent)
+// A table of the model's rows with the settings' cell editors.
+QTableView* settingsTable(const QString& name, QAbstractItemModel* model, QWidget* parent)
 {
     auto* table = new QTableView(parent);
     table->setObjectName(name);
+    table->setModel(model);
+    table->setItemDelegate(new TableCellDelegate(table));
     table->verticalHeader()->hide();
     table->setSelectionBehavior(QAbstractItemView::SelectItems);
     table->setSelectionMode(QAbstractItemView::SingleSelection);
@@ -80,10 +83,7 @@ MileTrackingPanel::MileTrackingPanel(MainState& state, Prompter& prompter, QWidg
     layout->addSpacing(6);
     layout->addWidget(heading(QStringLiteral("   2. Set Work Schedule"), this));
     scheduleModel_ = new WorkScheduleModel(state_.scheduleRows, this);
-    scheduleTable_ = settingsTable(QStringLiteral("cxGrid2TableWorkSchedule"), this);
-    scheduleTable_->setModel(scheduleModel_);
-    scheduleDelegate_ = new TableCellDelegate(scheduleTable_);
-    scheduleTable_->setItemDelegate(scheduleDelegate_);
+    scheduleTable_ = settingsTable(QStringLiteral("cxGrid2TableWorkSchedule"), scheduleModel_, this);
     QHeaderView* scheduleHeader = scheduleTable_->horizontalHeader();
     scheduleHeader->setSectionResizeMode(WorkScheduleModel::Use, QHeaderView::ResizeToContents);
     scheduleHeader->setSectionResizeMode(WorkScheduleModel::DayOfWeek, QHeaderView::Stretch);
@@ -100,10 +100,7 @@ MileTrackingPanel::MileTrackingPanel(MainState& state, Prompter& prompter, QWidg
     layout->addWidget(heading(QStringLiteral("3. Set Work Exception Days"), this));
     layout->addWidget(buildExceptionNavigator());
     exceptionModel_ = new ExceptionDaysModel(state_.exceptionRows, this);
-    exceptionTable_ = settingsTable(QStringLiteral("cxGrid3TableExceptions"), this);
-    exceptionTable_->setModel(exceptionModel_);
-    exceptionDelegate_ = new TableCellDelegate(exceptionTable_);
-    exceptionTable_->setItemDelegate(exceptionDelegate_);
+    exceptionTable_ = settingsTable(QStringLiteral("cxGrid3TableExceptions"), exceptionModel_, this);
     QHeaderView* exceptionHeader = exceptionTable_->horizontalHeader();
     exceptionHeader->setSectionResizeMode(QHeaderView::ResizeToContents);
     exceptionHeader->setSectionResizeMode(ExceptionDaysModel::Description, QHeaderView::Stretch);
@@ -222,8 +219,8 @@ void MileTrackingPanel::focusExceptionRow(int row)
 
 void MileTrackingPanel::postPendingEdits()
 {
-    scheduleDelegate_->postPendingEdit();
-    exceptionDelegate_->postPendingEdit();
+    for (QTableView* table : {scheduleTable_, exceptionTable_})
+        static_cast<TableCellDelegate*>(table->itemDelegate())->postPendingEdit();
 }
 
 void MileTrackingPanel::appendExceptionRow()

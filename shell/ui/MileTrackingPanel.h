@@ -9,7 +9,6 @@ namespace kilvar {
 
 class ExceptionDaysModel;
 class Prompter;
-class TableCellDelegate;
 class TimeZoneList;
 class WorkScheduleModel;
 struct MainState;
@@ -53,10 +52,8 @@ private:
     TimeZoneList* timeZone_ = nullptr;
     WorkScheduleModel* scheduleModel_ = nullptr;
     QTableView* scheduleTable_ = nullptr;
-    TableCellDelegate* scheduleDelegate_ = nullptr;
     ExceptionDaysModel* exceptionModel_ = nullptr;
     QTableView* exceptionTable_ = nullptr;
-    TableCellDelegate* exceptionDelegate_ = nullptr;
     bool refreshing_ = false;
 };
 
