@@ -12,36 +12,36 @@ set(KILVAR_PACKAGE_MAINTAINER "Kilvar Log maintainers <kilvar-log@kilvar.com>"
 set(KILVAR_UDEV_RULES_DIR "/usr/lib/udev/rules.d" CACHE PATH
     "Folder for the udev rule that lets the console user reach the logger")
 
-set(packaging ${PROJECT_SOURCE_DIR}/packaging)
+set(kilvar_packaging ${PROJECT_SOURCE_DIR}/packaging)
 
 # The menu entry and the icon: scalable, and rendered at 48 and 256 pixels by packaging/render-icons.
-install(FILES ${packaging}/kilvar-log.desktop DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
-install(FILES ${packaging}/kilvar-log.svg DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/scalable/apps)
+install(FILES ${kilvar_packaging}/kilvar-log.desktop DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
+install(FILES ${kilvar_packaging}/kilvar-log.svg DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/scalable/apps)
 foreach(size 48 256)
-  install(FILES ${packaging}/icons/${size}x${size}/kilvar-log.png
+  install(FILES ${kilvar_packaging}/icons/${size}x${size}/kilvar-log.png
           DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/${size}x${size}/apps)
 endforeach()
 
 # The software-centre entry; its modalias lets the desktop propose the package for a plugged-in logger.
-set(metainfo ${PROJECT_BINARY_DIR}/packaging/${KILVAR_APPSTREAM_ID}.metainfo.xml)
-configure_file(${packaging}/kilvar-log.metainfo.xml.in ${metainfo} @ONLY)
-install(FILES ${metainfo} DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo)
+set(kilvar_metainfo ${PROJECT_BINARY_DIR}/packaging/${KILVAR_APPSTREAM_ID}.metainfo.xml)
+configure_file(${kilvar_packaging}/kilvar-log.metainfo.xml.in ${kilvar_metainfo} @ONLY)
+install(FILES ${kilvar_metainfo} DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo)
 
 # The manual pages, compressed as Debian keeps them.
-set(manual_pages)
+set(kilvar_manual_pages)
 foreach(page kilvar-log.1 kilvar-tool.1)
   set(compressed ${PROJECT_BINARY_DIR}/packaging/${page}.gz)
   add_custom_command(OUTPUT ${compressed}
-                     COMMAND sh -c "gzip -9n < \"$0\" > \"$1\"" ${packaging}/${page} ${compressed}
-                     DEPENDS ${packaging}/${page}
+                     COMMAND sh -c "gzip -9n < \"$0\" > \"$1\"" ${kilvar_packaging}/${page} ${compressed}
+                     DEPENDS ${kilvar_packaging}/${page}
                      VERBATIM)
-  list(APPEND manual_pages ${compressed})
+  list(APPEND kilvar_manual_pages ${compressed})
 endforeach()
-add_custom_target(kilvar-manual-pages ALL DEPENDS ${manual_pages})
-install(FILES ${manual_pages} DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+add_custom_target(kilvar-manual-pages ALL DEPENDS ${kilvar_manual_pages})
+install(FILES ${kilvar_manual_pages} DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
 
 # The user at the console may open the logger without root.
-install(FILES ${packaging}/udev/70-kilvar-logger.rules DESTINATION ${KILVAR_UDEV_RULES_DIR})
+install(FILES ${kilvar_packaging}/udev/70-kilvar-logger.rules DESTINATION ${KILVAR_UDEV_RULES_DIR})
 
 # The Debian package.
 set(CPACK_GENERATOR DEB)
@@ -70,6 +70,6 @@ set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 set(CPACK_DEBIAN_PACKAGE_DEPENDS "libqt6svg6")
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "qt6-wayland")
-set(CPACK_DEBIAN_PACKAGE_CONTROL_EXTRA ${packaging}/debian/postinst ${packaging}/debian/postrm)
+set(CPACK_DEBIAN_PACKAGE_CONTROL_EXTRA ${kilvar_packaging}/debian/postinst ${kilvar_packaging}/debian/postrm)
 set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
 include(CPack)
