@@ -21,7 +21,10 @@ constexpr std::string_view windowSection = "Window";
 std::optional<IniFile> loadForUpdate(const std::filesystem::path& file)
 {
     std::error_code error;
-    if (std::filesystem::exists(file, error) && !std::ifstream(file, std::ios::binary))
+    const std::filesystem::file_type type = std::filesystem::status(file, error).type();
+    if (type == std::filesystem::file_type::not_found)
+        return IniFile();
+    if (type != std::filesystem::file_type::regular || !std::ifstream(file, std::ios::binary))
         return std::nullopt;
     return IniFile::load(file);
 }
