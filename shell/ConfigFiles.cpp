@@ -166,7 +166,7 @@ void writeOdometerRows(IniFile& ini, const std::vector<OdometerRow>& rows)
 
 std::filesystem::path deviceProfilePath(const std::filesystem::path& folder, std::string_view serialText)
 {
-    if (serialText.empty())
+    if (serialText.empty() || folder.empty())
         return {};
     return folder / (std::string(serialText) + ".cfg");
 }

@@ -86,7 +86,8 @@ struct DeviceProfile {
     friend bool operator==(const DeviceProfile&, const DeviceProfile&) = default;
 };
 
-// <folder>/<serialText>.cfg; empty when serialText is empty (nothing is read or written then).
+// <folder>/<serialText>.cfg; empty when serialText or the folder is empty (nothing is read or
+// written then).
 std::filesystem::path deviceProfilePath(const std::filesystem::path& folder, std::string_view serialText);
 
 // Every key read with its default when the file or the key is missing or not a whole number.

@@ -10,6 +10,7 @@
 // Texts are the English (United States) ones: "3/15/2013 8:05:00 AM", "1,234.6".
 
 #include "common/DateTime.h"
+#include "common/NumberText.h"
 #include "shell/ConfigFiles.h"
 #include "sync/AppDataFolder.h"
 #include "sync/DataFile.h"
@@ -54,14 +55,10 @@ std::optional<DateTime> parseDay(const std::string& text)
 
 std::optional<int> parseTimeZone(const std::string& text)
 {
-    std::size_t used = 0;
-    try {
-        const int entry = std::stoi(text, &used);
-        if (used == text.size() && entry >= 0 && entry <= 24)
-            return entry;
-    } catch (const std::exception&) {
-    }
-    return std::nullopt;
+    const std::optional<std::int64_t> entry = parseWholeNumber(text);
+    if (!entry || *entry < 0 || *entry > 24)
+        return std::nullopt;
+    return static_cast<int>(*entry);
 }
 
 bool setDatePicker(const std::string& text, DatePicker& picker)
@@ -128,18 +125,18 @@ std::optional<Options> parseOptions(Arguments arguments)
 }
 
 // The trips as a download or file open puts them into the store: numbered from 1, the ones too
-// short to count left out. The reader's error, if reading stopped at damage.
+// short to count left out. Why reading stopped early, if it did.
 std::string loadTrips(const std::filesystem::path& file, std::vector<Trip>& trips)
 {
-    TripFileReader reader(file);
+    LoadedTrips loaded = readDataFile(file);
     std::int32_t counter = 1;
-    while (std::optional<Trip> trip = reader.readTrip()) {
-        if (trip->distance < minimumStoredTripMiles)
+    for (Trip& trip : loaded.trips) {
+        if (trip.distance < minimumStoredTripMiles)
             continue;
-        trip->id = counter++;
-        trips.push_back(std::move(*trip));
+        trip.id = counter++;
+        trips.push_back(std::move(trip));
     }
-    return reader.error();
+    return loaded.error;
 }
 
 // The time zone the program shows the trips of this data file in: its device profile's.
@@ -170,7 +167,7 @@ int csvCommand(Arguments arguments)
     comments.replace_extension(".cmf");
     loadComments(options->comments.value_or(comments), trips);
 
-    options->filter.gmtOffsetIndex = options->timeZone.value_or(profileTimeZone(options->dataFile));
+    options->filter.gmtOffsetIndex = options->timeZone ? *options->timeZone : profileTimeZone(options->dataFile);
     const DetailTripsGrid grid = fillGrid(trips, options->filter, "");
     if (Status written = writeCsvFile(options->out, grid); !written) {
         std::fprintf(stderr, "kilvar-tool csv: Unable to save file: %s (%s)\n", options->out.c_str(),

@@ -80,7 +80,7 @@ bool nextLine(std::string_view& text, std::string_view& line)
 
 std::filesystem::path commentFilePath(const std::filesystem::path& folder, std::string_view serialText)
 {
-    if (serialText.empty())
+    if (serialText.empty() || folder.empty())
         return {};
     return folder / (std::string(serialText) + ".cmf");
 }

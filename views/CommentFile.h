@@ -18,7 +18,7 @@ namespace kilvar {
 
 inline constexpr std::string_view commentBackupFailedMessage = "Error: Unable to make a backup of comment file.";
 
-// <folder>/<serialText>.cmf; empty when serialText is empty.
+// <folder>/<serialText>.cmf; empty when serialText or the folder is empty.
 std::filesystem::path commentFilePath(const std::filesystem::path& folder, std::string_view serialText);
 // <serialText>_bak.cmf beside the comment file: the generation before the last save.
 std::filesystem::path commentBackupPath(const std::filesystem::path& commentFile);

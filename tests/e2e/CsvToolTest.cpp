@@ -136,6 +136,23 @@ TEST_F(CsvToolTest, TimeZoneAndCommentsFromWhereTheProgramKeepsThem)
               "1,1,Work,10,3/9/2013 9:05:00 AM,3/9/2013 9:41:10 AM,Start 9,End 9,from elsewhere\r\n");
 }
 
+TEST_F(CsvToolTest, DamagedDataFileGivesTheTripsBeforeTheDamageAndSaysSo)
+{
+    writeTrips();
+    Trip damaged;
+    damaged.distance = 3;
+    damaged.startTime = at(3, 20, 8, 0);
+    damaged.endTime = at(3, 20, 9, 0);
+    damaged.coordinates = {{47.6, -122.3}, {47.7, -122.4}};
+    std::string line = tripLine(damaged);
+    line.replace(line.find("3/20/2013"), 9, "3/xx/2013");
+    writeBytes(dataFile(), readBytes(dataFile()) + line);
+    const test::ProgramRun run = runTool(arguments("--time-zone 12"));
+    EXPECT_EQ(run.exitCode, 4);
+    EXPECT_NE(run.err.find(dataFile().string()), std::string::npos) << run.err;
+    EXPECT_EQ(lines().size(), 7U);
+}
+
 TEST_F(CsvToolTest, ProblemsEndWithTheirExitCode)
 {
     writeTrips();

@@ -236,6 +236,7 @@ TEST_F(ConfigFiles, WithALoggerTheCarsComeFromTheLogger)
 TEST_F(ConfigFiles, NothingWithoutASerialNumber)
 {
     EXPECT_EQ(deviceProfilePath(folder.path(), ""), std::filesystem::path());
+    EXPECT_EQ(deviceProfilePath("", "12345"), std::filesystem::path());
     EXPECT_TRUE(saveDeviceProfile({}, profileWithCars({}), "1").ok());
     DeviceProfile loaded = profileWithCars({{"kept", "1", "Km"}});
     loaded.grid.gmtOffsetGrid = 20;

@@ -48,6 +48,7 @@ TEST_F(CommentFile, NamesOfTheFileAndItsBackup)
     EXPECT_EQ(file, folder / "12345.cmf");
     EXPECT_EQ(commentBackupPath(file), folder / "12345_bak.cmf");
     EXPECT_EQ(commentFilePath(folder.path(), ""), std::filesystem::path());
+    EXPECT_EQ(commentFilePath("", "12345"), std::filesystem::path());
 }
 
 TEST_F(CommentFile, CommentsWithCommasRoundTrip)
