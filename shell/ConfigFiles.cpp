@@ -124,9 +124,10 @@ std::optional<OdometerValueParts> splitOdometerValue(std::string_view value)
     const std::size_t readingSeparator = value.rfind('_', typeSeparator - 1);
     if (readingSeparator == std::string_view::npos)
         return std::nullopt;
-    return OdometerValueParts{std::string(value.substr(0, readingSeparator)),
-                              std::string(value.substr(readingSeparator + 1, typeSeparator - readingSeparator - 1)),
-                              std::string(value.substr(typeSeparator + 1))};
+    return OdometerValueParts{
+        std::string(value.substr(0, readingSeparator)),
+        std::string(value.substr(readingSeparator + 1, typeSeparator - readingSeparator - 1)),
+        std::string(value.substr(typeSeparator + 1))};
 }
 
 // The rows of the [Car] section. A damaged CarCnt cannot make the grid larger than the section's
@@ -134,12 +135,14 @@ std::optional<OdometerValueParts> splitOdometerValue(std::string_view value)
 Status readOdometerRows(const IniFile& ini, const std::filesystem::path& file, std::vector<OdometerRow>& rows)
 {
     const auto keys = static_cast<std::int64_t>(ini.keyNames(carSection).size());
-    const auto count = static_cast<std::size_t>(std::clamp<std::int64_t>(ini.readInteger(carSection, "CarCnt", 0), 0, keys));
+    const auto count =
+        static_cast<std::size_t>(std::clamp<std::int64_t>(ini.readInteger(carSection, "CarCnt", 0), 0, keys));
     if (rows.size() < count)
         rows.resize(count);
     for (std::size_t i = 0; i < count; ++i) {
         const std::string key = "Car_" + std::to_string(i);
-        const std::optional<OdometerValueParts> parts = splitOdometerValue(ini.readString(carSection, key, ""));
+        const std::optional<OdometerValueParts> parts =
+            splitOdometerValue(ini.readString(carSection, key, ""));
         if (!parts)
             break;
         const std::optional<std::int64_t> reading = parseWholeNumber(parts->endReading);
@@ -183,7 +186,8 @@ ProgramPreferences loadProgramPreferences(const std::filesystem::path& file)
     ProgramPreferences preferences;
     preferences.noPersonal = ini.readBool(carSection, "Personal", false);
     readGridOptions(ini, preferences.grid);
-    preferences.report.gmtOffsetReport = ini.readInteger(printReportSection, "GMTOffset", defaultTimeZoneEntry);
+    preferences.report.gmtOffsetReport =
+        ini.readInteger(printReportSection, "GMTOffset", defaultTimeZoneEntry);
     readReportKinds(ini, preferences.report);
     preferences.window = readWindowLayout(ini);
     return preferences;

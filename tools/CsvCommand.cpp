@@ -167,7 +167,8 @@ int csvCommand(Arguments arguments)
     comments.replace_extension(".cmf");
     loadComments(options->comments.value_or(comments), trips);
 
-    options->filter.gmtOffsetIndex = options->timeZone ? *options->timeZone : profileTimeZone(options->dataFile);
+    options->filter.gmtOffsetIndex =
+        options->timeZone ? *options->timeZone : profileTimeZone(options->dataFile);
     const DetailTripsGrid grid = fillGrid(trips, options->filter, "");
     if (Status written = writeCsvFile(options->out, grid); !written) {
         std::fprintf(stderr, "kilvar-tool csv: Unable to save file: %s (%s)\n", options->out.c_str(),

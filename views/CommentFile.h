@@ -16,7 +16,8 @@ namespace kilvar {
 // its comment and CR LF; a trip without comment ends its line right after the ",". No header, no
 // quoting. UTF-8; a file from a Windows system is read as Windows-1252.
 
-inline constexpr std::string_view commentBackupFailedMessage = "Error: Unable to make a backup of comment file.";
+inline constexpr std::string_view commentBackupFailedMessage =
+    "Error: Unable to make a backup of comment file.";
 
 // <folder>/<serialText>.cmf; empty when serialText or the folder is empty.
 std::filesystem::path commentFilePath(const std::filesystem::path& folder, std::string_view serialText);

@@ -130,7 +130,8 @@ Status writeCsvFile(const std::filesystem::path& file, std::size_t recordCount, 
 Status writeCsvFile(const std::filesystem::path& file, const DetailTripsGrid& grid)
 {
     return writeCsvFile(
-        file, grid.size(), [&grid](std::size_t index, CsvRecord& record) { csvRecordOf(grid.rows[index], record); },
+        file, grid.size(),
+        [&grid](std::size_t index, CsvRecord& record) { csvRecordOf(grid.rows[index], record); },
         NumberSeparators{});
 }
 

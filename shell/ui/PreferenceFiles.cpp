@@ -66,7 +66,8 @@ void PreferenceFiles::loadProgramPreferences(bool restoreWindowLayout)
 
 void PreferenceFiles::saveProgramPreferences()
 {
-    tell(kilvar::saveProgramPreferences(programPreferencesPath(), currentPreferences(), window_.state().buildNumber));
+    tell(kilvar::saveProgramPreferences(programPreferencesPath(), currentPreferences(),
+                                        window_.state().buildNumber));
 }
 
 void PreferenceFiles::loadDeviceProfile()

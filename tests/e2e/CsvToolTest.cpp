@@ -92,9 +92,8 @@ TEST_F(CsvToolTest, ListsTheTripsAsTheProgramLoadsThemWithTheirComments)
     const std::vector<std::string> written = lines();
     ASSERT_EQ(written.size(), 7U);
     EXPECT_EQ(written[0], "1,1,Work,10,3/9/2013 8:05:00 AM,3/9/2013 8:41:10 AM,Start 9,End 9,\r\n");
-    EXPECT_EQ(written[1],
-              "2,1,Personal,11,3/10/2013 8:05:00 AM,3/10/2013 8:41:10 AM,Start 10,End 10,"
-              "\"lunch, then \"\"depot\"\"\"\r\n");
+    EXPECT_EQ(written[1], "2,1,Personal,11,3/10/2013 8:05:00 AM,3/10/2013 8:41:10 AM,Start 10,End 10,"
+                          "\"lunch, then \"\"depot\"\"\"\r\n");
     EXPECT_EQ(written[2], "3,1,Work,12,3/11/2013 8:05:00 AM,3/11/2013 8:41:10 AM,Start 11,End 11,x\r\n");
     EXPECT_EQ(written[3], "4,1,Personal,13,3/12/2013 8:05:00 AM,3/12/2013 8:41:10 AM,,,\r\n");
     EXPECT_EQ(written[6], tripSeven);

@@ -120,17 +120,19 @@ DeviceProfile profileWithCars(std::vector<OdometerRow> rows)
 
 TEST_F(ConfigFiles, CarRowsUpToTheFirstWithoutACarId)
 {
-    DeviceProfile device = profileWithCars({{"1. FORD", "48210", "Mile"}, {"2. VOLVO", "", ""}, {}, {"4. KIA", "5", "Km"}});
+    DeviceProfile device =
+        profileWithCars({{"1. FORD", "48210", "Mile"}, {"2. VOLVO", "", ""}, {}, {"4. KIA", "5", "Km"}});
     device.noPersonal = true;
     device.grid = {12, false, true};
     device.report = {false, true, 1, true, false, true, 14};
     ASSERT_TRUE(saveDeviceProfile(profile, device, "7").ok());
-    EXPECT_EQ(readBytes(profile), "[App]\r\nBld=7\r\n\r\n"
-                                  "[Car]\r\nPersonal=1\r\nCar_0=1. FORD_48210_Mile\r\nCar_1=2. VOLVO_0_Mile\r\n"
-                                  "CarCnt=2\r\n\r\n"
-                                  "[MapView]\r\nGMTOffset=12\r\nPersonal=0\r\nWork=1\r\n\r\n"
-                                  "[PrintReport]\r\nSummary=0\r\nDetail=1\r\nSI=1\r\nPrintReport=1\r\n"
-                                  "Personal=0\r\nWork=1\r\nGMTOffset=14\r\n");
+    EXPECT_EQ(readBytes(profile),
+              "[App]\r\nBld=7\r\n\r\n"
+              "[Car]\r\nPersonal=1\r\nCar_0=1. FORD_48210_Mile\r\nCar_1=2. VOLVO_0_Mile\r\n"
+              "CarCnt=2\r\n\r\n"
+              "[MapView]\r\nGMTOffset=12\r\nPersonal=0\r\nWork=1\r\n\r\n"
+              "[PrintReport]\r\nSummary=0\r\nDetail=1\r\nSI=1\r\nPrintReport=1\r\n"
+              "Personal=0\r\nWork=1\r\nGMTOffset=14\r\n");
 
     DeviceProfile loaded = profileWithCars({});
     ASSERT_TRUE(loadDeviceProfile(profile, false, loaded).ok());
@@ -180,7 +182,8 @@ TEST_P(DeviceProfileCars, LoadedWithoutALogger)
     TempFolder folder;
     const auto file = folder / "12345.cfg";
     writeBytes(file, std::string("[Car]\r\n") + GetParam().carSection + "[MapView]\r\nGMTOffset=11\r\n");
-    DeviceProfile loaded = profileWithCars({{"earlier", "1", "Mile"}, {"earlier", "2", "Mile"}, {"earlier", "3", "Mile"}});
+    DeviceProfile loaded =
+        profileWithCars({{"earlier", "1", "Mile"}, {"earlier", "2", "Mile"}, {"earlier", "3", "Mile"}});
     const Status status = loadDeviceProfile(file, false, loaded);
     EXPECT_EQ(!status.ok(), GetParam().failed) << status.message();
     for (std::size_t i = 0; i < GetParam().rows.size(); ++i)
@@ -195,18 +198,30 @@ TEST_P(DeviceProfileCars, LoadedWithoutALogger)
 
 INSTANTIATE_TEST_SUITE_P(
     Values, DeviceProfileCars,
-    ::testing::Values(
-        CarLoadCase{"km_with_reading_0", "Car_0=2. FORD_0_Km\r\nCarCnt=1\r\n",
-                    {{"2. FORD", "0", "Km"}, {"earlier", "2", "Mile"}}, false},
-        CarLoadCase{"no_separator_stops_the_cars", "Car_0=1. A_5_Mile\r\nCar_1=broken\r\nCar_2=3. C_7_Km\r\nCarCnt=3\r\n",
-                    {{"1. A", "5", "Mile"}, {"earlier", "2", "Mile"}, {"earlier", "3", "Mile"}}, false},
-        CarLoadCase{"one_separator_stops_the_cars", "Car_0=1. A_5\r\nCarCnt=1\r\n", {{"earlier", "1", "Mile"}}, false},
-        CarLoadCase{"missing_key_stops_the_cars", "Car_1=2. B_5_Km\r\nCarCnt=2\r\n",
-                    {{"earlier", "1", "Mile"}, {"earlier", "2", "Mile"}}, false},
-        CarLoadCase{"underscore_in_the_car_id", "Car_0=1. A_B_5_Km\r\nCarCnt=1\r\n", {{"1. A_B", "5", "Km"}}, false},
-        CarLoadCase{"reading_not_whole_stops_everything",
-                    "Car_0=1. A_5_Mile\r\nCar_1=2. B_4.5_Km\r\nCar_2=3. C_7_Km\r\nCarCnt=3\r\n",
-                    {{"1. A", "5", "Mile"}, {"earlier", "2", "Mile"}, {"earlier", "3", "Mile"}}, true}),
+    ::testing::Values(CarLoadCase{"km_with_reading_0",
+                                  "Car_0=2. FORD_0_Km\r\nCarCnt=1\r\n",
+                                  {{"2. FORD", "0", "Km"}, {"earlier", "2", "Mile"}},
+                                  false},
+                      CarLoadCase{"no_separator_stops_the_cars",
+                                  "Car_0=1. A_5_Mile\r\nCar_1=broken\r\nCar_2=3. C_7_Km\r\nCarCnt=3\r\n",
+                                  {{"1. A", "5", "Mile"}, {"earlier", "2", "Mile"}, {"earlier", "3", "Mile"}},
+                                  false},
+                      CarLoadCase{"one_separator_stops_the_cars",
+                                  "Car_0=1. A_5\r\nCarCnt=1\r\n",
+                                  {{"earlier", "1", "Mile"}},
+                                  false},
+                      CarLoadCase{"missing_key_stops_the_cars",
+                                  "Car_1=2. B_5_Km\r\nCarCnt=2\r\n",
+                                  {{"earlier", "1", "Mile"}, {"earlier", "2", "Mile"}},
+                                  false},
+                      CarLoadCase{"underscore_in_the_car_id",
+                                  "Car_0=1. A_B_5_Km\r\nCarCnt=1\r\n",
+                                  {{"1. A_B", "5", "Km"}},
+                                  false},
+                      CarLoadCase{"reading_not_whole_stops_everything",
+                                  "Car_0=1. A_5_Mile\r\nCar_1=2. B_4.5_Km\r\nCar_2=3. C_7_Km\r\nCarCnt=3\r\n",
+                                  {{"1. A", "5", "Mile"}, {"earlier", "2", "Mile"}, {"earlier", "3", "Mile"}},
+                                  true}),
     [](const ::testing::TestParamInfo<CarLoadCase>& info) { return std::string(info.param.name); });
 
 TEST_F(ConfigFiles, GridGrowsToTheCarCount)

@@ -51,8 +51,9 @@ std::string lineOf(const Trip& trip)
 
 TEST(CsvExport, HeaderLine)
 {
-    EXPECT_EQ(csvHeaderLine, "Index, Car ID, Trip Type, Distance, Start DateTime, End DateTime, Start Address, "
-                             "End Address, Comment/Note\r\n");
+    EXPECT_EQ(csvHeaderLine,
+              "Index, Car ID, Trip Type, Distance, Start DateTime, End DateTime, Start Address, "
+              "End Address, Comment/Note\r\n");
 }
 
 TEST(CsvExport, LineOfTheExampleTrip)
@@ -69,11 +70,11 @@ TEST(CsvExport, PersonalTripsAndHiddenPlaces)
               "7,2,Personal,12.3000001907349,3/15/2013 8:05:00 AM,3/15/2013 8:41:10 AM,A St,B Ave,\r\n");
     Trip hidden = exampleTrip();
     hidden.tripType = PersonalHidden;
-    EXPECT_EQ(lineOf(hidden), "7,2,Personal,12.3000001907349,3/15/2013 8:05:00 AM,3/15/2013 8:41:10 AM,,,\r\n");
+    EXPECT_EQ(lineOf(hidden),
+              "7,2,Personal,12.3000001907349,3/15/2013 8:05:00 AM,3/15/2013 8:41:10 AM,,,\r\n");
     Trip midnight = exampleTrip();
     midnight.startTime = at(3, 15, 0, 0);
-    EXPECT_EQ(lineOf(midnight),
-              "7,2,Work,12.3000001907349,3/15/2013,3/15/2013 8:41:10 AM,A St,B Ave,\r\n");
+    EXPECT_EQ(lineOf(midnight), "7,2,Work,12.3000001907349,3/15/2013,3/15/2013 8:41:10 AM,A St,B Ave,\r\n");
 }
 
 struct DistanceCase {
@@ -158,7 +159,8 @@ TEST(CsvExport, FileHoldsTheHeaderAndTheRecordsInRecordOrder)
     everything.gmtOffsetIndex = 12;
     const DetailTripsGrid grid = fillGrid(trips, everything, "");
     ASSERT_TRUE(writeCsvFile(file, grid).ok());
-    const std::string rest = ",2,Work,12.3000001907349,3/15/2013 8:05:00 AM,3/15/2013 8:41:10 AM,A St,B Ave,\r\n";
+    const std::string rest =
+        ",2,Work,12.3000001907349,3/15/2013 8:05:00 AM,3/15/2013 8:41:10 AM,A St,B Ave,\r\n";
     EXPECT_EQ(readBytes(file), std::string(csvHeaderLine) + "1" + rest + "2" + rest + "3" + rest);
     EXPECT_EQ(test::fileCount(folder.path()), 1);
 }

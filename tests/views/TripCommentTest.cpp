@@ -9,8 +9,9 @@ TEST(TripComment, CaptionAndDescription)
 {
     const CommentRowCells cells{"7", "2", "3/15/2013 8:05:00 AM", "3/15/2013 8:41:10 AM", ""};
     EXPECT_EQ(commentCaption(cells), "Comment/Note for Trip ID 7");
-    EXPECT_EQ(commentDescription(cells), "Trip ID: 7  ---  Car ID: 2  ---  Start Date-Time: 3/15/2013 8:05:00 AM"
-                                         "  ---  End Date-Time: 3/15/2013 8:41:10 AM");
+    EXPECT_EQ(commentDescription(cells),
+              "Trip ID: 7  ---  Car ID: 2  ---  Start Date-Time: 3/15/2013 8:05:00 AM"
+              "  ---  End Date-Time: 3/15/2013 8:41:10 AM");
     EXPECT_EQ(commentDescription({"7", "", "", "", ""}),
               "Trip ID: 7  ---  Car ID:   ---  Start Date-Time:   ---  End Date-Time: ");
 }

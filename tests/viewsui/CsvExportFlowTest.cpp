@@ -56,8 +56,9 @@ TEST_F(CsvExportFlowTest, WritesTheGridsTextsInRecordOrderAsTheToolDoes)
     exportListedTrips(model, prompter, folder.path());
     EXPECT_FALSE(std::filesystem::exists(folder / "report.txt"));
     const std::string written = readBytes(folder / "report.csv");
-    EXPECT_NE(written.find("1,1,Work,1234.59997558594,3/5/2013 8:00:00 AM,3/5/2013 9:12:00 AM,A St,B Ave,\r\n2,"),
-              std::string::npos)
+    EXPECT_NE(
+        written.find("1,1,Work,1234.59997558594,3/5/2013 8:00:00 AM,3/5/2013 9:12:00 AM,A St,B Ave,\r\n2,"),
+        std::string::npos)
         << written;
     EXPECT_NE(written.find(",\"lunch, then depot\"\r\n3,1,Personal,13,"), std::string::npos) << written;
     // The English texts of the grid are those kilvar-tool writes.
@@ -72,8 +73,10 @@ TEST_F(CsvExportFlowTest, NumbersAndDatesOfTheUsersSettings)
     prompter.answerSaveFile(path("bericht.csv"));
     exportListedTrips(model, prompter, folder.path());
     const std::string written = readBytes(folder / "bericht.csv");
-    EXPECT_NE(written.find("\r\n1,1,Work,\"1234,59997558594\",05.03.2013 08:00:00,05.03.2013 09:12:00,A St,B Ave,\r\n"),
-              std::string::npos)
+    EXPECT_NE(
+        written.find(
+            "\r\n1,1,Work,\"1234,59997558594\",05.03.2013 08:00:00,05.03.2013 09:12:00,A St,B Ave,\r\n"),
+        std::string::npos)
         << written;
 }
 
@@ -112,7 +115,8 @@ TEST_F(CsvExportFlowTest, FileThatCannotBeCreatedIsReported)
     test::writeBytes(folder / "not-a-folder", "");
     prompter.answerSaveFile(path("not-a-folder/report.csv"));
     exportListedTrips(model, prompter, folder.path());
-    EXPECT_EQ(prompter.texts(Kind::Error), QStringList{"Unable to save file: " + path("not-a-folder/report.csv")});
+    EXPECT_EQ(prompter.texts(Kind::Error),
+              QStringList{"Unable to save file: " + path("not-a-folder/report.csv")});
 }
 
 }  // namespace

@@ -64,7 +64,8 @@ protected:
     void focusTrip(std::int32_t id)
     {
         const std::size_t record = static_cast<std::size_t>(id - 1);
-        page.tripsTable_->setCurrentIndex(page.model().index(page.model().displayRowOf(record), Col::CarIdColumn));
+        page.tripsTable_->setCurrentIndex(
+            page.model().index(page.model().displayRowOf(record), Col::CarIdColumn));
     }
 
     std::vector<std::string> storedComments() const
@@ -88,7 +89,8 @@ protected:
 TEST_F(TripCommentsTest, NoFocusedRowAsksForOne)
 {
     comments.editFocusedTrip();
-    EXPECT_EQ(prompter.texts(Kind::Information), QStringList{"Please select a trip record from the list first."});
+    EXPECT_EQ(prompter.texts(Kind::Information),
+              QStringList{"Please select a trip record from the list first."});
     EXPECT_TRUE(visits.empty());
 }
 
@@ -158,7 +160,8 @@ TEST_F(TripCommentsTest, FailedBackupKeepsTheCommentForTheNextSave)
     std::filesystem::create_directories(commentBackupPath(commentFile) / "in-the-way");
     answerDialog(QStringLiteral("new"));
     comments.editRecord(1);
-    EXPECT_EQ(prompter.texts(Kind::Information), QStringList{"Error: Unable to make a backup of comment file."});
+    EXPECT_EQ(prompter.texts(Kind::Information),
+              QStringList{"Error: Unable to make a backup of comment file."});
     EXPECT_EQ(readBytes(commentFile), "1,old\r\n2,\r\n3,\r\n");
     EXPECT_EQ(storedComments()[1], "new");
     std::filesystem::remove_all(commentBackupPath(commentFile));

@@ -40,9 +40,10 @@ void recordTexts(const DetailTripsModel& model, std::size_t index, CsvRecord& re
 
 void exportListedTrips(const DetailTripsModel& model, Prompter& prompter, const std::filesystem::path& folder)
 {
-    const std::optional<QString> chosen = prompter.saveFile(
-        {QStringLiteral("Save Report Log As..."), pathText(folder), QStringLiteral("Kilvar Log Report Log.csv"),
-         qtFileFilter(QStringLiteral("(*.csv)|*.csv|All Files (*.*)|*.*|")), QString()});
+    const std::optional<QString> chosen =
+        prompter.saveFile({QStringLiteral("Save Report Log As..."), pathText(folder),
+                           QStringLiteral("Kilvar Log Report Log.csv"),
+                           qtFileFilter(QStringLiteral("(*.csv)|*.csv|All Files (*.*)|*.*|")), QString()});
     if (!chosen || chosen->isEmpty())
         return;
     const std::filesystem::path asked = chosen->toStdString();

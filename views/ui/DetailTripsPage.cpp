@@ -82,8 +82,8 @@ void DetailTripsPage::buildToolRow(QHBoxLayout* row)
     editTripsButton_->setVisible(false);
 
     for (QWidget* widget : std::initializer_list<QWidget*>{
-             printButton_, exportButton_, startDatePicker_, endDatePicker_, personalCheck_, workCheck_, gridButton_,
-             addressesButton_, commentButton_, editTripsButton_})
+             printButton_, exportButton_, startDatePicker_, endDatePicker_, personalCheck_, workCheck_,
+             gridButton_, addressesButton_, commentButton_, editTripsButton_})
         row->addWidget(widget);
     row->addStretch(1);
 
@@ -99,8 +99,8 @@ void DetailTripsPage::buildGrid()
     tripsTable_->setObjectName(QStringLiteral("DetailTripMapTable"));
     tripsTable_->setModel(model_);
     tripsTable_->setItemDelegate(delegate_);
-    for (const int column : {DetailTripsModel::CommentColumn, DetailTripsModel::CarIdEditColumn,
-                             DetailTripsModel::DeleteColumn})
+    for (const int column :
+         {DetailTripsModel::CommentColumn, DetailTripsModel::CarIdEditColumn, DetailTripsModel::DeleteColumn})
         tripsTable_->setColumnHidden(column, true);
     tripsTable_->setSelectionBehavior(QAbstractItemView::SelectRows);
     tripsTable_->setSelectionMode(QAbstractItemView::SingleSelection);

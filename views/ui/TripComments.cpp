@@ -42,13 +42,13 @@ void TripComments::editRecord(std::size_t record)
         return;
     const auto cell = [&](int column) { return model.cellText(record, column).toStdString(); };
     const CommentRowCells cells{cell(DetailTripsModel::NumberColumn), cell(DetailTripsModel::CarIdColumn),
-                                cell(DetailTripsModel::StartTimeColumn), cell(DetailTripsModel::EndTimeColumn),
-                                cell(DetailTripsModel::CommentColumn)};
+                                cell(DetailTripsModel::StartTimeColumn),
+                                cell(DetailTripsModel::EndTimeColumn), cell(DetailTripsModel::CommentColumn)};
     if (cells.number.empty())
         return;
     const CommentOpening opening = openingComment(cells.comment, memory_);
-    if (!dialog_.editComment(qText(commentCaption(cells)), qText(commentDescription(cells)), qText(opening.text),
-                             opening.keepComment))
+    if (!dialog_.editComment(qText(commentCaption(cells)), qText(commentDescription(cells)),
+                             qText(opening.text), opening.keepComment))
         return;
     const std::string comment = oneLineComment(dialog_.comment().toStdString());
     memory_ = {comment, dialog_.keepComment()};
