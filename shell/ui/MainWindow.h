@@ -17,17 +17,21 @@ class QToolButton;
 namespace kilvar {
 
 class ActivityList;
+class CommentDialog;
 class DetailTripsPage;
 class DetailTripsView;
 class DeviceMaintenance;
 class DownloadManager;
+class EditTripOptionsDialog;
 class EngineeringPage;
 class ManufacturingPage;
+class PreferenceFiles;
 class ProgressWindow;
 class Prompter;
 class SidePanel;
 class StatusBar;
 class SynchronizeFlow;
+class TripComments;
 class WelcomePage;
 struct DeviceContext;
 struct MainState;
@@ -50,9 +54,6 @@ public:
     // Steps of later parts of the program, run where the window's flows need them.
     struct Steps {
         std::function<void()> saveConfiguration;  // "Save Configuration to Device"
-        std::function<void()> writePreferences;   // the program preferences file
-        std::function<void()> writeProfile;       // the device profile file
-        std::function<void()> loadPreferences;
     };
 
     MainWindow();
@@ -76,6 +77,11 @@ public:
     DetailTripsView& tripsView() { return *tripsView_; }
     SidePanel& sidePanel() { return *sidePanel_; }
     Prompter& prompter() { return *prompter_; }
+    // The program preferences and the device profile: saved on a car's save, read by the reports.
+    PreferenceFiles& preferences() { return *preferences_; }
+    TripComments& comments() { return *comments_; }
+    CommentDialog& commentDialog() { return *commentDialog_; }
+    EditTripOptionsDialog& editTripOptions() { return *editTripOptions_; }
 
     Steps steps;
 
@@ -105,6 +111,10 @@ private:
     void buildPages();
     void buildCentre();
     void wireTripsView(DownloadManager& store);
+    void wireComments(DownloadManager& store);
+    void wireSynchronizeSteps();
+    // "Edit Trips": the grid's edit column that "Trips Edit Options" chooses.
+    void chooseEditColumns();
     // "Open Print Report Settings", "Car Settings": the side panel with that category expanded.
     void openReportSettings();
     void openCarSettings();
@@ -129,6 +139,10 @@ private:
     DeviceMaintenance* maintenance_ = nullptr;
     SynchronizeFlow* synchronize_ = nullptr;
     DetailTripsView* tripsView_ = nullptr;
+    EditTripOptionsDialog* editTripOptions_ = nullptr;
+    CommentDialog* commentDialog_ = nullptr;
+    TripComments* comments_ = nullptr;
+    std::unique_ptr<PreferenceFiles> preferences_;
     std::unique_ptr<HotPlugMonitor> monitor_;
     std::filesystem::path programFolder_;
     bool created_ = false;
