@@ -45,7 +45,7 @@ int exportConfiguration(const std::filesystem::path& file)
     }
     if (const Status saved = configurationToIni(configuration).save(file); !saved) {
         printError(saved.message());
-        return exitUsage;
+        return exitWriteFailed;
     }
     std::printf("Serial No: %u\n", settings.serialNumber);
     return exitSuccess;

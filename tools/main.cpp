@@ -14,6 +14,10 @@ std::span<const Command> commands()
         // One line per command; keep them in alphabetical order.
         Command{"addresses", "FILE [--geocode-host HOST[:PORT]]", addressesCommand},
         Command{"config", "export FILE | import FILE", configCommand},
+        Command{"csv",
+                "DATAFILE [--from YYYY-MM-DD] [--to YYYY-MM-DD] [--work|--personal] [--comments FILE] "
+                "[--time-zone INDEX] --out FILE",
+                csvCommand},
         Command{"decode", "BLOCK PAGE SECTOR", decodeCommand},
         Command{"help", "", helpCommand},
         Command{"info", "", infoCommand},

@@ -345,6 +345,11 @@ void CarSettingsPanel::refresh()
         editButton_->setEnabled(true);
     }
     state_.currentCar = currentCar_->currentIndex();
+    showOptions();
+}
+
+void CarSettingsPanel::showOptions()
+{
     timeZone_->setCurrentIndex(state_.GMTOffsetGrid);
     noPersonal_->setChecked(state_.noPersonal);
 }

@@ -40,6 +40,8 @@ public:
     void enterCar(const QString& make, const QString& model, const QString& vin, const QString& mileage);
     // Shows the state's cars, time zone and privacy switch after a device read.
     void refresh();
+    // Shows the state's time zone and privacy switch, after the preference files were read.
+    void showOptions();
 
     // Adding or editing a car: the panel stands at its edit height.
     bool isEditing() const { return panelHeight_ == editHeight; }

@@ -20,16 +20,22 @@
 #include "shell/ui/HelpWindow.h"
 #include "shell/ui/MileTrackingPanel.h"
 #include "shell/ui/OdometerGrid.h"
+#include "shell/ui/PreferenceFiles.h"
 #include "shell/ui/SidePanel.h"
 #include "shell/ui/UdevHotPlugMonitor.h"
 #include "shell/ui/WelcomePage.h"
 #include "sync/AppDataFolder.h"
 #include "sync/DownloadManager.h"
 #include "sync/ui/SynchronizeFlow.h"
+#include "views/CommentFile.h"
+#include "views/ui/CommentDialog.h"
+#include "views/ui/CsvExportFlow.h"
 #include "views/ui/DetailTripsModel.h"
 #include "views/ui/DetailTripsPage.h"
 #include "views/ui/DetailTripsView.h"
+#include "views/ui/EditTripOptionsDialog.h"
 #include "views/ui/RangeDatePicker.h"
+#include "views/ui/TripComments.h"
 
 #include <QCloseEvent>
 #include <QCoreApplication>
@@ -92,6 +98,9 @@ MainWindow::MainWindow(Options options, QWidget* parent) : QMainWindow(parent)
     setStatusBar(status_);
     // The progress window is created once, right after the main window, and reused.
     progress_ = new ProgressWindow(this);
+    // So are the trips edit options and the comment dialogs, after it.
+    editTripOptions_ = new EditTripOptionsDialog(this);
+    commentDialog_ = new CommentDialog(this);
     context_ = std::make_unique<DeviceContext>(
         DeviceContext{*state_, *prompter_, *activity_, *status_, *progress_, waiter, localCurrentYear, {}});
     maintenance_ = new DeviceMaintenance(*context_, this);
@@ -103,6 +112,9 @@ MainWindow::MainWindow(Options options, QWidget* parent) : QMainWindow(parent)
     buildCentre();
     buildSettingsEditors();
     wireTripsView(store);
+    wireComments(store);
+    preferences_ = std::make_unique<PreferenceFiles>(*this, *comments_);
+    connect(carSettings_, &CarSettingsPanel::carSaved, this, [this] { preferences_->saveDeviceProfile(); });
 
     sidePanelWidth_ = sidePanel_->panelWidth();
     sidePanel_->carSettingsPanel_->setContentHeight(SidePanel::carPanelHeight);
@@ -118,15 +130,38 @@ MainWindow::MainWindow(Options options, QWidget* parent) : QMainWindow(parent)
 
     state_->settings = BasicSettings{};
 
+    wireSynchronizeSteps();
+}
+
+void MainWindow::wireSynchronizeSteps()
+{
     SynchronizeFlow::Steps& flow = synchronize_->steps;
     flow.setDownloadEnabled = [this](bool enabled) { downloadAction_->setEnabled(enabled); };
     flow.setMainWindowVisible = [this](bool visible) { setVisible(visible); };
     flow.sidePanelOpen = [this] { return sidePanel_->panelWidth() > 1; };
     flow.closeSidePanel = [this] { closeSidePanel(); };
     flow.carEndMilesReset = [this] { odometerGrid_->refresh(); };
+    flow.clearCommentMemory = [this] { comments_->memory().clear(); };
+    flow.savePreferences = [this] { preferences_->saveProgramPreferences(); };
+    // The store is emptied next: its trips no longer go with their comment file.
+    flow.saveProfile = [this] {
+        preferences_->saveDeviceProfile();
+        comments_->forgetCommentFile();
+    };
     flow.loadPreferences = [this] {
-        if (steps.loadPreferences)
-            steps.loadPreferences();
+        preferences_->loadProgramPreferences();
+        showPreferences();
+    };
+    flow.loadProfile = [this] {
+        preferences_->loadDeviceProfile();
+        showPreferences();
+    };
+    flow.loadComments = [this] {
+        comments_->loadComments(commentFilePath(GetAppDataFolder(), state_->serialText));
+    };
+    flow.enableTripButtons = [this] {
+        tripsPage_->exportButton_->setEnabled(true);
+        tripsPage_->commentButton_->setEnabled(true);
     };
 }
 
@@ -241,9 +276,34 @@ void MainWindow::wireTripsView(DownloadManager& store)
     connect(runAction_, &QAction::triggered, tripsView_, &DetailTripsView::run);
     connect(welcomePage_->viewTripsButton_, &QPushButton::clicked, tripsView_, &DetailTripsView::viewTrips);
 
-    // "Print..." and "Export..." stay disabled after a download until the report and the CSV export
-    // give them their work (the flow's enableTripButtons step).
+    // "Print..." stays disabled after a download until the report gives it its work.
     synchronize_->steps.runTripsView = [this] { tripsView_->run(); };
+    connect(tripsPage_->exportButton_, &QPushButton::clicked, this,
+            [this] { exportListedTrips(tripsPage_->model(), *prompter_, GetAppDataFolder()); });
+    connect(tripsPage_->editTripsButton_, &QPushButton::clicked, this, &MainWindow::chooseEditColumns);
+}
+
+// Add/Edit Comment and the double click on a row.
+void MainWindow::wireComments(DownloadManager& store)
+{
+    comments_ = new TripComments(*tripsPage_, store, *prompter_, *commentDialog_, this);
+    connect(tripsPage_->commentButton_, &QPushButton::clicked, comments_, &TripComments::editFocusedTrip);
+    connect(tripsPage_, &DetailTripsPage::recordDoubleClicked, comments_, &TripComments::editRecord);
+}
+
+void MainWindow::chooseEditColumns()
+{
+    switch (editTripOptions_->choose()) {
+    case EditTripOptionsDialog::DeleteTrips:
+        tripsPage_->showEditColumns(false, true);
+        break;
+    case EditTripOptionsDialog::EditCarId:
+        tripsPage_->showEditColumns(true, false);
+        break;
+    default:
+        tripsPage_->showEditColumns(false, false);
+        break;
+    }
 }
 
 void MainWindow::openReportSettings()
@@ -312,6 +372,12 @@ void MainWindow::buildSettingsEditors()
     };
 }
 
+void MainWindow::showPreferences()
+{
+    carSettings_->showOptions();
+    odometerGrid_->refresh();
+}
+
 void MainWindow::saveConfiguration()
 {
     saveConfigurationToDevice(*context_, *editors_);
@@ -346,10 +412,9 @@ void MainWindow::onFirstShow()
     state_->settingsModified = false;
     state_->settingsLoaded = false;
     state_->reportCarEndMiles.assign(reportCarRows, CarEndMilesRow{});
-    odometerGrid_->refresh();
     engineeringPage_->setDefaultLogFile();
-    if (steps.loadPreferences)
-        steps.loadPreferences();
+    preferences_->loadProgramPreferences(true);
+    showPreferences();
 }
 
 // A hidden page is disabled too: the page control's Ctrl+Tab skips disabled pages only, and would
@@ -466,10 +531,8 @@ bool MainWindow::confirmClose()
                        Prompter::Question::YesNo) == Prompter::Answer::Yes;
         }
     }
-    if (steps.writePreferences)
-        steps.writePreferences();
-    if (steps.writeProfile)
-        steps.writeProfile();
+    preferences_->saveProgramPreferences();
+    preferences_->saveDeviceProfile();
     return true;
 }
 

@@ -18,20 +18,24 @@ namespace kilvar {
 
 class ActivityList;
 class CarSettingsPanel;
+class CommentDialog;
 class ConfigurationEditorPanels;
 class DetailTripsPage;
 class DetailTripsView;
 class DeviceMaintenance;
 class DownloadManager;
+class EditTripOptionsDialog;
 class EngineeringPage;
 class ManufacturingPage;
 class MileTrackingPanel;
 class OdometerGrid;
+class PreferenceFiles;
 class ProgressWindow;
 class Prompter;
 class SidePanel;
 class StatusBar;
 class SynchronizeFlow;
+class TripComments;
 class WelcomePage;
 struct DeviceContext;
 struct MainState;
@@ -49,13 +53,6 @@ public:
         std::unique_ptr<HotPlugMonitor> monitor;  // none: the udev monitor
         Waiter* waiter = nullptr;                 // none: real pauses
         DownloadManager* store = nullptr;         // none: the program's trip store
-    };
-
-    // Steps of later parts of the program, run where the window's flows need them.
-    struct Steps {
-        std::function<void()> writePreferences;  // the program preferences file
-        std::function<void()> writeProfile;      // the device profile file
-        std::function<void()> loadPreferences;
     };
 
     MainWindow();
@@ -84,8 +81,11 @@ public:
     CarSettingsPanel& carSettings() { return *carSettings_; }
     MileTrackingPanel& mileTracking() { return *mileTracking_; }
     OdometerGrid& odometerGrid() { return *odometerGrid_; }
-
-    Steps steps;
+    // The program preferences and the device profile: saved on a car's save, read by the reports.
+    PreferenceFiles& preferences() { return *preferences_; }
+    TripComments& comments() { return *comments_; }
+    CommentDialog& commentDialog() { return *commentDialog_; }
+    EditTripOptionsDialog& editTripOptions() { return *editTripOptions_; }
 
     QToolBar* toolBar_ = nullptr;
     QAction* downloadAction_ = nullptr;
@@ -115,7 +115,13 @@ private:
     void buildCentre();
     // The car and mile-tracking editors in their category panels, and the odometer grid.
     void buildSettingsEditors();
+    // The editors show what the preference files set: the time zone, privacy, end readings.
+    void showPreferences();
     void wireTripsView(DownloadManager& store);
+    void wireComments(DownloadManager& store);
+    void wireSynchronizeSteps();
+    // "Edit Trips": the grid's edit column that "Trips Edit Options" chooses.
+    void chooseEditColumns();
     // "Open Print Report Settings", "Car Settings": the side panel with that category expanded.
     void openReportSettings();
     void openCarSettings();
@@ -144,6 +150,10 @@ private:
     MileTrackingPanel* mileTracking_ = nullptr;
     OdometerGrid* odometerGrid_ = nullptr;
     std::unique_ptr<ConfigurationEditorPanels> editors_;
+    EditTripOptionsDialog* editTripOptions_ = nullptr;
+    CommentDialog* commentDialog_ = nullptr;
+    TripComments* comments_ = nullptr;
+    std::unique_ptr<PreferenceFiles> preferences_;
     std::unique_ptr<HotPlugMonitor> monitor_;
     std::filesystem::path programFolder_;
     bool created_ = false;

@@ -103,10 +103,8 @@ TEST(DetailTripsModel, CellTexts)
     };
     // Row 0 is trip 2 (highest number on top).
     EXPECT_EQ(cell(1, Col::MilesColumn).toString(), "1,234.6");
-    EXPECT_EQ(cell(1, Col::StartTimeColumn).toString(),
-              english.toString(QDate(2013, 3, 4), QLocale::ShortFormat));
-    EXPECT_EQ(cell(1, Col::EndTimeColumn).toString(),
-              english.toString(QDate(2013, 3, 4), QLocale::ShortFormat) + " 8:15:02 AM");
+    EXPECT_EQ(cell(1, Col::StartTimeColumn).toString(), "3/4/2013");
+    EXPECT_EQ(cell(1, Col::EndTimeColumn).toString(), "3/4/2013 8:15:02 AM");
     EXPECT_EQ(cell(1, Col::WorkColumn, Qt::CheckStateRole).value<Qt::CheckState>(), Qt::Checked);
     EXPECT_EQ(cell(0, Col::WorkColumn, Qt::CheckStateRole).value<Qt::CheckState>(), Qt::Unchecked);
     EXPECT_EQ(cell(1, Col::StartAddressColumn).toString(), "11.000000, -100.500000");
@@ -128,6 +126,18 @@ TEST(DetailTripsModel, FoundAddressRepaintsItsRow)
     EXPECT_EQ(cell.row(), 2);
     EXPECT_EQ(cell.column(), Col::EndAddressColumn);
     EXPECT_EQ(cell.data().toString(), "Harbour Road");
+}
+
+TEST(DisplayTexts, ShortDateWithTheYearInFourDigits)
+{
+    const std::pair<QLocale, const char*> cases[] = {
+        {QLocale(QLocale::English, QLocale::UnitedStates), "3/15/2013 8:05:00 AM"},
+        {QLocale(QLocale::German, QLocale::Germany), "15.03.2013 08:05:00"},
+        {QLocale(QLocale::English, QLocale::UnitedKingdom), "15/03/2013 08:05:00"},
+    };
+    const DateTime value = *encodeDateTime(2013, 3, 15, 8, 5);
+    for (const auto& [locale, text] : cases)
+        EXPECT_EQ(dateTimeText(value, locale), text) << locale.name().toStdString();
 }
 
 TEST(DisplayTexts, LongTimeWithoutTheComputersZone)
