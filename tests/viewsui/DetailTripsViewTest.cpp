@@ -51,6 +51,7 @@ TEST_F(DetailTripsViewTest, RunShowsCoordinatesDuringTheRefreshAndAddressesAfter
     store.append(numberedTrip(1, Work));
     store.append(numberedTrip(2, PersonalHidden));
     store.append(numberedTrip(3, Personal));
+    storeInDataFile();
     std::map<std::int32_t, QString> startCellDuringLookup;
     QStringList counter;
     view.setAddressLookup([&](const GpsCoordinate& point) {
@@ -119,6 +120,8 @@ TEST_F(DetailTripsViewTest, CancelledRefreshResumesWithAddresses)
 {
     for (std::int32_t id = 1; id <= 3; ++id)
         store.append(numberedTrip(id));
+    storeInDataFile();
+    const std::string loaded = test::readBytes(folder / "12345.dat");
     view.setAddressLookup([&](const GpsCoordinate& point) {
         ++lookups;
         if (lookups == 3)
@@ -132,7 +135,7 @@ TEST_F(DetailTripsViewTest, CancelledRefreshResumesWithAddresses)
         prompter.messages,
         QStringList{"Address Refresh was canceled at trip 2.You can resume by pressing the Address Button."});
     EXPECT_EQ(lookups, 4);
-    EXPECT_FALSE(std::filesystem::exists(folder / "12345.dat"));
+    EXPECT_EQ(test::readBytes(folder / "12345.dat"), loaded);
     EXPECT_EQ(cellOf(1, Col::cxGrid1TableViewEndAdrCol), "End 2");
     EXPECT_EQ(cellOf(2, Col::cxGrid1TableViewStartAdrCol), "");  // Grid shows no coordinates
     EXPECT_EQ(runEnabled, (std::vector<bool>{false, true}));
