@@ -474,5 +474,28 @@ TEST_F(SyncToolTest, TwoSyncsAtOnceLeaveEachTripOnce)
     EXPECT_EQ(test::readBytes(dataFile()), complete);
 }
 
+// An address refresh started while a sync appends to the file would write back only the trips
+// it read: it waits a moment, is told the file is in use and changes nothing.
+TEST_F(SyncToolTest, AnAddressRefreshDuringASyncChangesNothing)
+{
+    generateMonth();
+    const std::string complete = completeFile();
+    test::GeocoderProcess server;
+    std::filesystem::create_directories(folder_ / "sync");
+    ToolProcess syncing(sync({"--data-file", dataFile().string()}), environment("400"), folder_ / "sync");
+    ASSERT_TRUE(syncing.started());
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (readDataFile(dataFile()).trips.size() < 3 && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+
+    const ProgramRun refresh = addresses(dataFile(), server);
+
+    EXPECT_EQ(refresh.exitCode, 75);
+    EXPECT_EQ(refresh.err, "kilvar-tool addresses: " + dataFileInUseText(dataFile()) + "\n");
+    EXPECT_TRUE(server.requestLines().empty());
+    EXPECT_EQ(syncing.wait().exitCode, 0);
+    EXPECT_EQ(test::readBytes(dataFile()), complete);
+}
+
 }  // namespace
 }  // namespace kilvar
