@@ -99,7 +99,7 @@ void AddressRefresh::addRemainingTrips(std::size_t from)
 // (a load that stopped early, trips too short to show, trips appended since by another program).
 void AddressRefresh::writeBack()
 {
-    if (writeList_.empty())
+    if (writeList_.empty() || dataFile_.empty())
         return;
     result_.writeStatus = writeAddresses(dataFile_, writeList_, waiter_);
     result_.written = result_.writeStatus.ok();

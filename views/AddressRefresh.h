@@ -54,7 +54,8 @@ struct AddressRefreshResult {
 
 // Fills the missing start and end addresses of the trips in the store, one trip after the other,
 // and writes the addresses of every trip back into the data file they were loaded from, unless
-// cancelled (see writeAddresses: the file keeps every line, only address fields change).
+// cancelled (see writeAddresses: the file keeps every line, only address fields change). Without a
+// data file nothing is written.
 class AddressRefresh {
 public:
     static constexpr int attemptsPerAddress = 3;

@@ -110,7 +110,10 @@ MainWindow::MainWindow(Options options, QWidget* parent) : QMainWindow(parent)
     state_->settings = BasicSettings{};
 
     SynchronizeFlow::Steps& flow = synchronize_->steps;
-    flow.setDownloadEnabled = [this](bool enabled) { downloadAction_->setEnabled(enabled); };
+    flow.setDownloadEnabled = [this](bool enabled) {
+        downloadAction_->setEnabled(enabled);
+        wholeLogAction_->setEnabled(enabled);
+    };
     flow.setMainWindowVisible = [this](bool visible) { setVisible(visible); };
     flow.sidePanelOpen = [this] { return sidePanel_->panelWidth() > 1; };
     flow.closeSidePanel = [this] { closeSidePanel(); };
@@ -159,12 +162,18 @@ void MainWindow::buildToolBar()
                               themeIcon(style, "system-reboot", QStyle::SP_BrowserReload));
     connectAction_ = addCommand("ConnectButton", QStringLiteral("Connect"), QStringLiteral("Reconnect"),
                                 themeIcon(style, "network-wired", QStyle::SP_ComputerIcon));
+    wholeLogAction_ = addCommand("WholeLogButton", QStringLiteral("Whole Log"),
+                                 QStringLiteral("Download the whole log again"),
+                                 themeIcon(style, "folder-sync", QStyle::SP_DriveHDIcon));
 
     downloadAction_->setShortcut(QKeySequence::Refresh);
     connect(downloadAction_, &QAction::triggered, this, [this] { synchronize_->download(); });
     connect(openAction_, &QAction::triggered, this, &MainWindow::toggleSidePanel);
     connect(resetAction_, &QAction::triggered, maintenance_, &DeviceMaintenance::resetLogger);
     connect(connectAction_, &QAction::triggered, maintenance_, &DeviceMaintenance::reconnect);
+    connect(wholeLogAction_, &QAction::triggered, maintenance_, &DeviceMaintenance::downloadWholeLog);
+    connect(maintenance_, &DeviceMaintenance::wholeLogConfirmed, this,
+            [this] { synchronize_->downloadWholeLog(); });
 }
 
 void MainWindow::buildPages()

@@ -82,6 +82,7 @@ public:
     QAction* runAction_ = nullptr;
     QAction* resetAction_ = nullptr;
     QAction* connectAction_ = nullptr;
+    QAction* wholeLogAction_ = nullptr;  // "Download the whole log again"
     SidePanel* sidePanel_ = nullptr;
     QToolButton* sidePanelToggle_ = nullptr;
     QTabWidget* pages_ = nullptr;

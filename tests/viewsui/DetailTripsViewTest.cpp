@@ -164,6 +164,27 @@ TEST_F(DetailTripsViewTest, CancelledRefreshResumesWithAddresses)
     EXPECT_EQ(prompter.messages.size(), 1);
 }
 
+// Another Kilvar program holds the data file: the refresh waits a moment, then says so, and the
+// addresses stay on screen for the next refresh to write.
+TEST_F(DetailTripsViewTest, AWriteBackThatFindsTheFileInUseSaysSo)
+{
+    store.append(numberedTrip(1));
+    storeInDataFile();
+    const std::string loaded = test::readBytes(folder / "12345.dat");
+    const DataFileLock other = DataFileLock::acquire(folder / "12345.dat", DataFileLock::Missing::fail);
+    ASSERT_TRUE(other.held());
+    view.setAddressLookup([&](const GpsCoordinate& point) { return addressOf(point); });
+
+    view.run();
+
+    EXPECT_EQ(prompter.messages,
+              QStringList{QString::fromStdString(dataFileInUseText(folder / "12345.dat")) +
+                          " The addresses found are shown; press Addresses to write them to the data file "
+                          "again."});
+    EXPECT_EQ(test::readBytes(folder / "12345.dat"), loaded);
+    EXPECT_EQ(cellOf(0, Col::StartAddressColumn), "Start 1");
+}
+
 TEST_F(DetailTripsViewTest, SecondStartWhileRunningDoesNothing)
 {
     store.append(numberedTrip(1));
