@@ -164,9 +164,10 @@ void MainWindow::buildToolBar()
                                 themeIcon(style, "network-wired", QStyle::SP_ComputerIcon));
     wholeLogAction_ = addCommand("WholeLogButton", QStringLiteral("Whole Log"),
                                  QStringLiteral("Download the whole log again"),
-                                 themeIcon(style, "folder-sync", QStyle::SP_DriveHDIcon));
+                                 themeIcon(style, "emblem-synchronizing", QStyle::SP_MediaSkipBackward));
 
     downloadAction_->setShortcut(QKeySequence::Refresh);
+    wholeLogAction_->setShortcut(QKeySequence(Qt::SHIFT | Qt::Key_F5));
     connect(downloadAction_, &QAction::triggered, this, [this] { synchronize_->download(); });
     connect(openAction_, &QAction::triggered, this, &MainWindow::toggleSidePanel);
     connect(resetAction_, &QAction::triggered, maintenance_, &DeviceMaintenance::resetLogger);

@@ -114,7 +114,7 @@ namespace {
 // The whole memory takes long: the window counts the blocks read.
 void showWholeLogProgress(ProgressWindow& progress, const StartLogData& start, QTimer& counter)
 {
-    progress.taskLabel_->setText(QStringLiteral("Downloading the Whole Log..."));
+    progress.taskLabel_->setText(QStringLiteral("Reading the Whole Log..."));
     progress.adviceLabel_->setText(
         QStringLiteral("Every block of the logger's memory is read; this may take up to half an hour."));
     progress.ofLabel_->setText(QStringLiteral("of"));

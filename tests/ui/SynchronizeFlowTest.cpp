@@ -278,7 +278,7 @@ TEST_F(SynchronizeFlowTest, TheWholeLogAgainAddsOnlyTheMissingTrips)
     const std::string missing = complete.substr(second, third - second);
     const std::string numbered = std::to_string(expected) + missing.substr(missing.find(','));
     EXPECT_EQ(content, complete.substr(0, second) + complete.substr(third) + numbered);
-    EXPECT_EQ(progress.taskLabel_->text(), QStringLiteral("Downloading the Whole Log..."));
+    EXPECT_EQ(progress.taskLabel_->text(), QStringLiteral("Reading the Whole Log..."));
     EXPECT_EQ(progress.totalLabel_->text(), QStringLiteral("2047"));
     ASSERT_FALSE(counts.isEmpty());
     EXPECT_EQ(counts.front(), QStringLiteral("1"));
