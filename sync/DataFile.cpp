@@ -8,11 +8,12 @@
 #include "sync/AppDataFolder.h"
 
 #include <algorithm>
-#include <cstdint>
-#include <unordered_map>
 #include <cerrno>
 #include <charconv>
+#include <cstdint>
 #include <cstring>
+#include <functional>
+#include <unordered_map>
 #include <utility>
 
 #include <fcntl.h>
@@ -117,30 +118,44 @@ Status checkLastLineEnd(int fd, const std::filesystem::path& path)
                            " does not end in a complete line and is left as it is.");
 }
 
-// Copies the first `length` bytes of the file (all of it when none) into the writer.
-Status copyBytes(const std::filesystem::path& from, AtomicFileWriter& writer, std::optional<std::uint64_t> length)
+// The bytes of a line end that starts `from`: CR, LF or CR LF.
+std::size_t lineEndLength(std::string_view from)
 {
-    const int fd = ::open(from.c_str(), O_RDONLY | O_CLOEXEC);
+    return from.size() >= 2 && from[0] == '\r' && from[1] == '\n' ? 2 : 1;
+}
+
+// Hands the first `length` bytes of the file (all of it when none) to `take`, a piece at a time.
+Status readPieces(const std::filesystem::path& path, std::optional<std::uint64_t> length,
+                  const std::function<Status(std::string_view)>& take)
+{
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0)
-        return Status::failure(describe("Unable to read", from, errno));
-    std::vector<char> chunk(copyChunk);
+        return Status::failure(describe("Unable to read", path, errno));
+    std::vector<char> piece(copyChunk);
     std::uint64_t left = length.value_or(UINT64_MAX);
     Status status = Status::success();
     while (status && left > 0) {
-        const ssize_t got = ::read(fd, chunk.data(), static_cast<std::size_t>(std::min<std::uint64_t>(left, chunk.size())));
+        const ssize_t got =
+            ::read(fd, piece.data(), static_cast<std::size_t>(std::min<std::uint64_t>(left, piece.size())));
         if (got < 0 && errno == EINTR)
             continue;
         if (got < 0)
-            status = Status::failure(describe("Unable to read", from, errno));
+            status = Status::failure(describe("Unable to read", path, errno));
         if (got <= 0)
             break;
-        status = writer.write(std::string_view(chunk.data(), static_cast<std::size_t>(got)));
+        status = take(std::string_view(piece.data(), static_cast<std::size_t>(got)));
         left -= static_cast<std::uint64_t>(got);
     }
     ::close(fd);
     if (status && length && left > 0)
-        return Status::failure("Unable to read " + from.string() + ": the file is shorter than expected");
+        return Status::failure("Unable to read " + path.string() + ": the file is shorter than expected");
     return status;
+}
+
+// Copies the first `length` bytes of the file (all of it when none) into the writer.
+Status copyBytes(const std::filesystem::path& from, AtomicFileWriter& writer, std::optional<std::uint64_t> length)
+{
+    return readPieces(from, length, [&writer](std::string_view piece) { return writer.write(piece); });
 }
 
 }  // namespace
@@ -376,10 +391,9 @@ bool TripFileReader::nextLine(std::string_view& line)
         // A CR as the last byte read may be the first half of a CR LF.
         const bool crMayPair = length < reach && *lineEnd == '\r' && length + 1 == available && !endOfFile_;
         if (length < reach && !crMayPair) {
-            const bool crLf = *lineEnd == '\r' && length + 1 < available && lineEnd[1] == '\n';
             line = std::string_view(start, length);
             lineOffset_ = bufferOffset_ + begin_;
-            begin_ += length + (crLf ? 2 : 1);
+            begin_ += length + lineEndLength(std::string_view(lineEnd, available - length));
             ++lineNumber_;
             return true;
         }
@@ -504,26 +518,10 @@ std::optional<std::string> lineWithAddresses(std::string_view line, const Addres
 
 Status readWholeFile(const std::filesystem::path& path, std::string& content)
 {
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0)
-        return Status::failure(describe("Unable to read", path, errno));
-    struct stat info {};
-    if (::fstat(fd, &info) == 0)
-        content.reserve(static_cast<std::size_t>(info.st_size));
-    std::vector<char> chunk(copyChunk);
-    Status status = Status::success();
-    for (;;) {
-        const ssize_t got = ::read(fd, chunk.data(), chunk.size());
-        if (got < 0 && errno == EINTR)
-            continue;
-        if (got < 0)
-            status = Status::failure(describe("Unable to read", path, errno));
-        if (got <= 0)
-            break;
-        content.append(chunk.data(), static_cast<std::size_t>(got));
-    }
-    ::close(fd);
-    return status;
+    return readPieces(path, std::nullopt, [&content](std::string_view piece) {
+        content += piece;
+        return Status::success();
+    });
 }
 
 }  // namespace
@@ -552,9 +550,7 @@ Status writeAddresses(const std::filesystem::path& path, std::span<const Trip> t
     while (!rest.empty()) {
         const auto lineEnd = std::find_if(rest.begin(), rest.end(), isLineEnd);
         const std::string_view line = rest.substr(0, static_cast<std::size_t>(lineEnd - rest.begin()));
-        std::size_t terminator = 0;
-        if (lineEnd != rest.end())
-            terminator = *lineEnd == '\r' && line.size() + 1 < rest.size() && rest[line.size() + 1] == '\n' ? 2 : 1;
+        const std::size_t terminator = lineEnd == rest.end() ? 0 : lineEndLength(rest.substr(line.size()));
         if (std::optional<std::string> replaced = lineWithAddresses(line, index, fields)) {
             out += *replaced;
             changed = true;
@@ -590,11 +586,10 @@ std::filesystem::path damagedCopyName(const std::filesystem::path& path)
 }
 
 // A copy written to a temporary name, flushed and renamed: a copy is either whole or absent.
-Status copyFile(const std::filesystem::path& from, const std::filesystem::path& to,
-                std::optional<std::uint64_t> length = std::nullopt)
+Status copyFile(const std::filesystem::path& from, const std::filesystem::path& to)
 {
     AtomicFileWriter writer(to);
-    if (Status status = copyBytes(from, writer, length); !status)
+    if (Status status = copyBytes(from, writer, std::nullopt); !status)
         return status;
     return writer.commit();
 }
