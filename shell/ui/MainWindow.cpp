@@ -3,15 +3,18 @@
 #include "common/Version.h"
 #include "common/ui/ProgressWindow.h"
 #include "common/ui/QtPrompter.h"
+#include "device/ManufacturingSettings.h"
 #include "device/ui/ActivityList.h"
 #include "device/ui/DeviceContext.h"
 #include "device/ui/DeviceMaintenance.h"
 #include "device/ui/EngineeringPage.h"
 #include "device/ui/MainState.h"
+#include "device/ui/ManufacturingPage.h"
 #include "device/ui/StatusBar.h"
 #include "shell/ui/BuildVersion.h"
 #include "shell/ui/CategoryPanel.h"
 #include "shell/ui/DeviceChange.h"
+#include "shell/ui/HelpWindow.h"
 #include "shell/ui/SidePanel.h"
 #include "shell/ui/UdevHotPlugMonitor.h"
 #include "shell/ui/WelcomePage.h"
@@ -24,9 +27,8 @@
 #include "views/ui/RangeDatePicker.h"
 
 #include <QCloseEvent>
+#include <QCoreApplication>
 #include <QDateEdit>
-#include <QDir>
-#include <QFileInfo>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
@@ -77,6 +79,7 @@ MainWindow::MainWindow(Options options, QWidget* parent) : QMainWindow(parent)
         options.prompter = ownPrompter_.get();
     }
     prompter_ = options.prompter;
+    programFolder_ = QCoreApplication::applicationDirPath().toStdString();
     Waiter& waiter = options.waiter != nullptr ? *options.waiter : realWaiter();
     state_ = std::make_unique<MainState>(waiter);
     activity_ = new ActivityList(this);
@@ -165,6 +168,8 @@ void MainWindow::buildToolBar()
     wholeLogAction_ = addCommand("WholeLogButton", QStringLiteral("Whole Log"),
                                  QStringLiteral("Download the whole log again"),
                                  themeIcon(style, "emblem-synchronizing", QStyle::SP_MediaSkipBackward));
+    helpAction_ = addCommand("dxBarButtonHelp", QStringLiteral("Help"), QStringLiteral("Help"),
+                             themeIcon(style, "help-contents", QStyle::SP_DialogHelpButton));
 
     downloadAction_->setShortcut(QKeySequence::Refresh);
     wholeLogAction_->setShortcut(QKeySequence(Qt::SHIFT | Qt::Key_F5));
@@ -175,6 +180,9 @@ void MainWindow::buildToolBar()
     connect(wholeLogAction_, &QAction::triggered, maintenance_, &DeviceMaintenance::downloadWholeLog);
     connect(maintenance_, &DeviceMaintenance::wholeLogConfirmed, this,
             [this] { synchronize_->downloadWholeLog(); });
+    helpAction_->setShortcut(QKeySequence::HelpContents);
+    connect(helpAction_, &QAction::triggered, this,
+            [this] { HelpWindow::showHelp(*prompter_, programFolder_, this); });
 }
 
 void MainWindow::buildPages()
@@ -193,7 +201,8 @@ void MainWindow::buildPages()
     pages_->addTab(detailReportPage_, QStringLiteral("Detail Report"));
     engineeringPage_ = new EngineeringPage(*context_, pages_);
     pages_->addTab(engineeringPage_, QStringLiteral("TestTab"));
-    manufacturingPage_ = emptyPage(QStringLiteral("ManufactureTab"), pages_);
+    manufacturingPage_ = new ManufacturingPage(
+        *context_, *maintenance_, [this] { return setTemplateDefaultCar(); }, systemClock(), pages_);
     pages_->addTab(manufacturingPage_, QStringLiteral("Manufacture Settings"));
 
     connect(welcomePage_->synchronizeButton_, &QPushButton::clicked, this,
@@ -299,10 +308,10 @@ void MainWindow::onFirstShow()
     if (state_->connection.open())
         status_->showConnected();
 
-    for (QWidget* page :
-         {summaryReportPage_, detailReportPage_, static_cast<QWidget*>(engineeringPage_), manufacturingPage_})
+    for (QWidget* page : {summaryReportPage_, detailReportPage_, static_cast<QWidget*>(engineeringPage_),
+                          static_cast<QWidget*>(manufacturingPage_)})
         setPageVisible(page, false);
-    if (QFileInfo::exists(QDir::current().filePath(QString::fromLatin1(manufacturingMarker))))
+    if (manufacturingMarkerPresent())
         setPageVisible(manufacturingPage_, true);
     updateTitle();
     state_->settingsModified = false;
@@ -313,9 +322,23 @@ void MainWindow::onFirstShow()
         steps.loadPreferences();
 }
 
+// A hidden page is disabled too: the page control's Ctrl+Tab skips disabled pages only, and would
+// otherwise bring the hidden engineering and manufacturing pages up.
 void MainWindow::setPageVisible(QWidget* page, bool visible)
 {
-    pages_->setTabVisible(pages_->indexOf(page), visible);
+    const int index = pages_->indexOf(page);
+    pages_->setTabVisible(index, visible);
+    pages_->setTabEnabled(index, visible);
+}
+
+bool MainWindow::setTemplateDefaultCar()
+{
+    MainState& state = *state_;
+    state.cars = {Car{1, "CARMAKE1", "CARMODEL1", "", 0, 0}};
+    state.currentCar = 0;
+    state.reportCarEndMiles.assign(reportCarRows, CarEndMilesRow{});
+    state.reportCarEndMiles[0] = CarEndMilesRow{"1. CARMAKE1", "", "Mile"};
+    return true;
 }
 
 void MainWindow::updateTitle()

@@ -5,6 +5,7 @@
 
 #include <QMainWindow>
 
+#include <filesystem>
 #include <functional>
 #include <memory>
 
@@ -21,6 +22,7 @@ class DetailTripsView;
 class DeviceMaintenance;
 class DownloadManager;
 class EngineeringPage;
+class ManufacturingPage;
 class ProgressWindow;
 class Prompter;
 class SidePanel;
@@ -37,7 +39,6 @@ class MainWindow : public QMainWindow {
 
 public:
     static constexpr const char* titleText = "Kilvar Log  - helping millions track their miles ";
-    static constexpr const char* manufacturingMarker = "VORTEK519083BIX640275918366KUMLANT207";
 
     struct Options {
         Prompter* prompter = nullptr;             // none: message boxes and file dialogs
@@ -62,6 +63,8 @@ public:
     void openSidePanel();
     void closeSidePanel();
     void toggleSidePanel();
+    // Where the help documents are looked for; the running program's folder unless set.
+    void setProgramFolder(std::filesystem::path folder) { programFolder_ = std::move(folder); }
 
     MainState& state() { return *state_; }
     DeviceContext& context() { return *context_; }
@@ -83,6 +86,7 @@ public:
     QAction* resetAction_ = nullptr;
     QAction* connectAction_ = nullptr;
     QAction* wholeLogAction_ = nullptr;  // "Download the whole log again"
+    QAction* helpAction_ = nullptr;
     SidePanel* sidePanel_ = nullptr;
     QToolButton* sidePanelToggle_ = nullptr;
     QTabWidget* pages_ = nullptr;
@@ -91,7 +95,7 @@ public:
     QWidget* summaryReportPage_ = nullptr;
     QWidget* detailReportPage_ = nullptr;
     EngineeringPage* engineeringPage_ = nullptr;
-    QWidget* manufacturingPage_ = nullptr;
+    ManufacturingPage* manufacturingPage_ = nullptr;
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -112,6 +116,9 @@ private:
     bool confirmClose();
     void updateCategoryPanels();
     void setPageVisible(QWidget* page, bool visible);
+    // The template's "3) Set Default Car": one car in place of the list, so that every logger of a
+    // series leaves with that car alone.
+    bool setTemplateDefaultCar();
 
     std::unique_ptr<Prompter> ownPrompter_;
     Prompter* prompter_ = nullptr;
@@ -124,6 +131,7 @@ private:
     SynchronizeFlow* synchronize_ = nullptr;
     DetailTripsView* tripsView_ = nullptr;
     std::unique_ptr<HotPlugMonitor> monitor_;
+    std::filesystem::path programFolder_;
     bool created_ = false;
     int sidePanelWidth_ = 0;
 };
