@@ -153,7 +153,8 @@ Status readPieces(const std::filesystem::path& path, std::optional<std::uint64_t
 }
 
 // Copies the first `length` bytes of the file (all of it when none) into the writer.
-Status copyBytes(const std::filesystem::path& from, AtomicFileWriter& writer, std::optional<std::uint64_t> length)
+Status copyBytes(const std::filesystem::path& from, AtomicFileWriter& writer,
+                 std::optional<std::uint64_t> length)
 {
     return readPieces(from, length, [&writer](std::string_view piece) { return writer.write(piece); });
 }

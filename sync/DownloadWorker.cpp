@@ -8,11 +8,11 @@
 #include <algorithm>
 #include <cmath>
 #include <filesystem>
+#include <optional>
 #include <span>
+#include <string>
 #include <unordered_set>
 #include <utility>
-#include <optional>
-#include <string>
 #include <vector>
 
 namespace kilvar {

@@ -495,7 +495,8 @@ std::vector<Trip> Generator::expectedTrips() const
         trip.startTime = dateTimeOf(first);
         trip.endTime = dateTimeOf(last);
         trip.startPosition = recordPosition(group.first, first.recordTag, options_.startDataBlock);
-        trip.endPosition = recordPosition(group.first + group.count - 1, last.recordTag, options_.startDataBlock);
+        trip.endPosition =
+            recordPosition(group.first + group.count - 1, last.recordTag, options_.startDataBlock);
         trip.coordinates = thinCoordinates(points);
         trips.push_back(std::move(trip));
     }

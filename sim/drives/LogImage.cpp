@@ -72,7 +72,8 @@ std::vector<Sector> packSectors(std::span<const GpsData> records)
     return sectors;
 }
 
-Status writeImage(const std::filesystem::path& image, std::span<const GpsData> records, std::uint32_t startBlock)
+Status writeImage(const std::filesystem::path& image, std::span<const GpsData> records,
+                  std::uint32_t startBlock)
 {
     const std::vector<Sector> sectors = packSectors(records);
     if (startBlock < 1 || sectors.size() > logSectorCount(startBlock)) {

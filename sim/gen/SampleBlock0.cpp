@@ -98,8 +98,8 @@ ImageSector exceptionDescriptionsSector()
 std::vector<ImageSector> sampleBlock0(std::uint32_t serialNumber, std::uint16_t startDataBlock)
 {
     // The entry sector after the last one is left erased: 0xFF ends the exception list too.
-    return {settingsSector(serialNumber, startDataBlock), exceptionDescriptionsSector(), exceptionEntriesSector(),
-            carsSector()};
+    return {settingsSector(serialNumber, startDataBlock), exceptionDescriptionsSector(),
+            exceptionEntriesSector(), carsSector()};
 }
 
 }  // namespace kilvar::sim

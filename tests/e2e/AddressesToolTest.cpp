@@ -197,8 +197,9 @@ TEST_F(AddressesToolTest, AddressesAreCutAt255Characters)
         if (trip.isHidden())
             continue;
         const std::string& address = trip.startAddress;
-        const auto characters = std::count_if(address.begin(), address.end(),
-                                              [](char c) { return (static_cast<unsigned char>(c) & 0xC0) != 0x80; });
+        const auto characters = std::count_if(address.begin(), address.end(), [](char c) {
+            return (static_cast<unsigned char>(c) & 0xC0) != 0x80;
+        });
         EXPECT_EQ(characters, 255) << address;
         EXPECT_EQ(address.find(','), std::string::npos);
     }
@@ -221,7 +222,8 @@ TEST_F(AddressesToolTest, KilledDuringTheWriteBackLosesNoLine)
 
     const auto started = std::chrono::steady_clock::now();
     ASSERT_EQ(test::runProgram(words, {{"XDG_DATA_HOME", folder_.string()}}, folder_).exitCode, 0);
-    const auto took = std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - started);
+    const auto took =
+        std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - started);
     const std::string complete = test::readBytes(dataFile());
     ASSERT_NE(complete, old);
 

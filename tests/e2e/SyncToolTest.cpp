@@ -302,7 +302,8 @@ TEST_F(SyncToolTest, ADataFileThatStopsTheLoadIsSetRightAndNothingIsAppendedTwic
     };
     const Case cases[] = {
         {"an empty line", complete.substr(0, third) + "\r\n" + complete.substr(third), true},
-        {"a line of garbage", complete.substr(0, third) + "#\x01\xFF garbage\r\n" + complete.substr(third), true},
+        {"a line of garbage", complete.substr(0, third) + "#\x01\xFF garbage\r\n" + complete.substr(third),
+         true},
         {"a line longer than any trip", complete.substr(0, third) + std::string(6000, '7') + "\r\n", true},
         {"random bytes", std::string("\x9C\x00\x17\xE2 7;q\x80\r\n\x01", 12), true},
         {"a torn last line", complete.substr(0, third) + complete.substr(third, 30), true},

@@ -72,7 +72,8 @@ TEST(DataFileLock, AMissingFileIsCreatedOrReported)
 {
     TempFolder folder;
     CountingWaiter waiter;
-    const DataFileLock missing = DataFileLock::acquire(folder / "none.dat", DataFileLock::Missing::fail, waiter);
+    const DataFileLock missing =
+        DataFileLock::acquire(folder / "none.dat", DataFileLock::Missing::fail, waiter);
     EXPECT_FALSE(missing.held());
     EXPECT_FALSE(missing.busy());
     EXPECT_NE(missing.status().message().find("none.dat"), std::string::npos);

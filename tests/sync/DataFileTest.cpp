@@ -188,8 +188,8 @@ std::string line(int id, std::string_view start = "3/4/2013 8:15:02 AM",
 struct ReadCase {
     const char* name;
     std::string content;
-    std::vector<int> ids;        // the trips read
-    std::size_t lastPoints = 0;  // points of the last trip read; npos: not checked
+    std::vector<int> ids;         // the trips read
+    std::size_t lastPoints = 0;   // points of the last trip read; npos: not checked
     std::size_t damagedLine = 0;  // the line reading stopped at; 0: read to the end
     std::uint64_t damageOffset = 0;
 };
@@ -208,7 +208,10 @@ TEST(TripFileReader, EndsAtTheEndOfTheFileOrAtDamage)
     const ReadCase cases[] = {
         {"empty file", "", {}, 0},
         {"three trips", line(1) + line(2) + line(3), {1, 2, 3}, 1},
-        {"lines ending in LF alone", "1,1,2,3/4/2013,3/4/2013,1,,,0,0,0,0,0,0,0,0,1,2\n" + line(2), {1, 2}, 1},
+        {"lines ending in LF alone",
+         "1,1,2,3/4/2013,3/4/2013,1,,,0,0,0,0,0,0,0,0,1,2\n" + line(2),
+         {1, 2},
+         1},
         {"lines ending in CR alone", withoutCrLf(line(1)) + "\r" + withoutCrLf(line(2)) + "\r", {1, 2}, 1},
         {"CR, LF and CR LF mixed",
          withoutCrLf(line(1)) + "\r" + withoutCrLf(line(2)) + "\n" + line(3) + withoutCrLf(line(4)) + "\r",
@@ -220,7 +223,12 @@ TEST(TripFileReader, EndsAtTheEndOfTheFileOrAtDamage)
         {"21 fields give two points", line(6, "3/4/2013", "1,2,3,4,5"), {6}, 2},
         {"empty third line", two + "\r\n" + line(4), {1, 2}, 1, 3, two.size()},
         {"LF CR makes an empty line", withoutCrLf(line(1)) + "\n\r" + line(2), {1}, 1, 2, one.size() - 1},
-        {"17 fields", one + "2,1,2,3/4/2013,3/4/2013,1,,,0,0,0,0,0,0,0,0,1\r\n" + line(3), {1}, 1, 2, one.size()},
+        {"17 fields",
+         one + "2,1,2,3/4/2013,3/4/2013,1,,,0,0,0,0,0,0,0,0,1\r\n" + line(3),
+         {1},
+         1,
+         2,
+         one.size()},
         {"a line of garbage", two + "#!garbage\x01\xFF\r\n" + line(3), {1, 2}, 1, 3, two.size()},
         {"random bytes", std::string("\x9C\x00\x17\xE2 7;q\x80", 9) + "\x01", {}, 0, 1, 0},
         {"torn last line", two + "3,1,2,3/4/2013 8:15:02 AM,3/4/20", {1, 2}, 1, 3, two.size()},

@@ -178,6 +178,20 @@ protected:
 
     std::vector<Trip> fileTrips() const { return readDataFile(dataFile_).trips; }
 
+    // A log of five hourly drives of three whole sectors each, downloaded: the trips in the file.
+    std::vector<Trip> downloadFiveDrives()
+    {
+        std::vector<GpsData> log;
+        for (int hour = 6; hour < 11; ++hour) {
+            const auto trip = drive(1, Work, hour, 57, static_cast<std::uint32_t>(hour * 1000));
+            log.insert(log.end(), trip.begin(), trip.end());
+        }
+        writeLog({1, 0, 1}, log);
+        plugIn();
+        download();
+        return fileTrips();
+    }
+
     std::filesystem::path folder_;
     std::filesystem::path image_;
     std::filesystem::path dataFile_;
@@ -394,15 +408,7 @@ TEST_F(DownloadWorkerTest, ANotConnectedLoggerLeavesTheStoredTripsAlone)
 
 TEST_F(DownloadWorkerTest, ADamagedLineIsSetAsideAndTheTripsAfterItAreReadAgain)
 {
-    std::vector<GpsData> log;
-    for (int hour = 6; hour < 11; ++hour) {
-        const auto trip = drive(1, Work, hour, 57, static_cast<std::uint32_t>(hour * 1000));
-        log.insert(log.end(), trip.begin(), trip.end());
-    }
-    writeLog({1, 0, 1}, log);
-    plugIn();
-    download();
-    const std::vector<Trip> complete = fileTrips();
+    const std::vector<Trip> complete = downloadFiveDrives();
     ASSERT_EQ(complete.size(), 5u);
 
     // The third line's start time no longer reads as a date.
@@ -603,7 +609,8 @@ TEST_F(DownloadWorkerTest, TheFirstFailedAppendEndsTheWalkAndLeavesNoGap)
     const std::string content = test::readBytes(dataFile_);
     std::filesystem::remove(dataFile_);
     // Room for two and a half long lines.
-    const std::size_t room = content.find("\r\n", content.find("\r\n") + 2) + 2 + tripLine(expected[2]).size() / 2;
+    const std::size_t room =
+        content.find("\r\n", content.find("\r\n") + 2) + 2 + tripLine(expected[2]).size() / 2;
 
     const pid_t child = ::fork();
     ASSERT_GE(child, 0);
@@ -614,9 +621,9 @@ TEST_F(DownloadWorkerTest, TheFirstFailedAppendEndsTheWalkAndLeavesNoGap)
         store_.clear();
         sim().resetRecords();
         const DownloadOutcome outcome = download();
-        const bool stoppedAtTheThird = outcome.end == DownloadOutcome::End::WriteFailure &&
-                                       outcome.tripsAdded == 2 && store_.count() == 2 &&
-                                       outcome.writeStatus.message().find("Unable to write") != std::string::npos;
+        const bool stoppedAtTheThird =
+            outcome.end == DownloadOutcome::End::WriteFailure && outcome.tripsAdded == 2 &&
+            store_.count() == 2 && outcome.writeStatus.message().find("Unable to write") != std::string::npos;
         ::_exit(stoppedAtTheThird ? 0 : 1);
     }
     int status = 0;
@@ -636,15 +643,7 @@ TEST_F(DownloadWorkerTest, TheFirstFailedAppendEndsTheWalkAndLeavesNoGap)
 // is the same trip.
 TEST_F(DownloadWorkerTest, AFullWalkAddsOnlyTheTripsTheFileDoesNotHold)
 {
-    std::vector<GpsData> log;
-    for (int hour = 6; hour < 11; ++hour) {
-        const auto trip = drive(1, Work, hour, 57, static_cast<std::uint32_t>(hour * 1000));
-        log.insert(log.end(), trip.begin(), trip.end());
-    }
-    writeLog({1, 0, 1}, log);
-    plugIn();
-    download();
-    const std::vector<Trip> all = fileTrips();
+    const std::vector<Trip> all = downloadFiveDrives();
     ASSERT_EQ(all.size(), 5u);
     Trip lateStart = all[3];
     lateStart.startPosition.sector = 3;

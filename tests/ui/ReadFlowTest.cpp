@@ -80,7 +80,8 @@ TEST_F(ReadFlowTest, TheFirstReadCopiesTheDataFileToItsBackup)
     std::filesystem::remove(dataFile.string() + ".BAK");
     const DataFileLock other = DataFileLock::acquire(dataFile, DataFileLock::Missing::fail, waiter);
     EXPECT_EQ(readFromDevice(context), ReadOutcome::Loaded);
-    EXPECT_EQ(prompter.texts(Kind::Error), QStringList{QStringLiteral("Error: Unable to rename local data file.")});
+    EXPECT_EQ(prompter.texts(Kind::Error),
+              QStringList{QStringLiteral("Error: Unable to rename local data file.")});
     EXPECT_FALSE(std::filesystem::exists(dataFile.string() + ".BAK"));
     EXPECT_EQ(readBytes(dataFile), "1,1,2,3/4/2013,3/4/2013,1,Main St,,0,0,0,0,0,0,0,0,1,2\r\n");
 }

@@ -210,8 +210,20 @@ TEST_F(SynchronizeFlowTest, AFailedSettingsReadDownloadsIntoNoStrayFile)
     const Case cases[] = {
         {"the read fails", "busy 0/0/0", false, false, false, {unreadable, notDownloaded}, {}},
         {"block 0 erased", "", true, false, false, {noSettings, notDownloaded}, {}},
-        {"the read fails after one that succeeded", "busy 0/0/0", false, true, false, {unreadable}, {"61.dat"}},
-        {"the read fails after a plug-in", "busy 0/0/0", false, true, true, {unreadable, notDownloaded}, {"61.dat"}},
+        {"the read fails after one that succeeded",
+         "busy 0/0/0",
+         false,
+         true,
+         false,
+         {unreadable},
+         {"61.dat"}},
+        {"the read fails after a plug-in",
+         "busy 0/0/0",
+         false,
+         true,
+         true,
+         {unreadable, notDownloaded},
+         {"61.dat"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
