@@ -94,6 +94,7 @@ public:
     QAction* resetAction_ = nullptr;
     QAction* saveAction_ = nullptr;
     QAction* connectAction_ = nullptr;
+    QAction* wholeLogAction_ = nullptr;  // "Download the whole log again"
     QAction* helpAction_ = nullptr;
     SidePanel* sidePanel_ = nullptr;
     QToolButton* sidePanelToggle_ = nullptr;
