@@ -7,6 +7,9 @@
 #include "device/ui/DeviceContext.h"
 #include "device/ui/MainState.h"
 
+#include <cstdint>
+#include <optional>
+
 namespace kilvar {
 
 namespace {
@@ -16,6 +19,21 @@ QString text(const std::string& utf8)
     return QString::fromStdString(utf8);
 }
 
+// The settings record carries the logger's serial number and where its log starts: written to
+// another logger, that logger would take them over and its trips would land in the first one's
+// data file. A logger plugged in again after the read is asked who it is; an erased one takes the
+// record, so that a save after a failed one restores it.
+std::optional<std::uint32_t> otherLoggersSerial(MainState& state)
+{
+    if (!state.connection.isOpen() || state.connectedLogger())
+        return std::nullopt;
+    BasicSettings connected;
+    if (state.connection.readSettings(connected) != result::success || !connected.isValid() ||
+        connected.serialNumber == state.settings.serialNumber)
+        return std::nullopt;
+    return connected.serialNumber;
+}
+
 // The checks before anything is written, in the order the user meets them.
 bool mayWrite(DeviceContext& context, ConfigurationEditors& editors)
 {
@@ -23,6 +41,15 @@ bool mayWrite(DeviceContext& context, ConfigurationEditors& editors)
     Prompter& prompter = context.prompter;
     if (!state.settings.isValid()) {
         prompter.error(QString::fromLatin1(configurationText::inconsistentSettings));
+        return false;
+    }
+    if (const std::optional<std::uint32_t> other = otherLoggersSerial(state)) {
+        prompter.error(
+            QStringLiteral("The logger connected now (Serial No: %1) is not the one whose settings "
+                           "were read (Serial No: %2). Nothing was written. Synchronize to read "
+                           "its settings, then save again.")
+                .arg(*other)
+                .arg(state.settings.serialNumber));
         return false;
     }
     if (!state.settingsLoaded && prompter.warning(QString::fromLatin1(configurationText::overwriteQuestion),

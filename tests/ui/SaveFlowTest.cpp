@@ -263,5 +263,37 @@ TEST_F(SaveFlowTest, SavingAgainAfterAFailedSettingsWriteRestoresTheLogger)
     EXPECT_EQ(imageSector(59, 0)[0], 1);
 }
 
+TEST_F(SaveFlowTest, ALoggerPluggedInAfterTheReadMustBeTheOneRead)
+{
+    struct Case {
+        const char* name;
+        std::uint32_t pluggedSerial;
+        SaveOutcome outcome;
+        QStringList messages;
+    };
+    const Case cases[] = {
+        {"the same logger again", 3141, SaveOutcome::Saved, {savedText}},
+        {"another logger",
+         2718,
+         SaveOutcome::Refused,
+         {QStringLiteral("The logger connected now (Serial No: 2718) is not the one whose settings were read "
+                         "(Serial No: 3141). Nothing was written. Synchronize to read its settings, then "
+                         "save again.")}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        state.connection.close();
+        readSample();
+        state.connection.close();
+        openWithConfiguration(c.pluggedSerial);
+        simLogger().resetRecords();
+        EXPECT_EQ(save(), c.outcome);
+        EXPECT_EQ(prompter.texts(), c.messages);
+        EXPECT_EQ(loggerUntouched(), c.outcome == SaveOutcome::Refused);
+        EXPECT_EQ(imageSector(0, 0).at(1), c.pluggedSerial & 0xFF) << "the logger keeps its serial number";
+        prompter.clear();
+    }
+}
+
 }  // namespace
 }  // namespace kilvar::test
