@@ -1,5 +1,7 @@
 #include "shell/ui/TableCellDelegate.h"
 
+#include "views/ui/DisplayTexts.h"
+
 #include <QDate>
 #include <QDateEdit>
 #include <QKeyEvent>
@@ -9,19 +11,6 @@
 #include <QTimeEdit>
 
 namespace kilvar {
-
-namespace {
-
-// The locale's short date with a four-digit year.
-QString dateFormat()
-{
-    QString format = QLocale().dateFormat(QLocale::ShortFormat);
-    if (!format.contains(QStringLiteral("yyyy")))
-        format.replace(QStringLiteral("yy"), QStringLiteral("yyyy"));
-    return format;
-}
-
-}  // namespace
 
 QWidget* TableCellDelegate::createEditor(QWidget* parent, const QStyleOptionViewItem& option,
                                          const QModelIndex& index) const
@@ -35,7 +24,7 @@ QWidget* TableCellDelegate::createEditor(QWidget* parent, const QStyleOptionView
     } else if (value.typeId() == QMetaType::QDate) {
         auto* date = new QDateEdit(parent);
         date->setCalendarPopup(true);
-        date->setDisplayFormat(dateFormat());
+        date->setDisplayFormat(shortDateFormatWithFullYear(QLocale()));
         editor = date;
     } else {
         editor = QStyledItemDelegate::createEditor(parent, option, index);

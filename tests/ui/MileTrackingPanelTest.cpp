@@ -168,7 +168,7 @@ TEST_F(MileTrackingPanelTest, EditedDatesKeepTheTimeOfDayTheyHad)
 {
     setRows({{*encodeDateTime(2013, 12, 24, 8), *encodeDateTime(2013, 12, 26, 18), "Holidays"}});
     EXPECT_EQ(cell(0, ExceptionDaysModel::StartDate),
-              QLocale().toString(QDate(2013, 12, 24), QLocale::ShortFormat));
+              QLocale().toString(QDate(2013, 12, 24), shortDateFormatWithFullYear(QLocale())));
     EXPECT_EQ(exceptions()->index(0, ExceptionDaysModel::StartDate).data(Qt::ToolTipRole).toString(),
               dateText(*encodeDateTime(2013, 12, 24, 8)))
         << "the time of day shows in the tooltip";

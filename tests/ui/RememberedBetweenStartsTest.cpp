@@ -2,6 +2,7 @@
 // the device profile and the trip comments of a logger across synchronizations, and the CSV export
 // of the listed trips.
 #include "device/ui/MainState.h"
+#include "shell/ui/CarSettingsPanel.h"
 #include "shell/ui/MainWindow.h"
 #include "shell/ui/PreferenceFiles.h"
 #include "shell/ui/WelcomePage.h"
@@ -159,6 +160,20 @@ TEST_F(RememberedBetweenStartsTest, CommentsSurviveTheNextSynchronizeAndAreSaved
     ASSERT_TRUE(window->close());
     EXPECT_TRUE(test::readBytes(appData("13579.cmf")).starts_with("1,\r\n2,client, then depot\r\n"));
     EXPECT_NE(test::readBytes(appData("13579.cfg")).find("Car_0=1. FORD_48210_Mile\r\n"), std::string::npos);
+}
+
+TEST_F(RememberedBetweenStartsTest, ASavedCarIsInTheProfileAtOnce)
+{
+    synchronize();
+    std::filesystem::remove(appData("13579.cfg"));
+    CarSettingsPanel& cars = window->carSettings();
+    cars.addCar();
+    cars.enterCar(QStringLiteral("SAAB"), QStringLiteral("9-3"), {}, QStringLiteral("120"));
+    cars.saveCar();
+    ASSERT_TRUE(prompter.calls().empty()) << prompter.texts().join('|').toStdString();
+    const std::string row = "Car_" + std::to_string(window->state().cars.size() - 1) + "=" +
+                            std::to_string(window->state().cars.back().id) + ". SAAB_0_Mile\r\n";
+    EXPECT_NE(test::readBytes(appData("13579.cfg")).find(row), std::string::npos) << row;
 }
 
 TEST_F(RememberedBetweenStartsTest, ExportWritesTheListedTrips)
