@@ -23,14 +23,14 @@ namespace {
 void openPanel(kilvar::MainWindow& window, std::string_view panel)
 {
     kilvar::readFromDevice(window.context());
+    kilvar::SidePanel& side = window.sidePanel();
     if (panel == "mile-tracking") {
-        kilvar::SidePanel& side = window.sidePanel();
         side.workSchedulePanel_->setVisible(true);
         side.expandOnly(side.workSchedulePanel_);
-        window.openSidePanel();
-        return;
+    } else {
+        side.expandOnly(side.carSettingsPanel_);
     }
-    window.welcomePage_->carSettingsButton_->click();
+    window.openSidePanel();
     if (panel == "car-edit")
         window.carSettings().editOrCancel();
 }
