@@ -35,6 +35,8 @@ struct StartLogData {
 
     // Progress, read by other threads while the walk runs.
     std::atomic<std::uint32_t> sectorsRead{0};
+    // The sectors the walk is expected to read, once the end of the written log is known; 0 before.
+    std::atomic<std::uint32_t> sectorsToRead{0};
     std::atomic<std::uint32_t> tripsAdded{0};
 };
 

@@ -10,7 +10,8 @@ namespace kilvar {
 struct DeviceContext;
 
 // Looking after the logger: reconnect, reset and the low-level format ("Init Device") with its
-// erase loop, run by a timer inside the progress window's modal showing.
+// erase loop, run by a timer inside the progress window's modal showing. The loop owns the logger
+// connection until it ends; it lets the window repaint and take Cancel between blocks.
 class DeviceMaintenance : public QObject {
     Q_OBJECT
 
@@ -22,11 +23,12 @@ public:
     void formatLogger();  // "Init Device": asks, then shows the progress window while the timer erases
     // The timer's one run: erases every block, then ends the progress window's showing.
     void eraseAllBlocks();
-
-    QTimer formatTimer_;
+    // The erase loop is armed and has not run yet.
+    bool formatPending() const { return formatTimer_.isActive(); }
 
 private:
     DeviceContext& context_;
+    QTimer formatTimer_;
 };
 
 }  // namespace kilvar

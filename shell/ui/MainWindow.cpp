@@ -43,6 +43,10 @@ namespace {
 
 constexpr QSize toolIconSize(24, 24);
 
+const char* const saveNotAvailableText =
+    "Saving the settings to the logger is not available in this version, so they were not saved. "
+    "Answer No to close without them.";
+
 // An icon without a picture of the toolbar's size would show smaller than the others and put its
 // caption out of line with theirs.
 QIcon themeIcon(const QStyle* style, const char* name, QStyle::StandardPixmap fallback)
@@ -69,7 +73,7 @@ MainWindow::MainWindow(Options options, QWidget* parent) : QMainWindow(parent)
 {
     setObjectName(QStringLiteral("Form1"));
     setWindowTitle(QString::fromLatin1(titleText));
-    setMinimumSize(760, 520);
+    setMinimumSize(minimumWindowSize);
     resize(1120, 720);
 
     if (options.prompter == nullptr) {
@@ -88,41 +92,34 @@ MainWindow::MainWindow(Options options, QWidget* parent) : QMainWindow(parent)
         DeviceContext{*state_, *prompter_, *activity_, *status_, *progress_, waiter, localCurrentYear, {}});
     maintenance_ = new DeviceMaintenance(*context_, this);
     DownloadManager& store = options.store != nullptr ? *options.store : DownloadManager::instance();
-    synchronize_ = new SynchronizeFlow(*context_, store, this);
+    synchronize_ = new SynchronizeFlow(*context_, store, *this, this);
+    deviceChanges_ = new DeviceChanges(*context_, *synchronize_, this);
 
     buildToolBar();
     buildPages();
     buildCentre();
-    wireTripsView(store);
+    buildTripsView(store);
+    wireCommands();
 
     sidePanelWidth_ = sidePanel_->panelWidth();
-    sidePanel_->carSettingsPanel_->setContentHeight(SidePanel::carPanelHeight);
+    sidePanel_->setCarPanelHeight(SidePanel::carPanelHeight);
     sidePanel_->setPanelWidth(0);
     state_->carAddMode = false;
     pages_->setCurrentWidget(welcomePage_);
 
     monitor_ = options.monitor ? std::move(options.monitor) : std::make_unique<UdevHotPlugMonitor>();
-    connect(monitor_.get(), &HotPlugMonitor::deviceArrived, this, [this] { onDeviceArrival(*context_); });
-    connect(monitor_.get(), &HotPlugMonitor::deviceRemoved, this, [this] { onDeviceRemoval(*context_); });
+    connect(monitor_.get(), &HotPlugMonitor::deviceArrived, deviceChanges_, &DeviceChanges::arrived);
+    connect(monitor_.get(), &HotPlugMonitor::deviceRemoved, deviceChanges_, &DeviceChanges::removed);
     if (!monitor_->start())
         activity_->append(QStringLiteral("Failed to register device notification"));
 
     state_->settings = BasicSettings{};
-
-    SynchronizeFlow::Steps& flow = synchronize_->steps;
-    flow.setDownloadEnabled = [this](bool enabled) { downloadAction_->setEnabled(enabled); };
-    flow.setMainWindowVisible = [this](bool visible) { setVisible(visible); };
-    flow.sidePanelOpen = [this] { return sidePanel_->panelWidth() > 1; };
-    flow.closeSidePanel = [this] { closeSidePanel(); };
-    flow.loadPreferences = [this] {
-        if (steps.loadPreferences)
-            steps.loadPreferences();
-    };
 }
 
 MainWindow::~MainWindow()
 {
     // The flows refer to the state and the pages; they go first.
+    delete deviceChanges_;
     delete tripsView_;
     delete synchronize_;
     delete maintenance_;
@@ -161,10 +158,6 @@ void MainWindow::buildToolBar()
                                 themeIcon(style, "network-wired", QStyle::SP_ComputerIcon));
 
     downloadAction_->setShortcut(QKeySequence::Refresh);
-    connect(downloadAction_, &QAction::triggered, this, [this] { synchronize_->download(); });
-    connect(openAction_, &QAction::triggered, this, &MainWindow::toggleSidePanel);
-    connect(resetAction_, &QAction::triggered, maintenance_, &DeviceMaintenance::resetLogger);
-    connect(connectAction_, &QAction::triggered, maintenance_, &DeviceMaintenance::reconnect);
 }
 
 void MainWindow::buildPages()
@@ -185,45 +178,39 @@ void MainWindow::buildPages()
     pages_->addTab(engineeringPage_, QStringLiteral("TestTab"));
     manufacturingPage_ = emptyPage(QStringLiteral("ManufactureTab"), pages_);
     pages_->addTab(manufacturingPage_, QStringLiteral("Manufacture Settings"));
-
-    connect(welcomePage_->synchronizeButton_, &QPushButton::clicked, this,
-            [this] { synchronize_->downloadFromButton(welcomePage_->synchronizeButton_); });
-    connect(welcomePage_->carSettingsButton_, &QPushButton::clicked, this, &MainWindow::openCarSettings);
-    connect(welcomePage_->mileTrackingButton_, &QPushButton::clicked, this, [this] {
-        if (!state_->connection.isOpen()) {
-            prompter_->information(
-                QStringLiteral("You must be connected to a Kilvar GPS Module before you can change "
-                               "the Device Tracking Settings."));
-            return;
-        }
-        sidePanel_->expandOnly(sidePanel_->workSchedulePanel_);
-        openSidePanel();
-    });
-    connect(welcomePage_->reportSettingsButton_, &QPushButton::clicked, this,
-            &MainWindow::openReportSettings);
 }
 
-// The trips page's handlers live in DetailTripsView; the window gives it its toolbar button, its
-// visibility, its page, the time zone of the grid and the data file of the last download.
-void MainWindow::wireTripsView(DownloadManager& store)
+// The trips page's handlers live in DetailTripsView; the window answers what they ask of it.
+void MainWindow::buildTripsView(DownloadManager& store)
 {
     const QDate today = QDate::currentDate();
-    tripsPage_->startDatePicker_->dateEdit()->setMaximumDate(today);
-    tripsPage_->endDatePicker_->dateEdit()->setMaximumDate(today.addDays(2));
+    tripsPage_->setLatestDates(today, today.addDays(2));
+    tripsView_ = new DetailTripsView(*tripsPage_, store, *prompter_, *progress_, *this, this);
+    connect(engineeringPage_, &EngineeringPage::clearTripsRequested, this,
+            [this] { tripsPage_->model().clear(); });
+}
 
-    tripsView_ = new DetailTripsView(*tripsPage_, store, *prompter_, *progress_, this);
-    DetailTripsView::Steps& trips = tripsView_->steps;
-    trips.setRunEnabled = [this](bool enabled) { runAction_->setEnabled(enabled); };
-    trips.setMainWindowVisible = [this](bool visible) { setVisible(visible); };
-    trips.showTripsPage = [this] { pages_->setCurrentWidget(tripsPage_); };
-    trips.gmtOffsetGridIndex = [this] { return state_->GMTOffsetGrid; };
-    trips.dataFilePath = [this] { return synchronize_->dataFile(); };
-    connect(runAction_, &QAction::triggered, tripsView_, &DetailTripsView::run);
-    connect(welcomePage_->viewTripsButton_, &QPushButton::clicked, tripsView_, &DetailTripsView::viewTrips);
-
-    // "Print..." and "Export..." stay disabled after a download until the report and the CSV export
-    // give them their work (the flow's enableTripButtons step).
-    synchronize_->steps.runTripsView = [this] { tripsView_->run(); };
+// Every command goes through the progress window's guard: while a task runs, none starts.
+void MainWindow::wireCommands()
+{
+    const auto command = [this](auto* sender, auto signal, auto handler) {
+        connect(sender, signal, this, progress_->whenIdle(handler));
+    };
+    command(downloadAction_, &QAction::triggered, [this] { synchronize_->download(); });
+    command(welcomePage_, &WelcomePage::synchronizeClicked, [this] {
+        welcomePage_->setSynchronizeEnabled(false);
+        synchronize_->download();
+        welcomePage_->setSynchronizeEnabled(true);
+    });
+    command(openAction_, &QAction::triggered, [this] { toggleSidePanel(); });
+    command(sidePanelToggle_, &QToolButton::clicked, [this] { toggleSidePanel(); });
+    command(runAction_, &QAction::triggered, [this] { tripsView_->run(); });
+    command(resetAction_, &QAction::triggered, [this] { maintenance_->resetLogger(); });
+    command(connectAction_, &QAction::triggered, [this] { maintenance_->reconnect(); });
+    command(welcomePage_, &WelcomePage::carSettingsClicked, [this] { openCarSettings(); });
+    command(welcomePage_, &WelcomePage::mileTrackingClicked, [this] { openMileTracking(); });
+    command(welcomePage_, &WelcomePage::reportSettingsClicked, [this] { openReportSettings(); });
+    command(welcomePage_, &WelcomePage::viewTripsClicked, [this] { tripsView_->viewTrips(); });
 }
 
 void MainWindow::openReportSettings()
@@ -233,7 +220,7 @@ void MainWindow::openReportSettings()
             "There are no trips uploaded into the software. Please Synchronize first to download data."));
         return;
     }
-    sidePanel_->expandOnly(sidePanel_->reportSettingsPanel_);
+    sidePanel_->expandOnly(SidePanel::Category::reportSettings);
     openSidePanel();
 }
 
@@ -258,15 +245,15 @@ void MainWindow::buildCentre()
     layout->addWidget(pages_, 1);
     setCentralWidget(centre);
 
-    connect(sidePanelToggle_, &QToolButton::clicked, this, &MainWindow::toggleSidePanel);
     connect(sidePanel_, &SidePanel::widthChanged, this, [this](int width) {
         sidePanelToggle_->setArrowType(width >= 2 ? Qt::LeftArrow : Qt::RightArrow);
         updateCategoryPanels();
     });
-    connect(sidePanel_->carSettingsPanel_, &CategoryPanel::expandedChanged, this, [this](bool expanded) {
-        if (!expanded)
-            state_->GMTOffsetReport = state_->GMTOffsetGrid;
-    });
+    connect(sidePanel_, &SidePanel::expandedChanged, this,
+            [this](SidePanel::Category category, bool expanded) {
+                if (category == SidePanel::Category::carSettings && !expanded)
+                    state_->GMTOffsetReport = state_->GMTOffsetGrid;
+            });
 }
 
 void MainWindow::showEvent(QShowEvent* event)
@@ -284,7 +271,7 @@ void MainWindow::onFirstShow()
         std::error_code ignored;
         std::filesystem::create_directories(folder, ignored);
     }
-    sidePanel_->carSettingsPanel_->setContentHeight(SidePanel::carPanelHeight);
+    sidePanel_->setCarPanelHeight(SidePanel::carPanelHeight);
     sidePanel_->collapseAll();
     if (state_->connection.open())
         status_->showConnected();
@@ -299,8 +286,7 @@ void MainWindow::onFirstShow()
     state_->settingsLoaded = false;
     state_->reportCarEndMiles.assign(reportCarRows, CarEndMilesRow{});
     engineeringPage_->setDefaultLogFile();
-    if (steps.loadPreferences)
-        steps.loadPreferences();
+    loadPreferences();
 }
 
 void MainWindow::setPageVisible(QWidget* page, bool visible)
@@ -322,6 +308,8 @@ void MainWindow::openSidePanel()
 
 void MainWindow::closeSidePanel()
 {
+    if (!sidePanel_->isOpen())
+        return;
     sidePanel_->setPanelWidth(0);
     state_->GMTOffsetReport = state_->GMTOffsetGrid;
 }
@@ -337,15 +325,16 @@ void MainWindow::toggleSidePanel()
 // Without a logger the device settings cannot be edited, and the report settings need trips.
 void MainWindow::updateCategoryPanels()
 {
+    using Category = SidePanel::Category;
     const bool connected = state_->connection.isOpen();
-    sidePanel_->workSchedulePanel_->setEnabled(connected);
+    sidePanel_->setCategoryEnabled(Category::mileTracking, connected);
     if (!connected)
-        sidePanel_->carSettingsPanel_->setExpanded(false);
-    sidePanel_->carSettingsPanel_->setEnabled(connected);
+        sidePanel_->collapse(Category::carSettings);
+    sidePanel_->setCategoryEnabled(Category::carSettings, connected);
     const bool report = connected || (tripsPage_ != nullptr && tripsPage_->model().recordCount() > 0);
     if (!report)
-        sidePanel_->reportSettingsPanel_->setExpanded(false);
-    sidePanel_->reportSettingsPanel_->setEnabled(report);
+        sidePanel_->collapse(Category::reportSettings);
+    sidePanel_->setCategoryEnabled(Category::reportSettings, report);
 }
 
 void MainWindow::openCarSettings()
@@ -356,7 +345,19 @@ void MainWindow::openCarSettings()
                            "the Device Car Settings."));
         return;
     }
-    sidePanel_->expandOnly(sidePanel_->carSettingsPanel_);
+    sidePanel_->expandOnly(SidePanel::Category::carSettings);
+    openSidePanel();
+}
+
+void MainWindow::openMileTracking()
+{
+    if (!state_->connection.isOpen()) {
+        prompter_->information(
+            QStringLiteral("You must be connected to a Kilvar GPS Module before you can change "
+                           "the Device Tracking Settings."));
+        return;
+    }
+    sidePanel_->expandOnly(SidePanel::Category::mileTracking);
     openSidePanel();
 }
 
@@ -385,9 +386,9 @@ bool MainWindow::confirmClose()
             case Prompter::Answer::No:
                 return true;
             case Prompter::Answer::Yes:
-                if (steps.saveConfiguration)
-                    steps.saveConfiguration();
-                break;
+                // Closing now would lose the settings the user asked to keep.
+                prompter_->information(QString::fromLatin1(saveNotAvailableText));
+                return false;
             default:
                 return false;
             }
@@ -399,11 +400,74 @@ bool MainWindow::confirmClose()
                        Prompter::Question::YesNo) == Prompter::Answer::Yes;
         }
     }
-    if (steps.writePreferences)
-        steps.writePreferences();
-    if (steps.writeProfile)
-        steps.writeProfile();
+    stepNotAvailable(QStringLiteral("Writing the program preferences and the device profile"));
     return true;
+}
+
+void MainWindow::stepNotAvailable(const QString& step)
+{
+    const QString line = step + QStringLiteral(": not available in this version");
+    activity_->append(line);
+    qWarning("%s", qPrintable(line));
+}
+
+void MainWindow::setSynchronizing(bool running)
+{
+    downloadAction_->setEnabled(!running);
+    setVisible(!running);
+}
+
+void MainWindow::clearCommentMemory()
+{
+    stepNotAvailable(QStringLiteral("The comment dialog"));
+}
+
+void MainWindow::savePreferencesAndProfile()
+{
+    stepNotAvailable(QStringLiteral("Saving the program preferences and the device profile"));
+}
+
+void MainWindow::loadPreferences()
+{
+    stepNotAvailable(QStringLiteral("Loading the program preferences"));
+}
+
+void MainWindow::resetCarEndMiles()
+{
+    stepNotAvailable(QStringLiteral("The report's car end-mileage table"));
+}
+
+// "Print Report...", "Print..." and "Export..." stay disabled until the report and the CSV export
+// give them their work.
+void MainWindow::showDownloadedTrips()
+{
+    stepNotAvailable(QStringLiteral("Loading the device profile and the trip comments"));
+    tripsView_->run();
+}
+
+void MainWindow::setRunEnabled(bool enabled)
+{
+    runAction_->setEnabled(enabled);
+}
+
+void MainWindow::showMainWindow()
+{
+    setVisible(true);
+}
+
+void MainWindow::showTripsPage()
+{
+    pages_->setCurrentWidget(tripsPage_);
+}
+
+int MainWindow::gmtOffsetGridIndex() const
+{
+    return state_->GMTOffsetGrid;
+}
+
+std::filesystem::path MainWindow::tripsDataFile() const
+{
+    return synchronize_->dataFile();
 }
 
 }  // namespace kilvar

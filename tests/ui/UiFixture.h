@@ -9,6 +9,7 @@
 #include "sim/logger/SimLogger.h"
 #include "tests/support/ScriptedPrompter.h"
 #include "tests/support/TempFolder.h"
+#include "tests/support/Widgets.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>

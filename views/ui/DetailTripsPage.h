@@ -2,12 +2,13 @@
 
 #include "views/DetailTrips.h"
 
+#include <QDate>
 #include <QWidget>
 
 #include <cstddef>
 
 class QCheckBox;
-class QHBoxLayout;
+class QLabel;
 class QPushButton;
 class QTableView;
 
@@ -15,16 +16,21 @@ namespace kilvar {
 
 class DetailTripsDelegate;
 class DetailTripsModel;
+class FlowLayout;
 class MapArea;
 class RangeDatePicker;
 
 // The "Detail Trips / Maps" page (MapTab): the tool row, the trips grid and the map view under
-// it. The handlers of its buttons live in DetailTripsView.
+// it. Its buttons say what the user asked for through signals; the handlers live in
+// DetailTripsView.
 class DetailTripsPage : public QWidget {
     Q_OBJECT
 
 public:
     static QString caption() { return QStringLiteral("Detail Trips / Maps"); }
+    // The address columns share the width the other columns leave, down to this many characters
+    // each; below it the grid scrolls sideways.
+    static constexpr int addressColumnCharacters = 34;
 
     explicit DetailTripsPage(QWidget* parent = nullptr);
 
@@ -35,12 +41,46 @@ public:
     TripFilter filter(int gmtOffsetIndex) const;
     // Run's range, both pickers unchecked.
     void setDateRange(const DateRange& range);
+    // The latest dates the start and the end picker accept.
+    void setLatestDates(const QDate& start, const QDate& end);
+
+    void setGridEnabled(bool enabled);
+    void setAddressesEnabled(bool enabled);
+    void setPrintEnabled(bool enabled);
+    void setExportEnabled(bool enabled);
+    // A line shown across an empty grid ("No trips match the filter"); empty for none.
+    void setEmptyGridText(const QString& text);
+    QString emptyGridText() const;
 
     // Map It: opens the link of the record shown in this display row.
     void openMapOfRow(int displayRow);
 
-    QPushButton* printButton_ = nullptr;   // "Print...", work given by the report panel
-    QPushButton* exportButton_ = nullptr;  // "Export...", work given by the CSV export
+signals:
+    void gridClicked();       // "Grid"
+    void addressesClicked();  // "Addresses"
+    void printClicked();      // "Print..."
+    void exportClicked();     // "Export..."
+    void commentClicked();    // "Add/Edit Comment"
+    // The Map It button of a display row.
+    void mapItClicked(int displayRow);
+    // A cell was double-clicked: the comment dialog's way in.
+    void recordDoubleClicked(std::size_t record);
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void buildToolRow(FlowLayout* row);
+    void buildGrid();
+    void fitAddressColumns();
+    void updateRowHeights();
+    void placeEmptyGridText();
+    void startCalendarClosed();
+    void endCalendarClosed();
+    void headerSortChanged(int column, Qt::SortOrder order);
+
+    QPushButton* printButton_ = nullptr;
+    QPushButton* exportButton_ = nullptr;
     RangeDatePicker* startDatePicker_ = nullptr;
     RangeDatePicker* endDatePicker_ = nullptr;
     QCheckBox* personalCheck_ = nullptr;
@@ -49,18 +89,7 @@ public:
     QPushButton* addressesButton_ = nullptr;
     QPushButton* commentButton_ = nullptr;
     QTableView* tripsTable_ = nullptr;
-
-signals:
-    // A cell was double-clicked: the comment dialog's way in.
-    void recordDoubleClicked(std::size_t record);
-
-private:
-    void buildToolRow(QHBoxLayout* row);
-    void buildGrid();
-    void startCalendarClosed();
-    void endCalendarClosed();
-    void headerSortChanged(int column, Qt::SortOrder order);
-
+    QLabel* emptyGridLabel_ = nullptr;
     DetailTripsModel* model_ = nullptr;
     DetailTripsDelegate* delegate_ = nullptr;
     MapArea* mapArea_ = nullptr;
