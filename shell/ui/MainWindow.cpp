@@ -3,15 +3,18 @@
 #include "common/Version.h"
 #include "common/ui/ProgressWindow.h"
 #include "common/ui/QtPrompter.h"
+#include "device/ManufacturingSettings.h"
 #include "device/ui/ActivityList.h"
 #include "device/ui/DeviceContext.h"
 #include "device/ui/DeviceMaintenance.h"
 #include "device/ui/EngineeringPage.h"
 #include "device/ui/MainState.h"
+#include "device/ui/ManufacturingPage.h"
 #include "device/ui/StatusBar.h"
 #include "shell/ui/BuildVersion.h"
 #include "shell/ui/CategoryPanel.h"
 #include "shell/ui/DeviceChange.h"
+#include "shell/ui/HelpWindow.h"
 #include "shell/ui/SidePanel.h"
 #include "shell/ui/UdevHotPlugMonitor.h"
 #include "shell/ui/WelcomePage.h"
@@ -24,9 +27,8 @@
 #include "views/ui/RangeDatePicker.h"
 
 #include <QCloseEvent>
+#include <QCoreApplication>
 #include <QDateEdit>
-#include <QDir>
-#include <QFileInfo>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
@@ -81,6 +83,7 @@ MainWindow::MainWindow(Options options, QWidget* parent) : QMainWindow(parent)
         options.prompter = ownPrompter_.get();
     }
     prompter_ = options.prompter;
+    programFolder_ = QCoreApplication::applicationDirPath().toStdString();
     Waiter& waiter = options.waiter != nullptr ? *options.waiter : realWaiter();
     state_ = std::make_unique<MainState>(waiter);
     activity_ = new ActivityList(this);
@@ -156,8 +159,14 @@ void MainWindow::buildToolBar()
                               themeIcon(style, "system-reboot", QStyle::SP_BrowserReload));
     connectAction_ = addCommand("ConnectButton", QStringLiteral("Connect"), QStringLiteral("Reconnect"),
                                 themeIcon(style, "network-wired", QStyle::SP_ComputerIcon));
+    helpAction_ = addCommand("dxBarButtonHelp", QStringLiteral("Help"), QStringLiteral("Help"),
+                             themeIcon(style, "help-contents", QStyle::SP_DialogHelpButton));
 
     downloadAction_->setShortcut(QKeySequence::Refresh);
+    helpAction_->setShortcut(QKeySequence::HelpContents);
+    // Help starts no task and touches no trips: it stays at hand while a task runs.
+    connect(helpAction_, &QAction::triggered, this,
+            [this] { HelpWindow::showHelp(*prompter_, programFolder_, this); });
 }
 
 void MainWindow::buildPages()
@@ -176,7 +185,8 @@ void MainWindow::buildPages()
     pages_->addTab(detailReportPage_, QStringLiteral("Detail Report"));
     engineeringPage_ = new EngineeringPage(*context_, pages_);
     pages_->addTab(engineeringPage_, QStringLiteral("TestTab"));
-    manufacturingPage_ = emptyPage(QStringLiteral("ManufactureTab"), pages_);
+    manufacturingPage_ = new ManufacturingPage(
+        *context_, *maintenance_, [this] { return setTemplateDefaultCar(); }, systemClock(), pages_);
     pages_->addTab(manufacturingPage_, QStringLiteral("Manufacture Settings"));
 }
 
@@ -276,10 +286,10 @@ void MainWindow::onFirstShow()
     if (state_->connection.open())
         status_->showConnected();
 
-    for (QWidget* page :
-         {summaryReportPage_, detailReportPage_, static_cast<QWidget*>(engineeringPage_), manufacturingPage_})
+    for (QWidget* page : {summaryReportPage_, detailReportPage_, static_cast<QWidget*>(engineeringPage_),
+                          static_cast<QWidget*>(manufacturingPage_)})
         setPageVisible(page, false);
-    if (QFileInfo::exists(QDir::current().filePath(QString::fromLatin1(manufacturingMarker))))
+    if (manufacturingMarkerPresent())
         setPageVisible(manufacturingPage_, true);
     updateTitle();
     state_->settingsModified = false;
@@ -289,9 +299,23 @@ void MainWindow::onFirstShow()
     loadPreferences();
 }
 
+// A hidden page is disabled too: the page control's Ctrl+Tab skips disabled pages only, and would
+// otherwise bring the hidden engineering and manufacturing pages up.
 void MainWindow::setPageVisible(QWidget* page, bool visible)
 {
-    pages_->setTabVisible(pages_->indexOf(page), visible);
+    const int index = pages_->indexOf(page);
+    pages_->setTabVisible(index, visible);
+    pages_->setTabEnabled(index, visible);
+}
+
+bool MainWindow::setTemplateDefaultCar()
+{
+    MainState& state = *state_;
+    state.cars = {Car{1, "CARMAKE1", "CARMODEL1", "", 0, 0}};
+    state.currentCar = 0;
+    state.reportCarEndMiles.assign(reportCarRows, CarEndMilesRow{});
+    state.reportCarEndMiles[0] = CarEndMilesRow{"1. CARMAKE1", "", "Mile"};
+    return true;
 }
 
 void MainWindow::updateTitle()

@@ -7,6 +7,7 @@
 
 #include <QMainWindow>
 
+#include <filesystem>
 #include <memory>
 
 class QAction;
@@ -22,6 +23,7 @@ class DeviceChanges;
 class DeviceMaintenance;
 class DownloadManager;
 class EngineeringPage;
+class ManufacturingPage;
 class ProgressWindow;
 class Prompter;
 class SidePanel;
@@ -38,7 +40,6 @@ class MainWindow : public QMainWindow, private SynchronizeFlow::Host, private De
 
 public:
     static constexpr const char* titleText = "Kilvar Log  - helping millions track their miles ";
-    static constexpr const char* manufacturingMarker = "VORTEK519083BIX640275918366KUMLANT207";
     static constexpr QSize minimumWindowSize{760, 520};
 
     struct Options {
@@ -57,6 +58,8 @@ public:
     // Also the synchronization's step before it empties the store.
     void closeSidePanel() override;
     void toggleSidePanel();
+    // Where the help documents are looked for; the running program's folder unless set.
+    void setProgramFolder(std::filesystem::path folder) { programFolder_ = std::move(folder); }
 
     MainState& state() { return *state_; }
     DeviceContext& context() { return *context_; }
@@ -67,6 +70,7 @@ public:
     SynchronizeFlow& synchronizeFlow() { return *synchronize_; }
     DetailTripsView& tripsView() { return *tripsView_; }
     DetailTripsPage& tripsPage() { return *tripsPage_; }
+    ManufacturingPage& manufacturingPage() { return *manufacturingPage_; }
     SidePanel& sidePanel() { return *sidePanel_; }
     Prompter& prompter() { return *prompter_; }
 
@@ -106,6 +110,9 @@ private:
     bool confirmClose();
     void updateCategoryPanels();
     void setPageVisible(QWidget* page, bool visible);
+    // The template's "3) Set Default Car": one car in place of the list, so that every logger of a
+    // series leaves with that car alone.
+    bool setTemplateDefaultCar();
     // A step whose work a later version brings: it says so in the activity list instead of passing
     // over it without a word.
     void stepNotAvailable(const QString& step);
@@ -122,6 +129,7 @@ private:
     DetailTripsView* tripsView_ = nullptr;
     DeviceChanges* deviceChanges_ = nullptr;
     std::unique_ptr<HotPlugMonitor> monitor_;
+    std::filesystem::path programFolder_;
     bool created_ = false;
     int sidePanelWidth_ = 0;
 
@@ -131,6 +139,7 @@ private:
     QAction* runAction_ = nullptr;
     QAction* resetAction_ = nullptr;
     QAction* connectAction_ = nullptr;
+    QAction* helpAction_ = nullptr;
     SidePanel* sidePanel_ = nullptr;
     QToolButton* sidePanelToggle_ = nullptr;
     QTabWidget* pages_ = nullptr;
@@ -139,7 +148,7 @@ private:
     QWidget* summaryReportPage_ = nullptr;
     QWidget* detailReportPage_ = nullptr;
     EngineeringPage* engineeringPage_ = nullptr;
-    QWidget* manufacturingPage_ = nullptr;
+    ManufacturingPage* manufacturingPage_ = nullptr;
 };
 
 }  // namespace kilvar

@@ -2,6 +2,7 @@
 #include "common/ui/ProgressWindow.h"
 #include "device/ui/ActivityList.h"
 #include "device/ui/MainState.h"
+#include "device/ui/ManufacturingPage.h"
 #include "device/ui/StatusBar.h"
 #include "shell/ui/SidePanel.h"
 #include "shell/ui/WelcomePage.h"
@@ -94,7 +95,7 @@ TEST_F(MainWindowTest, StartsConnectedWithItsTitleAndTheWelcomePage)
     EXPECT_EQ(window->status().panelText(1), QStringLiteral("Serial No:"));
     EXPECT_EQ(currentPage()->objectName(), QStringLiteral("WelcomeTab"));
     auto& pages = widget<QTabWidget>("cxPageControl1");
-    EXPECT_FALSE(pages.isTabVisible(pages.indexOf(&widget<QWidget>("ManufactureTab"))))
+    EXPECT_FALSE(pages.isTabVisible(pages.indexOf(&window->manufacturingPage())))
         << "no marker file in the working directory";
     EXPECT_FALSE(window->sidePanel().isOpen());
     EXPECT_TRUE(std::filesystem::is_directory(GetAppDataFolder()));
@@ -201,6 +202,16 @@ INSTANTIATE_TEST_SUITE_P(
         CloseCase{"ExceptionErrorsYesCloses", true, false, false, true, {A::Yes}, {exceptionErrors}, true},
         CloseCase{"DisconnectedAsksNothing", false, true, true, true, {}, {}, true}),
     [](const ::testing::TestParamInfo<CloseCase>& info) { return std::string(info.param.name); });
+
+TEST_F(MainWindowTest, CtrlTabSkipsTheHiddenPages)
+{
+    auto& pages = widget<QTabWidget>("cxPageControl1");
+    QTest::keyClick(&pages, Qt::Key_Tab, Qt::ControlModifier);
+    EXPECT_EQ(pages.tabText(pages.currentIndex()), QStringLiteral("Detail Trips / Maps"));
+    QTest::keyClick(&pages, Qt::Key_Tab, Qt::ControlModifier);
+    EXPECT_EQ(pages.currentWidget()->objectName(), QStringLiteral("WelcomeTab"))
+        << "neither the reports, the engineering page nor the manufacturing page without its marker file";
+}
 
 TEST_F(MainWindowTest, CarSettingsNeedTheLogger)
 {
