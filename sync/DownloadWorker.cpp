@@ -3,6 +3,7 @@
 #include "device/DeviceConnection.h"
 #include "sync/DataFile.h"
 #include "sync/GpsData.h"
+#include "sync/LogEnd.h"
 #include "sync/TripBuilder.h"
 
 #include <filesystem>
@@ -157,6 +158,8 @@ DownloadOutcome downloadWorker(const std::shared_ptr<StartLogData>& start, Downl
     }
     ++nextTripNumber;
     resume.advance();
+    if (start->countSectorsFirst && !start->cancelRequested)
+        start->sectorsToRead = sectorsToRead(start->connection, resume, start->fullWalk);
 
     // The store first, then the file: a trip the file cannot take is still shown.
     TripBuilder builder(nextTripNumber, [&](const Trip& trip) {

@@ -32,6 +32,9 @@ struct StartLogData {
     std::atomic<bool> cancelRequested{false};
     // Walk to the end of the memory instead of stopping behind the last written sector.
     bool fullWalk = false;
+    // Find the end of the written log before the walk (some 20 reads), so that sectorsToRead tells
+    // how far the walk is.
+    bool countSectorsFirst = false;
 
     // Progress, read by other threads while the walk runs.
     std::atomic<std::uint32_t> sectorsRead{0};

@@ -52,6 +52,7 @@ void SynchronizeFlow::download()
     if (const std::optional<std::filesystem::path> dataFile = chooseDataFile()) {
         dataFile_ = *dataFile;
         const auto start = std::make_shared<StartLogData>(context_.state.connection, *dataFile);
+        start->countSectorsFirst = true;
         if (runWorker(start) == ProgressWindow::ResultCancel) {
             if (unplugged_)
                 context_.prompter.error(QString::fromLatin1(unpluggedMessage));
@@ -120,8 +121,8 @@ int SynchronizeFlow::runWorker(const std::shared_ptr<StartLogData>& start)
     running_ = start;
     unplugged_ = false;
     startFailed_ = false;
-    const QMetaObject::Connection cancel = connect(&progress, &ProgressWindow::cancelled, this,
-                                                   [start] { start->cancelRequested = true; });
+    const QMetaObject::Connection cancel =
+        connect(&progress, &ProgressWindow::cancelled, this, [start] { start->cancelRequested = true; });
     // The count of sectors to read is known once the worker has found the end of the written log.
     QTimer progressTimer;
     progressTimer.setInterval(100);

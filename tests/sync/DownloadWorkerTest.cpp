@@ -159,6 +159,7 @@ protected:
         auto start = std::make_shared<StartLogData>(connection_, dataFile_);
         if (adjust)
             adjust(*start);
+        lastStart_ = start;
         return downloadWorker(start, store_, noWait_);
     }
 
@@ -180,6 +181,7 @@ protected:
     NoWait noWait_;
     DeviceConnection connection_{DeviceConnection::vendorKilvar, DeviceConnection::productLogger, noWait_};
     DownloadManager store_;
+    std::shared_ptr<StartLogData> lastStart_;
 };
 
 TEST_F(DownloadWorkerTest, EmptyDataFileStartsBehindTheFirstSectorWithTripOne)
@@ -292,6 +294,43 @@ TEST_F(DownloadWorkerTest, FullWalkReadsToTheEndOfMemory)
     EXPECT_EQ(outcome.end, DownloadOutcome::End::EndOfMemory);
     EXPECT_EQ(outcome.sectorsRead, 524031u);
     EXPECT_EQ(outcome.tripsAdded, 1u);
+}
+
+// Counting first finds the end of the written log in a few reads; the walk then reads just as
+// many sectors as it said.
+TEST_F(DownloadWorkerTest, CountingFirstTellsHowManySectorsTheWalkReads)
+{
+    struct Case {
+        const char* name;
+        int logSectors;  // written from block 1, page 0, sector 1 on
+        bool fullWalk;
+    };
+    for (const Case& c : {Case{"empty", 0, false}, Case{"twenty sectors", 20, false},
+                          Case{"to the end of block 1", 255, false}, Case{"full walk", 20, true}}) {
+        SCOPED_TRACE(c.name);
+        std::filesystem::remove(image_);
+        std::filesystem::remove(dataFile_);
+        store_.clear();
+        if (c.logSectors > 0)
+            writeLog({1, 0, 1}, drive(1, Work, 8, 19 * c.logSectors));
+        plugIn();
+
+        const DownloadOutcome outcome = download([&](StartLogData& start) {
+            start.countSectorsFirst = true;
+            start.fullWalk = c.fullWalk;
+        });
+
+        const std::uint32_t expected =
+            c.fullWalk ? 524031u : static_cast<std::uint32_t>(c.logSectors) + erasedSectorsAtEndOfLog;
+        EXPECT_EQ(outcome.sectorsRead, expected);
+        EXPECT_EQ(lastStart_->sectorsToRead.load(), expected);
+        // A full walk needs no counting; the other ends are found by halving, not by a walk.
+        if (!c.fullWalk) {
+            EXPECT_LE(sectorsRead().size() - outcome.sectorsRead, 21u);
+        }
+        connection_.close();
+        sim().detach();
+    }
 }
 
 // Faults on the second sector of the log; the first sector holds a trip on its own, the rest of
