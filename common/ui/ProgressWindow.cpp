@@ -17,7 +17,7 @@ namespace {
 // room right of Cancel.
 constexpr int barHeight = 55;
 constexpr int textLeft = 40;
-constexpr int rightRoom = 56;
+constexpr int rightRoom = 40;
 
 QLabel* label(QWidget* parent, const QString& name, const QString& text = {})
 {
@@ -73,8 +73,8 @@ void ProgressWindow::buildLayout()
     current_->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     of_ = label(this, QStringLiteral("LabelOf"));
     total_ = label(this, QStringLiteral("LabelTotalAddresses"));
-    // Room for five digits each, so that the row does not shift while the counter runs.
-    const int digits = fontMetrics().horizontalAdvance(QStringLiteral("00000"));
+    // Room for four digits each, so that the row does not shift while the counter runs.
+    const int digits = fontMetrics().horizontalAdvance(QStringLiteral("0000"));
     current_->setMinimumWidth(digits);
     total_->setMinimumWidth(digits);
     task_->setMinimumWidth(fontMetrics().horizontalAdvance(QStringLiteral("Downloading Trip Data...")));

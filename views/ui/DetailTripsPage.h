@@ -30,7 +30,7 @@ public:
     static QString caption() { return QStringLiteral("Detail Trips / Maps"); }
     // The address columns share the width the other columns leave, down to this many characters
     // each; below it the grid scrolls sideways.
-    static constexpr int addressColumnCharacters = 34;
+    static constexpr int addressColumnCharacters = 40;
 
     explicit DetailTripsPage(QWidget* parent = nullptr);
 
