@@ -92,7 +92,7 @@ MainWindow::MainWindow(Options options, QWidget* parent) : QMainWindow(parent)
     // The progress window is created once, right after the main window, and reused.
     progress_ = new ProgressWindow(this);
     context_ = std::make_unique<DeviceContext>(
-        DeviceContext{*state_, *prompter_, *activity_, *status_, *progress_, waiter, localCurrentYear, {}});
+        DeviceContext{*state_, *prompter_, *activity_, *status_, *progress_, waiter, localCurrentYear});
     maintenance_ = new DeviceMaintenance(*context_, this);
     DownloadManager& store = options.store != nullptr ? *options.store : DownloadManager::instance();
     synchronize_ = new SynchronizeFlow(*context_, store, *this, this);
@@ -454,6 +454,11 @@ void MainWindow::savePreferencesAndProfile()
 void MainWindow::loadPreferences()
 {
     stepNotAvailable(QStringLiteral("Loading the program preferences"));
+}
+
+void MainWindow::showDeviceSettings()
+{
+    stepNotAvailable(QStringLiteral("The car and mile-tracking editors"));
 }
 
 void MainWindow::resetCarEndMiles()

@@ -84,6 +84,7 @@ private:
     void clearCommentMemory() override;
     void savePreferencesAndProfile() override;
     void loadPreferences() override;
+    void showDeviceSettings() override;
     void resetCarEndMiles() override;
     void showDownloadedTrips() override;
     // DetailTripsView::Host

@@ -87,7 +87,8 @@ std::optional<std::filesystem::path> SynchronizeFlow::chooseDataFile()
         context_.status.setConnectionText(QStringLiteral("Connected"));
         host_.loadPreferences();
         resetCarEndMiles();
-        readFromDevice(context_);
+        if (readFromDevice(context_) == ReadOutcome::Loaded)
+            host_.showDeviceSettings();
         return dataFilePath(true, state.settings.serialNumber, {});
     }
 

@@ -31,6 +31,8 @@ public:
         // The program preferences, then the current device profile, before anything changes.
         virtual void savePreferencesAndProfile() = 0;
         virtual void loadPreferences() = 0;
+        // "Read From Device" has loaded the logger's settings: the editors show them.
+        virtual void showDeviceSettings() = 0;
         virtual void closeSidePanel() = 0;
         // The report's car end-mileage table starts empty again.
         virtual void resetCarEndMiles() = 0;

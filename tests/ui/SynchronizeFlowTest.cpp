@@ -28,6 +28,7 @@ protected:
     void clearCommentMemory() override {}
     void savePreferencesAndProfile() override { steps << "save preferences and profile"; }
     void loadPreferences() override { steps << "load preferences"; }
+    void showDeviceSettings() override { steps << "show device settings"; }
     void closeSidePanel() override {}
     void resetCarEndMiles() override {}
     void showDownloadedTrips() override { ++viewRuns; }
@@ -67,7 +68,8 @@ TEST_F(SynchronizeFlowTest, DownloadsTheTripsOfTheLoggerIntoTheStoreAndItsDataFi
     EXPECT_EQ(inFile.trips.size(), store.count());
     EXPECT_EQ(status.panelText(1), QStringLiteral("Serial No: 24681"));
     EXPECT_EQ(progress.task(), QStringLiteral("Downloading Trip Data..."));
-    EXPECT_EQ(steps, (QStringList{"save preferences and profile", "load preferences"}));
+    EXPECT_EQ(steps,
+              (QStringList{"save preferences and profile", "load preferences", "show device settings"}));
     EXPECT_TRUE(state.tripsLoaded);
     EXPECT_EQ(viewRuns, 1);
     EXPECT_EQ(visibility, (std::vector<bool>{false, true}));

@@ -93,7 +93,7 @@ protected:
     ActivityList activity;
     StatusBar status;
     ProgressWindow progress;
-    DeviceContext context{state, prompter, activity, status, progress, waiter, [] { return 2013; }, {}};
+    DeviceContext context{state, prompter, activity, status, progress, waiter, [] { return 2013; }};
 };
 
 }  // namespace kilvar::test
