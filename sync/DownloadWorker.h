@@ -4,6 +4,7 @@
 #include "common/Waiter.h"
 #include "sync/DownloadManager.h"
 
+#include <array>
 #include <atomic>
 #include <cstdint>
 #include <filesystem>
@@ -30,41 +31,62 @@ struct StartLogData {
     // its progress window from here.
     std::function<void()> onEnd;
     std::atomic<bool> cancelRequested{false};
-    // Walk to the end of the memory instead of stopping behind the last written sector.
+    // The first block of the log in the logger's settings ("Start Data Storage Block"): erased
+    // sectors before it are not the end of the log.
+    std::uint32_t startDataBlock = 1;
+    // "Download the whole log again": walk the whole memory from the start position, whatever the
+    // data file holds, and add the trips it does not hold yet.
     bool fullWalk = false;
-    // Find the end of the written log before the walk (some 20 reads), so that sectorsToRead tells
-    // how far the walk is.
-    bool countSectorsFirst = false;
 
     // Progress, read by other threads while the walk runs.
     std::atomic<std::uint32_t> sectorsRead{0};
-    // The sectors the walk is expected to read, once the end of the written log is known; 0 before.
+    // The sectors the walk is expected to read, once a look ahead has found roughly where the
+    // written log ends; 0 while not known.
     std::atomic<std::uint32_t> sectorsToRead{0};
     std::atomic<std::uint32_t> tripsAdded{0};
 };
 
 // What one download did.
 struct DownloadOutcome {
-    enum class End { EndOfMemory, EndOfLog, ReadFailure, Cancelled };
+    // Why the walk ended.
+    enum class End {
+        EndOfMemory,         // the last sector of the memory was read
+        EndOfLog,            // an erased sector with nothing written in the probes after it
+        ReadFailure,         // a sector read failed; lastResult says how
+        Cancelled,           // the user cancelled
+        WriteFailure,        // a trip could not be appended (writeStatus): the walk ends at the first,
+                             // so the file holds no gap and the next download resumes after its last trip
+        DataFileInUse,       // another Kilvar program holds the data file: nothing was read or written
+        DataFileUnreadable,  // the data file could not be opened or read to its end (loadStatus)
+    };
 
     End end = End::EndOfMemory;
     int lastResult = 0;  // result code of the last sector read
     std::uint32_t tripsLoaded = 0;
     std::uint32_t tripsAdded = 0;
-    std::uint32_t sectorsRead = 0;
+    std::uint32_t sectorsRead = 0;  // sector reads from the logger, the looks ahead included
     Status loadStatus = Status::success();   // reading the stored trips
     Status writeStatus = Status::success();  // appending new trips to the data file
 };
 
-// Erased sectors in a row after which the walk takes the log as ended: two blocks, so that a bad
-// block that reads erased inside the log does not end it.
-inline constexpr std::uint32_t erasedSectorsAtEndOfLog = 512;
+// At an erased sector inside the log the walk looks this far ahead, a few sectors at growing
+// distances up to two blocks: when none of them is written the log has ended. A bad block that
+// reads erased, or a few sectors the logger skipped, are shorter and are walked through.
+inline constexpr std::array<std::uint32_t, 6> endOfLogProbes{2, 16, 128, 256, 384, 512};
+inline constexpr std::uint32_t erasedSectorsAtEndOfLog = endOfLogProbes.back();
+// The reads that tell the log has ended: its first erased sector and the probes after it.
+inline constexpr std::uint32_t endOfLogReads = 1 + endOfLogProbes.size();
+// Sectors walked before the walk looks ahead for the end of the written log, so that the progress
+// window can show how far it is; a short walk is over before.
+inline constexpr std::uint32_t sectorsBeforeLookAhead = 256;
 // Reads of a sector whose data-good byte stays bad before the walk gives up.
 inline constexpr std::uint32_t badSectorRepeats = 512;
 inline constexpr double minimumStoredTripMiles = 0.49;
 
-// Loads the trips of the data file into the store, then walks the logger's log from the sector
-// after the last stored trip, storing and appending every accepted trip. Runs on its own thread.
+// Under the data file's lock: loads the trips of the data file into the store (setting a damaged
+// file right first), then walks the logger's log from the last stored trip's end on, appending
+// every accepted trip the file does not hold yet to the file and then to the store. Runs on its
+// own thread; the lock is let go before onEnd is called.
 DownloadOutcome downloadWorker(const std::shared_ptr<StartLogData>& start, DownloadManager& store,
                                Waiter& waiter = realWaiter());
 

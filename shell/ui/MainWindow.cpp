@@ -15,16 +15,22 @@
 #include "shell/ui/CategoryPanel.h"
 #include "shell/ui/DeviceChange.h"
 #include "shell/ui/HelpWindow.h"
+#include "shell/ui/PreferenceFiles.h"
 #include "shell/ui/SidePanel.h"
 #include "shell/ui/UdevHotPlugMonitor.h"
 #include "shell/ui/WelcomePage.h"
 #include "sync/AppDataFolder.h"
 #include "sync/DownloadManager.h"
 #include "sync/ui/SynchronizeFlow.h"
+#include "views/CommentFile.h"
+#include "views/ui/CommentDialog.h"
+#include "views/ui/CsvExportFlow.h"
 #include "views/ui/DetailTripsModel.h"
 #include "views/ui/DetailTripsPage.h"
 #include "views/ui/DetailTripsView.h"
+#include "views/ui/EditTripOptionsDialog.h"
 #include "views/ui/RangeDatePicker.h"
+#include "views/ui/TripComments.h"
 
 #include <QCloseEvent>
 #include <QCoreApplication>
@@ -48,6 +54,17 @@ constexpr QSize toolIconSize(24, 24);
 const char* const saveNotAvailableText =
     "Saving the settings to the logger is not available in this version, so they were not saved. "
     "Answer No to close without them.";
+
+// The logger's settings can be changed only with the logger; without it the user is told so.
+bool loggerConnected(const MainState& state, Prompter& prompter, const char* settings)
+{
+    if (state.connection.isOpen())
+        return true;
+    prompter.information(QStringLiteral("You must be connected to a Kilvar GPS Module before you can change the "
+                                        "Device %1 Settings.")
+                             .arg(QLatin1String(settings)));
+    return false;
+}
 
 // An icon without a picture of the toolbar's size would show smaller than the others and put its
 // caption out of line with theirs.
@@ -91,6 +108,9 @@ MainWindow::MainWindow(Options options, QWidget* parent) : QMainWindow(parent)
     setStatusBar(status_);
     // The progress window is created once, right after the main window, and reused.
     progress_ = new ProgressWindow(this);
+    // So are the trips edit options and the comment dialogs, after it.
+    editTripOptions_ = new EditTripOptionsDialog(this);
+    commentDialog_ = new CommentDialog(this);
     context_ = std::make_unique<DeviceContext>(
         DeviceContext{*state_, *prompter_, *activity_, *status_, *progress_, waiter, localCurrentYear});
     maintenance_ = new DeviceMaintenance(*context_, this);
@@ -102,6 +122,8 @@ MainWindow::MainWindow(Options options, QWidget* parent) : QMainWindow(parent)
     buildPages();
     buildCentre();
     buildTripsView(store);
+    wireComments(store);
+    preferences_ = std::make_unique<PreferenceFiles>(*this, *comments_);
     wireCommands();
 
     sidePanelWidth_ = sidePanel_->panelWidth();
@@ -159,10 +181,14 @@ void MainWindow::buildToolBar()
                               themeIcon(style, "system-reboot", QStyle::SP_BrowserReload));
     connectAction_ = addCommand("ConnectButton", QStringLiteral("Connect"), QStringLiteral("Reconnect"),
                                 themeIcon(style, "network-wired", QStyle::SP_ComputerIcon));
+    wholeLogAction_ = addCommand("WholeLogButton", QStringLiteral("Whole Log"),
+                                 QStringLiteral("Download the whole log again"),
+                                 themeIcon(style, "emblem-synchronizing", QStyle::SP_MediaSkipBackward));
     helpAction_ = addCommand("dxBarButtonHelp", QStringLiteral("Help"), QStringLiteral("Help"),
                              themeIcon(style, "help-contents", QStyle::SP_DialogHelpButton));
 
     downloadAction_->setShortcut(QKeySequence::Refresh);
+    wholeLogAction_->setShortcut(QKeySequence(Qt::SHIFT | Qt::Key_F5));
     helpAction_->setShortcut(QKeySequence::HelpContents);
     // Help starts no task and touches no trips: it stays at hand while a task runs.
     connect(helpAction_, &QAction::triggered, this,
@@ -221,6 +247,39 @@ void MainWindow::wireCommands()
     command(welcomePage_, &WelcomePage::mileTrackingClicked, [this] { openMileTracking(); });
     command(welcomePage_, &WelcomePage::reportSettingsClicked, [this] { openReportSettings(); });
     command(welcomePage_, &WelcomePage::viewTripsClicked, [this] { tripsView_->viewTrips(); });
+    command(wholeLogAction_, &QAction::triggered, [this] { maintenance_->downloadWholeLog(); });
+    // Confirmed inside the guarded command above: no task runs yet.
+    connect(maintenance_, &DeviceMaintenance::wholeLogConfirmed, this,
+            [this] { synchronize_->downloadWholeLog(); });
+    command(tripsPage_, &DetailTripsPage::exportClicked,
+            [this] { exportListedTrips(tripsPage_->model(), *prompter_, GetAppDataFolder()); });
+    command(tripsPage_, &DetailTripsPage::editTripsClicked, [this] { chooseEditColumns(); });
+    command(tripsPage_, &DetailTripsPage::commentClicked, [this] { comments_->editFocusedTrip(); });
+    connect(tripsPage_, &DetailTripsPage::recordDoubleClicked, this, [this](std::size_t record) {
+        if (!progress_->isBusy())
+            comments_->editRecord(record);
+    });
+}
+
+// Add/Edit Comment and the double click on a row.
+void MainWindow::wireComments(DownloadManager& store)
+{
+    comments_ = new TripComments(*tripsPage_, store, *prompter_, *commentDialog_, this);
+}
+
+void MainWindow::chooseEditColumns()
+{
+    switch (editTripOptions_->choose()) {
+    case EditTripOptionsDialog::DeleteTrips:
+        tripsPage_->showEditColumns(false, true);
+        break;
+    case EditTripOptionsDialog::EditCarId:
+        tripsPage_->showEditColumns(true, false);
+        break;
+    default:
+        tripsPage_->showEditColumns(false, false);
+        break;
+    }
 }
 
 void MainWindow::openReportSettings()
@@ -296,7 +355,7 @@ void MainWindow::onFirstShow()
     state_->settingsLoaded = false;
     state_->reportCarEndMiles.assign(reportCarRows, CarEndMilesRow{});
     engineeringPage_->setDefaultLogFile();
-    loadPreferences();
+    preferences_->loadProgramPreferences(true);
 }
 
 // A hidden page is disabled too: the page control's Ctrl+Tab skips disabled pages only, and would
@@ -363,24 +422,16 @@ void MainWindow::updateCategoryPanels()
 
 void MainWindow::openCarSettings()
 {
-    if (!state_->connection.isOpen()) {
-        prompter_->information(
-            QStringLiteral("You must be connected to a Kilvar GPS Module before you can change "
-                           "the Device Car Settings."));
+    if (!loggerConnected(*state_, *prompter_, "Car"))
         return;
-    }
     sidePanel_->expandOnly(SidePanel::Category::carSettings);
     openSidePanel();
 }
 
 void MainWindow::openMileTracking()
 {
-    if (!state_->connection.isOpen()) {
-        prompter_->information(
-            QStringLiteral("You must be connected to a Kilvar GPS Module before you can change "
-                           "the Device Tracking Settings."));
+    if (!loggerConnected(*state_, *prompter_, "Tracking"))
         return;
-    }
     sidePanel_->expandOnly(SidePanel::Category::mileTracking);
     openSidePanel();
 }
@@ -424,7 +475,8 @@ bool MainWindow::confirmClose()
                        Prompter::Question::YesNo) == Prompter::Answer::Yes;
         }
     }
-    stepNotAvailable(QStringLiteral("Writing the program preferences and the device profile"));
+    preferences_->saveProgramPreferences();
+    preferences_->saveDeviceProfile();
     return true;
 }
 
@@ -438,22 +490,26 @@ void MainWindow::stepNotAvailable(const QString& step)
 void MainWindow::setSynchronizing(bool running)
 {
     downloadAction_->setEnabled(!running);
+    wholeLogAction_->setEnabled(!running);
     setVisible(!running);
 }
 
 void MainWindow::clearCommentMemory()
 {
-    stepNotAvailable(QStringLiteral("The comment dialog"));
+    comments_->memory().clear();
 }
 
+// The store is emptied next: its trips no longer go with their comment file.
 void MainWindow::savePreferencesAndProfile()
 {
-    stepNotAvailable(QStringLiteral("Saving the program preferences and the device profile"));
+    preferences_->saveProgramPreferences();
+    preferences_->saveDeviceProfile();
+    comments_->forgetCommentFile();
 }
 
 void MainWindow::loadPreferences()
 {
-    stepNotAvailable(QStringLiteral("Loading the program preferences"));
+    preferences_->loadProgramPreferences();
 }
 
 void MainWindow::showDeviceSettings()
@@ -466,11 +522,13 @@ void MainWindow::resetCarEndMiles()
     stepNotAvailable(QStringLiteral("The report's car end-mileage table"));
 }
 
-// "Print Report...", "Print..." and "Export..." stay disabled until the report and the CSV export
-// give them their work.
+// "Print Report..." and "Print..." stay disabled until the reports give them their work.
 void MainWindow::showDownloadedTrips()
 {
-    stepNotAvailable(QStringLiteral("Loading the device profile and the trip comments"));
+    preferences_->loadDeviceProfile();
+    comments_->loadComments(commentFilePath(GetAppDataFolder(), state_->serialText));
+    tripsPage_->setExportEnabled(true);
+    tripsPage_->setCommentEnabled(true);
     tripsView_->run();
 }
 

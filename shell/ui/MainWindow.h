@@ -18,16 +18,20 @@ class QToolButton;
 namespace kilvar {
 
 class ActivityList;
+class CommentDialog;
 class DetailTripsPage;
 class DeviceChanges;
 class DeviceMaintenance;
 class DownloadManager;
+class EditTripOptionsDialog;
 class EngineeringPage;
 class ManufacturingPage;
+class PreferenceFiles;
 class ProgressWindow;
 class Prompter;
 class SidePanel;
 class StatusBar;
+class TripComments;
 class WelcomePage;
 struct DeviceContext;
 struct MainState;
@@ -73,6 +77,11 @@ public:
     ManufacturingPage& manufacturingPage() { return *manufacturingPage_; }
     SidePanel& sidePanel() { return *sidePanel_; }
     Prompter& prompter() { return *prompter_; }
+    // The program preferences and the device profile: saved on a car's save, read by the reports.
+    PreferenceFiles& preferences() { return *preferences_; }
+    TripComments& comments() { return *comments_; }
+    CommentDialog& commentDialog() { return *commentDialog_; }
+    EditTripOptionsDialog& editTripOptions() { return *editTripOptions_; }
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -99,6 +108,9 @@ private:
     void buildCentre();
     void buildTripsView(DownloadManager& store);
     void wireCommands();
+    void wireComments(DownloadManager& store);
+    // "Edit Trips": the grid's edit column that "Trips Edit Options" chooses.
+    void chooseEditColumns();
     // "Open Print Report Settings", "Car Settings", "Mile Tracking Settings": the side panel with
     // that category expanded.
     void openReportSettings();
@@ -129,6 +141,10 @@ private:
     SynchronizeFlow* synchronize_ = nullptr;
     DetailTripsView* tripsView_ = nullptr;
     DeviceChanges* deviceChanges_ = nullptr;
+    EditTripOptionsDialog* editTripOptions_ = nullptr;
+    CommentDialog* commentDialog_ = nullptr;
+    TripComments* comments_ = nullptr;
+    std::unique_ptr<PreferenceFiles> preferences_;
     std::unique_ptr<HotPlugMonitor> monitor_;
     std::filesystem::path programFolder_;
     bool created_ = false;
@@ -140,6 +156,7 @@ private:
     QAction* runAction_ = nullptr;
     QAction* resetAction_ = nullptr;
     QAction* connectAction_ = nullptr;
+    QAction* wholeLogAction_ = nullptr;  // "Download the whole log again"
     QAction* helpAction_ = nullptr;
     SidePanel* sidePanel_ = nullptr;
     QToolButton* sidePanelToggle_ = nullptr;

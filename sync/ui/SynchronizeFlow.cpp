@@ -2,6 +2,7 @@
 
 #include "common/ui/ProgressWindow.h"
 #include "common/ui/Prompter.h"
+#include "device/DeviceConnection.h"
 #include "device/ui/DeviceContext.h"
 #include "device/ui/MainState.h"
 #include "device/ui/ReadFlow.h"
@@ -11,11 +12,24 @@
 
 #include <QTimer>
 
+#include <algorithm>
 #include <system_error>
 
 namespace kilvar {
 
+// Where the trips go: the data file and, with a logger, the block its log starts at.
+struct SynchronizeFlow::Target {
+    std::filesystem::path dataFile;
+    std::uint32_t startDataBlock = 1;
+};
+
 namespace {
+
+// A failed settings read leaves no serial number to name the data file: downloading into a file
+// named after a record of zeros would hide the trips from the logger's own file.
+const QString settingsUnreadText =
+    QStringLiteral("The logger's settings could not be read, so its trips were not downloaded. Unplug the "
+                   "logger, plug it in again and synchronize once more.");
 
 // The characters after the last separator and before the last ".".
 QString baseNameOf(const QString& path)
@@ -43,16 +57,27 @@ SynchronizeFlow::~SynchronizeFlow()
 
 void SynchronizeFlow::download()
 {
+    runDownload(false);
+}
+
+void SynchronizeFlow::downloadWholeLog()
+{
+    runDownload(true);
+}
+
+void SynchronizeFlow::runDownload(bool wholeLog)
+{
     host_.setSynchronizing(true);
     host_.clearCommentMemory();
     host_.savePreferencesAndProfile();
     host_.closeSidePanel();
     store_.clear();
 
-    if (const std::optional<std::filesystem::path> dataFile = chooseDataFile()) {
-        dataFile_ = *dataFile;
-        const auto start = std::make_shared<StartLogData>(context_.state.connection, *dataFile);
-        start->countSectorsFirst = true;
+    if (const std::optional<Target> target = chooseTarget(wholeLog)) {
+        dataFile_ = target->dataFile;
+        const auto start = std::make_shared<StartLogData>(context_.state.connection, target->dataFile);
+        start->startDataBlock = target->startDataBlock;
+        start->fullWalk = wholeLog;
         if (runWorker(start) == ProgressWindow::ResultCancel) {
             if (unplugged_)
                 context_.prompter.error(QString::fromLatin1(unpluggedMessage));
@@ -75,8 +100,8 @@ void SynchronizeFlow::loggerUnplugged()
 }
 
 // The logger's data file after reading its settings, or a local data file the user picks; none
-// when the user declines.
-std::optional<std::filesystem::path> SynchronizeFlow::chooseDataFile()
+// when the user declines or the logger's settings could not be read.
+std::optional<SynchronizeFlow::Target> SynchronizeFlow::chooseTarget(bool wholeLog)
 {
     MainState& state = context_.state;
     auto resetCarEndMiles = [&] {
@@ -89,12 +114,19 @@ std::optional<std::filesystem::path> SynchronizeFlow::chooseDataFile()
         resetCarEndMiles();
         if (readFromDevice(context_) == ReadOutcome::Loaded)
             host_.showDeviceSettings();
-        return dataFilePath(true, state.settings.serialNumber, {});
+        const std::optional<LoggerRead> logger = state.connectedLogger();
+        if (!logger) {
+            context_.prompter.error(settingsUnreadText);
+            return std::nullopt;
+        }
+        return Target{dataFilePath(true, logger->serialNumber, {}), logger->startDataBlock};
     }
 
     context_.prompter.information(QStringLiteral("Device not connected."));
     context_.status.setConnectionText(QStringLiteral("Disconnected"));
     context_.status.setSerialText(QStringLiteral("Serial No:"));
+    if (wholeLog)
+        return std::nullopt;
     if (context_.prompter.warning(QStringLiteral("Would you like to open a local data file?"),
                                   Prompter::Question::YesNo) != Prompter::Answer::Yes)
         return std::nullopt;
@@ -109,7 +141,7 @@ std::optional<std::filesystem::path> SynchronizeFlow::chooseDataFile()
     context_.status.setSerialText(QStringLiteral("Serial No: ") + QString::fromStdString(state.serialText));
     host_.loadPreferences();
     resetCarEndMiles();
-    return dataFilePath(false, 0, state.localDataFileName);
+    return Target{dataFilePath(false, 0, state.localDataFileName)};
 }
 
 // The worker owns the logger connection until it has ended: the progress window stays up, also
@@ -118,16 +150,24 @@ int SynchronizeFlow::runWorker(const std::shared_ptr<StartLogData>& start)
 {
     ProgressWindow& progress = context_.progress;
     progress.clearLabels();
-    progress.setTask(QStringLiteral("Downloading Trip Data..."));
+    if (start->fullWalk) {
+        progress.setTask(QStringLiteral("Reading the Whole Log..."));
+        progress.setAdvice(
+            QStringLiteral("Every block of the logger's memory is read; this may take up to half an hour."));
+    } else {
+        progress.setTask(QStringLiteral("Downloading Trip Data..."));
+    }
     running_ = start;
     unplugged_ = false;
     startFailed_ = false;
     const QMetaObject::Connection cancel =
         connect(&progress, &ProgressWindow::cancelled, this, [start] { start->cancelRequested = true; });
-    // The count of sectors to read is known once the worker has found the end of the written log.
+    // The whole memory is counted in blocks; a download's bar fills as far as the end of the written
+    // log is known.
     QTimer progressTimer;
     progressTimer.setInterval(100);
     connect(&progressTimer, &QTimer::timeout, this, [this, start] { showProgress(*start); });
+    showProgress(*start);
     progressTimer.start();
     const int result = progress.showModal([this, start] { startWorker(start); });
     disconnect(cancel);
@@ -164,9 +204,17 @@ void SynchronizeFlow::workerFinished(const DownloadOutcome& outcome)
 
 void SynchronizeFlow::showProgress(const StartLogData& start)
 {
+    ProgressWindow& progress = context_.progress;
+    const std::uint32_t read = start.sectorsRead.load();
+    if (start.fullWalk) {
+        const int blocks = blockCount - start.startBlock;
+        const int block = std::min(1 + static_cast<int>(read / (pagesPerBlock * sectorsPerPage)), blocks);
+        progress.setCounter(QString::number(block), QStringLiteral("of"), QString::number(blocks));
+        progress.setProgress(block, blocks);
+        return;
+    }
     const std::uint32_t total = start.sectorsToRead.load();
-    if (total > 0)
-        context_.progress.setProgress(start.sectorsRead.load(), total);
+    progress.setProgress(std::min(read, total), total);
 }
 
 // A damaged data file or one the new trips could not be written to is told, not passed over: the

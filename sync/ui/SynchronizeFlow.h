@@ -58,6 +58,10 @@ public:
     void download();
     // The logger was pulled out: a running download stops before its next sector.
     void loggerUnplugged();
+    // "Download the whole log again": the download over the logger's whole memory, adding only the
+    // trips its data file does not hold yet; the progress window counts the blocks. Needs the
+    // logger.
+    void downloadWholeLog();
 
     bool workerRunning() const { return worker_.joinable(); }
     // What the last worker that ended did.
@@ -70,7 +74,10 @@ signals:
     void workerEnded();
 
 private:
-    std::optional<std::filesystem::path> chooseDataFile();
+    struct Target;
+
+    void runDownload(bool wholeLog);
+    std::optional<Target> chooseTarget(bool wholeLog);
     // Runs the worker behind the progress window until it has ended; the window's result.
     int runWorker(const std::shared_ptr<StartLogData>& start);
     void startWorker(const std::shared_ptr<StartLogData>& start);

@@ -10,7 +10,11 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
+#include <sys/wait.h>
 #include <unistd.h>
+
+#include <csignal>
 
 #include <atomic>
 #include <chrono>
@@ -129,6 +133,13 @@ protected:
         }
     }
 
+    static SectorAddress addressAfter(SectorAddress address, std::uint32_t sectors)
+    {
+        for (std::uint32_t i = 0; i < sectors; ++i)
+            address = next(address);
+        return address;
+    }
+
     static SectorAddress next(SectorAddress address)
     {
         if (++address.sector == sectorsPerPage) {
@@ -175,6 +186,20 @@ protected:
 
     std::vector<Trip> fileTrips() const { return readDataFile(dataFile_).trips; }
 
+    // A log of five hourly drives of three whole sectors each, downloaded: the trips in the file.
+    std::vector<Trip> downloadFiveDrives()
+    {
+        std::vector<GpsData> log;
+        for (int hour = 6; hour < 11; ++hour) {
+            const auto trip = drive(1, Work, hour, 57, static_cast<std::uint32_t>(hour * 1000));
+            log.insert(log.end(), trip.begin(), trip.end());
+        }
+        writeLog({1, 0, 1}, log);
+        plugIn();
+        download();
+        return fileTrips();
+    }
+
     std::filesystem::path folder_;
     std::filesystem::path image_;
     std::filesystem::path dataFile_;
@@ -210,7 +235,7 @@ TEST_F(DownloadWorkerTest, StoredTripsAreRenumberedShortOnesDroppedAndTheWalkRes
     const DownloadOutcome outcome = download();
 
     EXPECT_EQ(outcome.tripsLoaded, 2u);
-    EXPECT_EQ(sectorsRead().front(), (SectorAddress{1, 1, 0}));
+    EXPECT_EQ(sectorsRead().front(), (SectorAddress{1, 0, 3}));
     const std::vector<Trip> trips = store_.snapshot();
     ASSERT_EQ(trips.size(), 3u);
     EXPECT_EQ(trips[0].id, 1);
@@ -231,11 +256,13 @@ TEST_F(DownloadWorkerTest, ResumePointFollowsTheLastStoredTripsEnd)
         LogPosition end;
         std::optional<SectorAddress> firstRead;
     };
+    // The sector where the last stored trip ended is read again: the records after its last one
+    // may belong to the next trip.
     const Case cases[] = {
-        {{12, 63, 3, 1}, SectorAddress{13, 0, 0}},
-        {{12, 7, 1, 1}, SectorAddress{12, 7, 2}},
-        {{2047, 63, 2, 1}, SectorAddress{2047, 63, 3}},
-        {{2047, 63, 3, 1}, std::nullopt},
+        {{12, 63, 3, 1}, SectorAddress{12, 63, 3}},
+        {{12, 7, 1, 1}, SectorAddress{12, 7, 1}},
+        {{2047, 63, 3, 1}, SectorAddress{2047, 63, 3}},
+        {{2048, 0, 0, 1}, std::nullopt},
     };
     plugIn();
     for (const Case& c : cases) {
@@ -258,7 +285,7 @@ TEST_F(DownloadWorkerTest, ResumePointFollowsTheLastStoredTripsEnd)
     }
 }
 
-TEST_F(DownloadWorkerTest, TheWalkEndsTwoErasedBlocksBehindTheWrittenLog)
+TEST_F(DownloadWorkerTest, TheWalkEndsWhenNothingIsWrittenWithinTwoBlocksBehindTheLog)
 {
     const std::vector<GpsData> log = drive(1, Work, 8, 19 * 20);  // 20 sectors
     writeLog({1, 0, 1}, log);
@@ -267,21 +294,39 @@ TEST_F(DownloadWorkerTest, TheWalkEndsTwoErasedBlocksBehindTheWrittenLog)
     const DownloadOutcome outcome = download();
 
     EXPECT_EQ(outcome.end, DownloadOutcome::End::EndOfLog);
-    EXPECT_EQ(outcome.sectorsRead, 20u + erasedSectorsAtEndOfLog);
+    EXPECT_EQ(outcome.sectorsRead, 20u + endOfLogReads);
+    EXPECT_EQ(sectorsRead().size(), outcome.sectorsRead);
+    EXPECT_EQ(sectorsRead().back(), (SectorAddress{3, 5, 1}))
+        << "the last look is two blocks behind the first erased sector, 1/5/1";
     EXPECT_EQ(outcome.tripsAdded, 1u);
 }
 
+// A stretch of erased sectors inside the log, shorter than the look ahead (a bad block reads
+// erased, the logger skipped a few sectors), is walked through to the trips behind it.
 TEST_F(DownloadWorkerTest, AnErasedStretchShorterThanTwoBlocksInsideTheLogDoesNotEndIt)
 {
-    writeLog({1, 0, 1}, drive(1, Work, 8, 40));
-    // 511 erased sectors after the first drive's 3 sectors (1/0/1 to 1/0/3), then a second drive.
-    writeLog({3, 0, 3}, drive(2, Personal, 12, 40, 500));
-    plugIn();
+    struct Case {
+        const char* name;
+        std::uint32_t erased;  // sectors behind the first drive's 3 (1/0/1 to 1/0/3)
+    };
+    for (const Case& c : {Case{"one sector", 1}, Case{"a hundred sectors", 100},
+                          Case{"the rest of block 1 and a bad block 2", 256 - 4 + 256}, Case{"two blocks less one", 511}}) {
+        SCOPED_TRACE(c.name);
+        std::filesystem::remove(image_);
+        std::filesystem::remove(dataFile_);
+        store_.clear();
+        writeLog({1, 0, 1}, drive(1, Work, 8, 40));
+        writeLog(addressAfter({1, 0, 3}, c.erased + 1), drive(2, Personal, 12, 19 * 200, 5000));
+        plugIn();
 
-    const DownloadOutcome outcome = download();
+        const DownloadOutcome outcome = download();
 
-    EXPECT_EQ(outcome.tripsAdded, 2u);
-    EXPECT_EQ(outcome.end, DownloadOutcome::End::EndOfLog);
+        EXPECT_EQ(outcome.tripsAdded, 2u);
+        EXPECT_EQ(outcome.end, DownloadOutcome::End::EndOfLog);
+        EXPECT_LE(outcome.sectorsRead, 3u + c.erased + 201u + 8u);
+        connection_.close();
+        sim().detach();
+    }
 }
 
 TEST_F(DownloadWorkerTest, FullWalkReadsToTheEndOfMemory)
@@ -296,41 +341,56 @@ TEST_F(DownloadWorkerTest, FullWalkReadsToTheEndOfMemory)
     EXPECT_EQ(outcome.tripsAdded, 1u);
 }
 
-// Counting first finds the end of the written log in a few reads; the walk then reads just as
-// many sectors as it said.
-TEST_F(DownloadWorkerTest, CountingFirstTellsHowManySectorsTheWalkReads)
+// The walk reads the written log, the first erased sector and a few looks ahead, no more; a long
+// walk learns early roughly how many sectors it reads, for the progress window. Downloading again
+// with nothing new reads the last trip's sector and the looks behind it.
+TEST_F(DownloadWorkerTest, ReadsTheWrittenLogAndAtMostEightSectorsMore)
 {
     struct Case {
         const char* name;
-        int logSectors;  // written from block 1, page 0, sector 1 on
-        bool fullWalk;
+        std::uint32_t logSectors;  // written from block 1, page 0, sector 1 on
     };
-    for (const Case& c : {Case{"empty", 0, false}, Case{"twenty sectors", 20, false},
-                          Case{"to the end of block 1", 255, false}, Case{"full walk", 20, true}}) {
+    for (const Case& c : {Case{"empty", 0}, Case{"twenty sectors", 20}, Case{"to the end of block 1", 255},
+                          Case{"three blocks", 768}}) {
         SCOPED_TRACE(c.name);
         std::filesystem::remove(image_);
         std::filesystem::remove(dataFile_);
         store_.clear();
         if (c.logSectors > 0)
-            writeLog({1, 0, 1}, drive(1, Work, 8, 19 * c.logSectors));
+            writeLog({1, 0, 1}, drive(1, Work, 8, static_cast<int>(19 * c.logSectors)));
         plugIn();
 
-        const DownloadOutcome outcome = download([&](StartLogData& start) {
-            start.countSectorsFirst = true;
-            start.fullWalk = c.fullWalk;
-        });
+        const DownloadOutcome first = download();
 
-        const std::uint32_t expected =
-            c.fullWalk ? 524031u : static_cast<std::uint32_t>(c.logSectors) + erasedSectorsAtEndOfLog;
-        EXPECT_EQ(outcome.sectorsRead, expected);
-        EXPECT_EQ(lastStart_->sectorsToRead.load(), expected);
-        // A full walk needs no counting; the other ends are found by halving, not by a walk.
-        if (!c.fullWalk) {
-            EXPECT_LE(sectorsRead().size() - outcome.sectorsRead, 21u);
+        EXPECT_EQ(first.end, DownloadOutcome::End::EndOfLog);
+        EXPECT_EQ(sectorsRead().size(), first.sectorsRead);
+        EXPECT_LE(first.sectorsRead, c.logSectors + 8);
+        const std::uint32_t estimate = lastStart_->sectorsToRead.load();
+        if (c.logSectors >= sectorsBeforeLookAhead) {
+            EXPECT_GE(estimate, first.sectorsRead);
+            EXPECT_LE(estimate, 2 * c.logSectors + 8);
+        } else {
+            EXPECT_EQ(estimate, 0u) << "a short walk is over before it looks ahead";
         }
+
+        store_.clear();
+        sim().resetRecords();
+        const DownloadOutcome again = download();
+        EXPECT_EQ(again.tripsAdded, 0u);
+        EXPECT_LE(sectorsRead().size(), 8u);
         connection_.close();
         sim().detach();
     }
+}
+
+TEST_F(DownloadWorkerTest, AFullWalkKnowsItsCountFromTheStart)
+{
+    writeLog({1, 0, 1}, drive(1, Work, 8, 40));
+    plugIn();
+
+    const DownloadOutcome outcome = download([](StartLogData& start) { start.fullWalk = true; });
+
+    EXPECT_EQ(lastStart_->sectorsToRead.load(), outcome.sectorsRead);
 }
 
 // Faults on the second sector of the log; the first sector holds a trip on its own, the rest of
@@ -427,15 +487,7 @@ TEST_F(DownloadWorkerTest, ANotConnectedLoggerLeavesTheStoredTripsAlone)
 
 TEST_F(DownloadWorkerTest, ADamagedLineIsSetAsideAndTheTripsAfterItAreReadAgain)
 {
-    std::vector<GpsData> log;
-    for (int hour = 6; hour < 11; ++hour) {
-        const auto trip = drive(1, Work, hour, 57, static_cast<std::uint32_t>(hour * 1000));
-        log.insert(log.end(), trip.begin(), trip.end());
-    }
-    writeLog({1, 0, 1}, log);
-    plugIn();
-    download();
-    const std::vector<Trip> complete = fileTrips();
+    const std::vector<Trip> complete = downloadFiveDrives();
     ASSERT_EQ(complete.size(), 5u);
 
     // The third line's start time no longer reads as a date.
@@ -532,13 +584,189 @@ TEST_F(DownloadWorkerTest, AGeneratedMonthGivesTheTripsTheGeneratorMeant)
     EXPECT_EQ(outcome.end, DownloadOutcome::End::EndOfLog);
     expectSameTrips(fileTrips(), trips);
 
-    // A second download finds nothing new and reads at most two blocks past the last trip.
+    // A second download finds nothing new: the last trip's sector, the next one and the looks ahead.
     store_.clear();
     sim().resetRecords();
     const DownloadOutcome again = download();
     EXPECT_EQ(again.tripsLoaded, trips.size());
     EXPECT_EQ(again.tripsAdded, 0u);
-    EXPECT_LE(again.sectorsRead, erasedSectorsAtEndOfLog + 1);
+    EXPECT_LE(sectorsRead().size(), 8u);
+}
+
+// The logger went on writing into the sector where the last download's last trip ended: the next
+// trip's first records there are read, and only the records after the stored trip's last one.
+TEST_F(DownloadWorkerTest, ResumesInTheSectorWhereTheLastStoredTripEnded)
+{
+    // 30 records, 1/0/1 and 11 slots of 1/0/2; the next drive fills 1/0/2 from slot 11 on.
+    const std::vector<GpsData> first = drive(1, Work, 8, 30);
+    std::vector<GpsData> log = first;
+    const std::vector<GpsData> next = drive(2, Personal, 12, 40, 500);
+    log.insert(log.end(), next.begin(), next.end());
+    writeLog({1, 0, 1}, log);
+    plugIn();
+    const DownloadOutcome whole = download();
+    ASSERT_EQ(whole.tripsAdded, 2u);
+    const std::vector<Trip> expected = store_.snapshot();
+    ASSERT_EQ(expected[1].startPosition, (LogPosition{1, 0, 2, 500}));
+
+    struct Case {
+        const char* name;
+        std::vector<GpsData> firstLog;
+        std::size_t tripsAdded;
+    };
+    std::vector<GpsData> strangerTag = first;
+    strangerTag.back().recordTag = 999;  // the stored trip's end record is not there any more
+    const Case cases[] = {
+        {"the records after the stored end", first, 1},
+        {"no record carries the stored end's tag: the next sector on", strangerTag, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::filesystem::remove(dataFile_);
+        store_.clear();
+        connection_.close();
+        sim().detach();
+        std::filesystem::remove(image_);
+        writeLog({1, 0, 1}, c.firstLog);
+        plugIn();
+        ASSERT_EQ(download().tripsAdded, 1u);
+        connection_.close();
+        sim().detach();
+        writeLog({1, 0, 1}, log);
+        plugIn();
+        store_.clear();
+
+        const DownloadOutcome again = download();
+
+        EXPECT_EQ(sectorsRead().front(), (SectorAddress{1, 0, 2}));
+        EXPECT_EQ(again.tripsAdded, c.tripsAdded);
+        const std::vector<Trip> trips = fileTrips();
+        ASSERT_EQ(trips.size(), 2u);
+        if (c.firstLog.back().recordTag == 999) {
+            EXPECT_EQ(trips[1].startPosition, (LogPosition{1, 0, 3, 508}));
+        } else {
+            expectSameTrips(trips, expected);
+        }
+    }
+}
+
+// Manufacturing may start the log at a later block; the erased blocks before it are not the end
+// of the log.
+TEST_F(DownloadWorkerTest, ALogThatStartsAtALaterBlockIsDownloadedWhole)
+{
+    std::vector<GpsData> log = drive(1, Work, 8, 40);
+    const std::vector<GpsData> second = drive(2, Work, 10, 40, 500);
+    log.insert(log.end(), second.begin(), second.end());
+    writeLog({4, 0, 1}, log);
+    plugIn();
+
+    const DownloadOutcome outcome = download([](StartLogData& start) { start.startDataBlock = 4; });
+
+    EXPECT_EQ(outcome.tripsAdded, 2u);
+    EXPECT_EQ(outcome.end, DownloadOutcome::End::EndOfLog);
+    // From 1/0/1 to the end of the log at 4/0/5, one look ahead for the progress count, then the
+    // first erased sector and its looks ahead.
+    EXPECT_EQ(outcome.sectorsRead, 3u * 256 - 1 + 6 + 1 + endOfLogReads);
+}
+
+// A full disk, played by a file size limit in a child process: the append that fails ends the
+// walk, no shorter trip after it is squeezed in, and the next download goes on from the last trip
+// the file holds.
+TEST_F(DownloadWorkerTest, TheFirstFailedAppendEndsTheWalkAndLeavesNoGap)
+{
+    std::vector<GpsData> log;
+    for (int hour = 6; hour < 16; ++hour) {
+        // Long drives first, then short ones whose lines are shorter.
+        const int records = hour < 11 ? 19 * 4 : 19;
+        const auto trip = drive(1, Work, hour, records, static_cast<std::uint32_t>(hour * 1000));
+        log.insert(log.end(), trip.begin(), trip.end());
+    }
+    writeLog({1, 0, 1}, log);
+    plugIn();
+    const DownloadOutcome whole = download();
+    const std::vector<Trip> expected = fileTrips();
+    ASSERT_EQ(expected.size(), 10u);
+    const std::string content = test::readBytes(dataFile_);
+    std::filesystem::remove(dataFile_);
+    // Room for two and a half long lines.
+    const std::size_t room =
+        content.find("\r\n", content.find("\r\n") + 2) + 2 + tripLine(expected[2]).size() / 2;
+
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        std::signal(SIGXFSZ, SIG_IGN);
+        const rlimit limit{room, room};
+        ::setrlimit(RLIMIT_FSIZE, &limit);
+        store_.clear();
+        sim().resetRecords();
+        const DownloadOutcome outcome = download();
+        const bool stoppedAtTheThird =
+            outcome.end == DownloadOutcome::End::WriteFailure && outcome.tripsAdded == 2 &&
+            store_.count() == 2 && outcome.writeStatus.message().find("Unable to write") != std::string::npos;
+        ::_exit(stoppedAtTheThird ? 0 : 1);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+    expectSameTrips(fileTrips(), {expected[0], expected[1]});
+
+    store_.clear();
+    sim().resetRecords();
+    const DownloadOutcome after = download();
+    EXPECT_EQ(after.tripsAdded, 8u);
+    EXPECT_EQ(test::readBytes(dataFile_), content);
+}
+
+// "Download the whole log again": every sector from the start, and only the trips the file does
+// not hold are added, behind the others; a trip stored by an earlier version with a late start
+// is the same trip.
+TEST_F(DownloadWorkerTest, AFullWalkAddsOnlyTheTripsTheFileDoesNotHold)
+{
+    const std::vector<Trip> all = downloadFiveDrives();
+    ASSERT_EQ(all.size(), 5u);
+    Trip lateStart = all[3];
+    lateStart.startPosition.sector = 3;
+    lateStart.startPosition.recordTag += 1;
+    lateStart.startTime += 3.0 / 86400;
+    storeTrips({all[0], all[2], lateStart});
+    store_.clear();
+    sim().resetRecords();
+
+    const DownloadOutcome outcome = download([](StartLogData& start) { start.fullWalk = true; });
+
+    EXPECT_EQ(outcome.end, DownloadOutcome::End::EndOfMemory);
+    EXPECT_EQ(sectorsRead().front(), (SectorAddress{1, 0, 1}));
+    EXPECT_EQ(outcome.tripsLoaded, 3u);
+    EXPECT_EQ(outcome.tripsAdded, 2u);
+    const std::vector<Trip> trips = store_.snapshot();
+    ASSERT_EQ(trips.size(), 5u);
+    for (int i = 0; i < 5; ++i)
+        EXPECT_EQ(trips[static_cast<std::size_t>(i)].id, i + 1);
+    const std::vector<Trip> inFile = fileTrips();
+    ASSERT_EQ(inFile.size(), 5u);
+    expectSameTrip(inFile[3], trips[3]);
+    expectSameTrip(inFile[4], trips[4]);
+    EXPECT_EQ(trips[3].startPosition, all[1].startPosition);
+    EXPECT_EQ(trips[4].startPosition, all[4].startPosition);
+}
+
+TEST_F(DownloadWorkerTest, ADataFileHeldByAnotherProgramIsNeitherReadNorWritten)
+{
+    writeLog({1, 0, 1}, drive(1, Work, 8, 40));
+    storeTrips({storedTrip(5.2, {1, 0, 0, 7})});
+    const std::string content = test::readBytes(dataFile_);
+    plugIn();
+    const DataFileLock other = DataFileLock::acquire(dataFile_, DataFileLock::Missing::fail, noWait_);
+    ASSERT_TRUE(other.held());
+
+    const DownloadOutcome outcome = download();
+
+    EXPECT_EQ(outcome.end, DownloadOutcome::End::DataFileInUse);
+    EXPECT_EQ(outcome.loadStatus.message(), dataFileInUseText(dataFile_));
+    EXPECT_EQ(outcome.sectorsRead, 0u);
+    EXPECT_EQ(store_.count(), 0u);
+    EXPECT_EQ(test::readBytes(dataFile_), content);
 }
 
 }  // namespace

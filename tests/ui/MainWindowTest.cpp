@@ -146,6 +146,7 @@ struct CloseCase {
     std::vector<Prompter::Answer> answers;
     std::vector<const char*> prompts;
     bool closes;
+    int fileWrites;  // of each preference file: 0 or 1
 
     friend void PrintTo(const CloseCase& c, std::ostream* out) { *out << c.name; }
 };
@@ -170,6 +171,7 @@ TEST_P(CloseTest, AsksAboutUnsavedSettings)
     window->state().settingsModified = c.settingsModified;
     window->state().settingsLoaded = c.settingsLoaded;
     window->state().exceptionDaysError = c.exceptionDaysError;
+    window->state().serialText = "13579";
     for (const Prompter::Answer answer : c.answers)
         prompter.answerWarning(answer);
 
@@ -179,6 +181,8 @@ TEST_P(CloseTest, AsksAboutUnsavedSettings)
     for (const char* prompt : c.prompts)
         prompts << QString::fromLatin1(prompt);
     EXPECT_EQ(prompter.texts(), prompts);
+    EXPECT_EQ(std::filesystem::exists(GetAppDataFolder() / "kilvar-log.prg"), c.fileWrites == 1);
+    EXPECT_EQ(std::filesystem::exists(GetAppDataFolder() / "13579.cfg"), c.fileWrites == 1);
 }
 
 using A = Prompter::Answer;
@@ -186,8 +190,8 @@ INSTANTIATE_TEST_SUITE_P(
     Closing, CloseTest,
     ::testing::Values(
         CloseCase{
-            "UnsavedCancelKeepsTheWindow", true, true, true, false, {A::Cancel}, {unsavedLoaded}, false},
-        CloseCase{"UnsavedNoCloses", true, true, false, false, {A::No}, {unsavedNotLoaded}, true},
+            "UnsavedCancelKeepsTheWindow", true, true, true, false, {A::Cancel}, {unsavedLoaded}, false, 0},
+        CloseCase{"UnsavedNoClosesWithoutFiles", true, true, false, false, {A::No}, {unsavedNotLoaded}, true, 0},
         // Until the configuration can be saved, Yes says so and keeps the window and its settings.
         CloseCase{"UnsavedYesSaysTheSaveIsNotAvailable",
                   true,
@@ -196,11 +200,12 @@ INSTANTIATE_TEST_SUITE_P(
                   false,
                   {A::Yes},
                   {unsavedLoaded, saveNotAvailable},
-                  false},
+                  false,
+                  0},
         CloseCase{
-            "ExceptionErrorsNoKeepsTheWindow", true, false, false, true, {A::No}, {exceptionErrors}, false},
-        CloseCase{"ExceptionErrorsYesCloses", true, false, false, true, {A::Yes}, {exceptionErrors}, true},
-        CloseCase{"DisconnectedAsksNothing", false, true, true, true, {}, {}, true}),
+            "ExceptionErrorsNoKeepsTheWindow", true, false, false, true, {A::No}, {exceptionErrors}, false, 0},
+        CloseCase{"ExceptionErrorsYesClosesWithoutFiles", true, false, false, true, {A::Yes}, {exceptionErrors}, true, 0},
+        CloseCase{"DisconnectedAsksNothing", false, true, true, true, {}, {}, true, 1}),
     [](const ::testing::TestParamInfo<CloseCase>& info) { return std::string(info.param.name); });
 
 TEST_F(MainWindowTest, CtrlTabSkipsTheHiddenPages)

@@ -132,6 +132,18 @@ TEST(DetailTripsModel, FoundAddressRepaintsItsRow)
     EXPECT_EQ(cell.data().toString(), "Harbour Road");
 }
 
+TEST(DisplayTexts, ShortDateWithTheYearInFourDigits)
+{
+    const std::pair<QLocale, const char*> cases[] = {
+        {QLocale(QLocale::English, QLocale::UnitedStates), "3/15/2013 8:05:00 AM"},
+        {QLocale(QLocale::German, QLocale::Germany), "15.03.2013 08:05:00"},
+        {QLocale(QLocale::English, QLocale::UnitedKingdom), "15/03/2013 08:05:00"},
+    };
+    const DateTime value = *encodeDateTime(2013, 3, 15, 8, 5);
+    for (const auto& [locale, text] : cases)
+        EXPECT_EQ(dateTimeText(value, locale), text) << locale.name().toStdString();
+}
+
 // Every locale's short date gets a four-digit year, and the time its seconds without the zone.
 TEST(DisplayTexts, UserFormatsHaveFourDigitYearsAndNoZone)
 {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "views/DetailTrips.h"
+#include "views/ui/DisplayTexts.h"
 
 #include <QAbstractTableModel>
 #include <QLocale>
@@ -27,7 +28,9 @@ public:
         StartAddressColumn,
         EndAddressColumn,
         MapLinkColumn,
-        CommentColumn,  // shown as the preview line under each row
+        CommentColumn,    // shown as the preview line under each row
+        CarIdEditColumn,  // "Car ID Edit", hidden unless chosen in "Trips Edit Options"; nothing reads it
+        DeleteColumn,     // "Delete" check boxes, likewise
         columnTotal
     };
     enum Role {
@@ -68,10 +71,16 @@ public:
 
     // A found address into the cell of the row that lists the trip, if one does.
     void showAddress(std::size_t storeIndex, AddressField field, std::string_view address);
+    // A confirmed comment into the record's preview line.
+    void setComment(std::size_t record, std::string comment);
+
+    // The text a cell of the record shows.
+    QString cellText(std::size_t record, int column) const;
 
     // Dates and numbers follow this locale (the user's by default).
     void setLocale(const QLocale& locale);
     const LocalDateTimeFormat& dateTimeFormat() const { return dateTimeFormat_; }
+    const QLocale& locale() const { return locale_; }
 
 private:
     QString displayText(const DetailTripRow& row, int column) const;

@@ -17,6 +17,8 @@
 #include <QTableView>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace kilvar {
 
 namespace {
@@ -52,13 +54,14 @@ DetailTripsPage::DetailTripsPage(QWidget* parent) : QWidget(parent)
 
     buildGrid();
     mapArea_ = new MapArea(this);
-    auto* splitter = new QSplitter(Qt::Vertical, this);
-    splitter->addWidget(tripsTable_);
-    splitter->addWidget(mapArea_);
-    splitter->setStretchFactor(0, 3);
-    splitter->setStretchFactor(1, 2);
-    splitter->setChildrenCollapsible(false);
-    page->addWidget(splitter, 1);
+    splitter_ = new QSplitter(Qt::Vertical, this);
+    splitter_->setObjectName(QStringLiteral("MapSplitter"));
+    splitter_->addWidget(tripsTable_);
+    splitter_->addWidget(mapArea_);
+    splitter_->setStretchFactor(0, 3);
+    splitter_->setStretchFactor(1, 2);
+    splitter_->setChildrenCollapsible(false);
+    page->addWidget(splitter_, 1);
 }
 
 // The tool row wraps where the page is narrow, so that no caption is cut.
@@ -82,10 +85,12 @@ void DetailTripsPage::buildToolRow(FlowLayout* row)
     commentButton_ = toolButton(this, "AddEditCommentButton", QStringLiteral("Add/Edit Comment"),
                                 QStringLiteral("Add or Edit a comment for the highlighted trip."));
     commentButton_->setEnabled(false);
+    editTripsButton_ = toolButton(this, "EditTripsButton", QStringLiteral("Edit Trips"), {});
+    editTripsButton_->setVisible(false);
 
-    for (QWidget* widget : std::initializer_list<QWidget*>{printButton_, exportButton_, startDatePicker_,
-                                                           endDatePicker_, personalCheck_, workCheck_,
-                                                           gridButton_, addressesButton_, commentButton_})
+    for (QWidget* widget : std::initializer_list<QWidget*>{
+             printButton_, exportButton_, startDatePicker_, endDatePicker_, personalCheck_, workCheck_,
+             gridButton_, addressesButton_, commentButton_, editTripsButton_})
         row->addWidget(widget);
 
     connect(printButton_, &QPushButton::clicked, this, &DetailTripsPage::printClicked);
@@ -93,6 +98,7 @@ void DetailTripsPage::buildToolRow(FlowLayout* row)
     connect(gridButton_, &QPushButton::clicked, this, &DetailTripsPage::gridClicked);
     connect(addressesButton_, &QPushButton::clicked, this, &DetailTripsPage::addressesClicked);
     connect(commentButton_, &QPushButton::clicked, this, &DetailTripsPage::commentClicked);
+    connect(editTripsButton_, &QPushButton::clicked, this, &DetailTripsPage::editTripsClicked);
     connect(startDatePicker_, &RangeDatePicker::calendarClosed, this, &DetailTripsPage::startCalendarClosed);
     connect(endDatePicker_, &RangeDatePicker::calendarClosed, this, &DetailTripsPage::endCalendarClosed);
 }
@@ -105,7 +111,9 @@ void DetailTripsPage::buildGrid()
     tripsTable_->setObjectName(QStringLiteral("DetailTripMapTable"));
     tripsTable_->setModel(model_);
     tripsTable_->setItemDelegate(delegate_);
-    tripsTable_->setColumnHidden(DetailTripsModel::CommentColumn, true);
+    for (const int column :
+         {DetailTripsModel::CommentColumn, DetailTripsModel::CarIdEditColumn, DetailTripsModel::DeleteColumn})
+        tripsTable_->setColumnHidden(column, true);
     tripsTable_->setSelectionBehavior(QAbstractItemView::SelectRows);
     tripsTable_->setSelectionMode(QAbstractItemView::SingleSelection);
     tripsTable_->setEditTriggers(QAbstractItemView::NoEditTriggers);
@@ -233,6 +241,12 @@ void DetailTripsPage::headerSortChanged(int column, Qt::SortOrder order)
     model_->sort(column, order);
 }
 
+void DetailTripsPage::showEditColumns(bool carIdEdit, bool deleteTrips)
+{
+    tripsTable_->setColumnHidden(DetailTripsModel::CarIdEditColumn, !carIdEdit);
+    tripsTable_->setColumnHidden(DetailTripsModel::DeleteColumn, !deleteTrips);
+}
+
 TripFilter DetailTripsPage::filter(int gmtOffsetIndex) const
 {
     TripFilter filter;
@@ -274,6 +288,72 @@ void DetailTripsPage::setPrintEnabled(bool enabled)
 void DetailTripsPage::setExportEnabled(bool enabled)
 {
     exportButton_->setEnabled(enabled);
+}
+
+void DetailTripsPage::setCommentEnabled(bool enabled)
+{
+    commentButton_->setEnabled(enabled);
+}
+
+std::optional<std::size_t> DetailTripsPage::focusedRecord() const
+{
+    const QModelIndex focused = tripsTable_->currentIndex();
+    if (!focused.isValid())
+        return std::nullopt;
+    return model_->recordAt(focused.row());
+}
+
+bool DetailTripsPage::showsPersonal() const
+{
+    return personalCheck_->isChecked();
+}
+
+bool DetailTripsPage::showsWork() const
+{
+    return workCheck_->isChecked();
+}
+
+void DetailTripsPage::setTripTypesShown(bool personal, bool work)
+{
+    personalCheck_->setChecked(personal);
+    workCheck_->setChecked(work);
+}
+
+std::vector<int> DetailTripsPage::splitSizes() const
+{
+    const QList<int> sizes = splitter_->sizes();
+    // A page never laid out has no heights yet.
+    if (sizes.contains(0))
+        return {};
+    return {sizes.begin(), sizes.end()};
+}
+
+void DetailTripsPage::restoreSplitSizes(const std::vector<int>& sizes)
+{
+    if (static_cast<int>(sizes.size()) == splitter_->count() && !std::count(sizes.begin(), sizes.end(), 0))
+        splitter_->setSizes(QList<int>(sizes.begin(), sizes.end()));
+}
+
+std::vector<int> DetailTripsPage::columnWidths() const
+{
+    const QHeaderView* header = tripsTable_->horizontalHeader();
+    std::vector<int> widths;
+    for (int column = 0; column < header->count(); ++column)
+        widths.push_back(header->sectionSize(column));
+    return widths;
+}
+
+// Columns the user sizes get their widths back; the address columns share what is left.
+void DetailTripsPage::restoreColumnWidths(const std::vector<int>& widths)
+{
+    QHeaderView* header = tripsTable_->horizontalHeader();
+    const int columns = std::min(header->count(), static_cast<int>(widths.size()));
+    for (int column = 0; column < columns; ++column) {
+        const int width = widths[static_cast<std::size_t>(column)];
+        if (width > 0 && !header->isSectionHidden(column) &&
+            header->sectionResizeMode(column) == QHeaderView::Interactive)
+            header->resizeSection(column, width);
+    }
 }
 
 // A private trip has no map.

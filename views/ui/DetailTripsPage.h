@@ -6,10 +6,13 @@
 #include <QWidget>
 
 #include <cstddef>
+#include <optional>
+#include <vector>
 
 class QCheckBox;
 class QLabel;
 class QPushButton;
+class QSplitter;
 class QTableView;
 
 namespace kilvar {
@@ -48,6 +51,18 @@ public:
     void setAddressesEnabled(bool enabled);
     void setPrintEnabled(bool enabled);
     void setExportEnabled(bool enabled);
+    void setCommentEnabled(bool enabled);
+    // The record of the grid's current row; none without one.
+    std::optional<std::size_t> focusedRecord() const;
+    // The "Personal" and "Work" filter boxes.
+    bool showsPersonal() const;
+    bool showsWork() const;
+    void setTripTypesShown(bool personal, bool work);
+    // The heights of the grid and the map, and the grid's column widths, as the user left them.
+    std::vector<int> splitSizes() const;
+    void restoreSplitSizes(const std::vector<int>& sizes);
+    std::vector<int> columnWidths() const;
+    void restoreColumnWidths(const std::vector<int>& widths);
     // A line shown across an empty grid ("No trips match the filter"); empty for none.
     void setEmptyGridText(const QString& text);
     QString emptyGridText() const;
@@ -55,12 +70,16 @@ public:
     // Map It: opens the link of the record shown in this display row.
     void openMapOfRow(int displayRow);
 
+    // The grid's "Car ID Edit" and "Delete" columns, as "Trips Edit Options" chooses them.
+    void showEditColumns(bool carIdEdit, bool deleteTrips);
+
 signals:
     void gridClicked();       // "Grid"
     void addressesClicked();  // "Addresses"
     void printClicked();      // "Print..."
     void exportClicked();     // "Export..."
     void commentClicked();    // "Add/Edit Comment"
+    void editTripsClicked();  // "Edit Trips"
     // The Map It button of a display row.
     void mapItClicked(int displayRow);
     // A cell was double-clicked: the comment dialog's way in.
@@ -88,8 +107,10 @@ private:
     QPushButton* gridButton_ = nullptr;
     QPushButton* addressesButton_ = nullptr;
     QPushButton* commentButton_ = nullptr;
+    QPushButton* editTripsButton_ = nullptr;  // "Edit Trips", created hidden and never shown
     QTableView* tripsTable_ = nullptr;
     QLabel* emptyGridLabel_ = nullptr;
+    QSplitter* splitter_ = nullptr;  // the grid above, the map below
     DetailTripsModel* model_ = nullptr;
     DetailTripsDelegate* delegate_ = nullptr;
     MapArea* mapArea_ = nullptr;
