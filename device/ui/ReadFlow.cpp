@@ -144,15 +144,12 @@ ReadOutcome readFromDevice(DeviceContext& context)
     takeTimeZone(state);
     readCarList(context);
     state.scheduleRows = workWeekFromDevice(state.settings.localSchedule);
-    const bool exceptionDaysRead = readExceptionDays(context);
-    if (exceptionDaysRead) {
-        state.settingsLoaded = true;
-        state.settingsModified = false;
-    }
-    // The editors show what was read, also when a stored exception day ended the read.
-    if (context.settingsRead)
-        context.settingsRead();
-    return exceptionDaysRead ? ReadOutcome::Loaded : ReadOutcome::ReadFailed;
+    if (!readExceptionDays(context))
+        return ReadOutcome::ReadFailed;
+
+    state.settingsLoaded = true;
+    state.settingsModified = false;
+    return ReadOutcome::Loaded;
 }
 
 }  // namespace kilvar

@@ -1,5 +1,6 @@
 #include "shell/ui/CarSettingsPanel.h"
 
+#include "common/ui/ProgressWindow.h"
 #include "common/ui/Prompter.h"
 #include "device/CarList.h"
 #include "device/ui/MainState.h"
@@ -58,9 +59,9 @@ QString text(const std::string& utf8)
 
 }  // namespace
 
-CarSettingsPanel::CarSettingsPanel(MainState& state, Prompter& prompter, OdometerGrid& odometerGrid,
-                                   QWidget* parent)
-    : QWidget(parent), state_(state), prompter_(prompter), odometerGrid_(odometerGrid)
+CarSettingsPanel::CarSettingsPanel(MainState& state, Prompter& prompter, ProgressWindow& progress,
+                                   OdometerGrid& odometerGrid, QWidget* parent)
+    : QWidget(parent), state_(state), prompter_(prompter), progress_(progress), odometerGrid_(odometerGrid)
 {
     setObjectName(QStringLiteral("CarSettingsEditor"));
     auto* layout = new QVBoxLayout(this);
@@ -118,9 +119,9 @@ CarSettingsPanel::CarSettingsPanel(MainState& state, Prompter& prompter, Odomete
         state_.noPersonal = checked;
         state_.settingsModified = true;
     });
-    connect(addButton_, &QPushButton::clicked, this, &CarSettingsPanel::addCar);
-    connect(editButton_, &QPushButton::clicked, this, &CarSettingsPanel::editOrCancel);
-    connect(saveButton_, &QPushButton::clicked, this, &CarSettingsPanel::saveCar);
+    connect(addButton_, &QPushButton::clicked, this, progress_.whenIdle([this] { addCar(); }));
+    connect(editButton_, &QPushButton::clicked, this, progress_.whenIdle([this] { editOrCancel(); }));
+    connect(saveButton_, &QPushButton::clicked, this, progress_.whenIdle([this] { saveCar(); }));
 }
 
 void CarSettingsPanel::buildEditSection(QWidget* section)

@@ -10,6 +10,7 @@ class QPushButton;
 namespace kilvar {
 
 class OdometerGrid;
+class ProgressWindow;
 class Prompter;
 class TimeZoneList;
 struct MainState;
@@ -25,7 +26,8 @@ public:
     static constexpr int restHeight = 142;
     static constexpr int editHeight = 272;
 
-    CarSettingsPanel(MainState& state, Prompter& prompter, OdometerGrid& odometerGrid,
+    // Its buttons do nothing while a task runs behind the progress window.
+    CarSettingsPanel(MainState& state, Prompter& prompter, ProgressWindow& progress, OdometerGrid& odometerGrid,
                      QWidget* parent = nullptr);
 
     // Shows the car at `index` of the car list and selects it in the current-car list.
@@ -64,6 +66,7 @@ private:
 
     MainState& state_;
     Prompter& prompter_;
+    ProgressWindow& progress_;
     OdometerGrid& odometerGrid_;
     QComboBox* currentCar_ = nullptr;
     TimeZoneList* timeZone_ = nullptr;

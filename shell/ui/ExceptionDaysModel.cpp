@@ -26,7 +26,7 @@ QVariant dateCell(DateTime value, int role)
     case Qt::EditRole:
         return toQDate(value);
     case Qt::DisplayRole:
-        return QLocale().toString(toQDate(value), shortDateFormatWithFullYear(QLocale()));
+        return QLocale().toString(toQDate(value), shortDateFormat());
     case Qt::ToolTipRole:
         return dateTimeText(value, QLocale());
     default:

@@ -1,5 +1,6 @@
 #include "shell/ui/MileTrackingPanel.h"
 
+#include "common/ui/ProgressWindow.h"
 #include "common/ui/Prompter.h"
 #include "device/ExceptionDays.h"
 #include "device/ui/MainState.h"
@@ -62,8 +63,9 @@ std::string localeDateText(DateTime value)
 
 }  // namespace
 
-MileTrackingPanel::MileTrackingPanel(MainState& state, Prompter& prompter, QWidget* parent)
-    : QWidget(parent), state_(state), prompter_(prompter)
+MileTrackingPanel::MileTrackingPanel(MainState& state, Prompter& prompter, ProgressWindow& progress,
+                                     QWidget* parent)
+    : QWidget(parent), state_(state), prompter_(prompter), progress_(progress)
 {
     setObjectName(QStringLiteral("MileTrackingPanel"));
     auto* layout = new QVBoxLayout(this);
@@ -136,7 +138,7 @@ QWidget* MileTrackingPanel::buildExceptionNavigator()
         else
             button->setIcon(icon);
         layout->addWidget(button);
-        connect(button, &QToolButton::clicked, this, action);
+        connect(button, &QToolButton::clicked, this, progress_.whenIdle(action));
     };
     const QStyle* style = this->style();
     auto moveTo = [this](auto rowOf) {

@@ -8,6 +8,7 @@ class QToolButton;
 namespace kilvar {
 
 class ExceptionDaysModel;
+class ProgressWindow;
 class Prompter;
 class TimeZoneList;
 class WorkScheduleModel;
@@ -20,7 +21,8 @@ class MileTrackingPanel : public QWidget {
     Q_OBJECT
 
 public:
-    MileTrackingPanel(MainState& state, Prompter& prompter, QWidget* parent = nullptr);
+    // Its exception-day buttons do nothing while a task runs behind the progress window.
+    MileTrackingPanel(MainState& state, Prompter& prompter, ProgressWindow& progress, QWidget* parent = nullptr);
 
     // Each shows its error and returns false when a row breaks its rule.
     bool checkScheduleRow(int row);
@@ -49,6 +51,7 @@ private:
 
     MainState& state_;
     Prompter& prompter_;
+    ProgressWindow& progress_;
     TimeZoneList* timeZone_ = nullptr;
     WorkScheduleModel* scheduleModel_ = nullptr;
     QTableView* scheduleTable_ = nullptr;

@@ -24,7 +24,7 @@ QWidget* TableCellDelegate::createEditor(QWidget* parent, const QStyleOptionView
     } else if (value.typeId() == QMetaType::QDate) {
         auto* date = new QDateEdit(parent);
         date->setCalendarPopup(true);
-        date->setDisplayFormat(shortDateFormatWithFullYear(QLocale()));
+        date->setDisplayFormat(shortDateFormat());
         editor = date;
     } else {
         editor = QStyledItemDelegate::createEditor(parent, option, index);

@@ -9,7 +9,6 @@
 #include "shell/ui/CategoryPanel.h"
 #include "shell/ui/MainWindow.h"
 #include "shell/ui/SidePanel.h"
-#include "shell/ui/WelcomePage.h"
 
 #include <QApplication>
 #include <QPushButton>
@@ -23,12 +22,13 @@ namespace {
 void openPanel(kilvar::MainWindow& window, std::string_view panel)
 {
     kilvar::readFromDevice(window.context());
+    window.showDeviceSettings();
     kilvar::SidePanel& side = window.sidePanel();
     if (panel == "mile-tracking") {
-        side.workSchedulePanel_->setVisible(true);
-        side.expandOnly(side.workSchedulePanel_);
+        side.findChild<kilvar::CategoryPanel*>(QStringLiteral("WorkSchedulePanel"))->setVisible(true);
+        side.expandOnly(kilvar::SidePanel::Category::mileTracking);
     } else {
-        side.expandOnly(side.carSettingsPanel_);
+        side.expandOnly(kilvar::SidePanel::Category::carSettings);
     }
     window.openSidePanel();
     if (panel == "car-edit")

@@ -64,7 +64,7 @@ protected:
     }
 
     OdometerGrid grid{state.reportCarEndMiles};
-    CarSettingsPanel panel{state, prompter, grid};
+    CarSettingsPanel panel{state, prompter, progress, grid};
 };
 
 TEST_F(CarSettingsPanelTest, StartsAtRestWithEditAndSaveDisabled)

@@ -7,7 +7,6 @@
 #include "shell/ui/ExceptionDaysModel.h"
 #include "shell/ui/MainWindow.h"
 #include "shell/ui/MileTrackingPanel.h"
-#include "shell/ui/WelcomePage.h"
 #include "shell/ui/WorkScheduleModel.h"
 #include "sync/DownloadManager.h"
 #include "tests/ui/GeneratedLogger.h"
@@ -87,12 +86,13 @@ TEST_F(ConfigurationRoundTripTest, WhatIsSavedComesBackInAFreshWindow)
 {
     std::unique_ptr<MainWindow> first = openWindow();
     ASSERT_EQ(readFromDevice(first->context()), ReadOutcome::Loaded);
+    first->showDeviceSettings();
     ASSERT_EQ(first->state().cars.size(), 2u);
     ASSERT_EQ(first->state().exceptionRows.size(), 1u);
     prompter.clear();
 
     // A third car, typed into the car panel.
-    QTest::mouseClick(child<QPushButton>(*first->welcomePage_, "CarSettingsButton"), Qt::LeftButton);
+    QTest::mouseClick(&widgetNamed<QPushButton>(*first, "CarSettingsButton"), Qt::LeftButton);
     CarSettingsPanel& cars = first->carSettings();
     ASSERT_TRUE(cars.isVisible());
     QTest::mouseClick(child<QPushButton>(cars, "AddButton"), Qt::LeftButton);
@@ -126,7 +126,7 @@ TEST_F(ConfigurationRoundTripTest, WhatIsSavedComesBackInAFreshWindow)
         days->setData(days->index(1, ExceptionDaysModel::Description), QStringLiteral("New Year, eve")));
     EXPECT_TRUE(first->state().settingsModified);
 
-    first->saveAction_->trigger();
+    widgetNamed<QAction>(*first, "dxBarButtonSave").trigger();
     EXPECT_EQ(prompter.texts(), QStringList{QStringLiteral("Settings were saved to device.")});
     EXPECT_FALSE(first->state().settingsModified);
     const std::vector<Car> carsSaved = first->state().cars;
@@ -168,6 +168,7 @@ TEST_F(ConfigurationRoundTripTest, WhatIsSavedComesBackInAFreshWindow)
     prompter.clear();
     std::unique_ptr<MainWindow> second = openWindow();
     ASSERT_EQ(readFromDevice(second->context()), ReadOutcome::Loaded);
+    second->showDeviceSettings();
     EXPECT_TRUE(prompter.calls().empty()) << prompter.texts().join('|').toStdString();
     const MainState& read = second->state();
     EXPECT_EQ(read.cars, (std::vector{carsSaved[2], carsSaved[0], carsSaved[1]}));

@@ -46,7 +46,7 @@ protected:
 
     QString dateText(DateTime value) { return dateTimeText(value, QLocale()); }
 
-    MileTrackingPanel panel{state, prompter};
+    MileTrackingPanel panel{state, prompter, progress};
 };
 
 TEST_F(MileTrackingPanelTest, ShowsTheLoggersTimeZoneAndWeek)
@@ -168,7 +168,7 @@ TEST_F(MileTrackingPanelTest, EditedDatesKeepTheTimeOfDayTheyHad)
 {
     setRows({{*encodeDateTime(2013, 12, 24, 8), *encodeDateTime(2013, 12, 26, 18), "Holidays"}});
     EXPECT_EQ(cell(0, ExceptionDaysModel::StartDate),
-              QLocale().toString(QDate(2013, 12, 24), shortDateFormatWithFullYear(QLocale())));
+              QLocale().toString(QDate(2013, 12, 24), shortDateFormat()));
     EXPECT_EQ(exceptions()->index(0, ExceptionDaysModel::StartDate).data(Qt::ToolTipRole).toString(),
               dateText(*encodeDateTime(2013, 12, 24, 8)))
         << "the time of day shows in the tooltip";

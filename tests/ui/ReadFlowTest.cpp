@@ -23,8 +23,6 @@ TEST_F(ReadFlowTest, LoadsSettingsCarsScheduleAndExceptionDays)
 {
     openWithConfiguration(24681);
     state.settingsModified = false;
-    int editorsFilled = 0;
-    context.settingsRead = [&] { ++editorsFilled; };
 
     EXPECT_EQ(readFromDevice(context), ReadOutcome::Loaded);
     EXPECT_TRUE(prompter.calls().empty()) << prompter.texts().join('|').toStdString();
@@ -55,7 +53,6 @@ TEST_F(ReadFlowTest, LoadsSettingsCarsScheduleAndExceptionDays)
 
     EXPECT_TRUE(state.settingsLoaded);
     EXPECT_FALSE(state.settingsModified);
-    EXPECT_EQ(editorsFilled, 1);
     EXPECT_TRUE(std::filesystem::exists(GetAppDataFolder() / "24681.cfg")) << "the one-time backup ran";
 }
 
@@ -114,12 +111,9 @@ TEST_F(ReadFlowTest, AStoredExceptionDayThatIsNoDateEndsTheReadWithTheCarsShown)
 {
     openWithConfiguration(5);
     ASSERT_EQ(state.connection.writeExceptions({ExceptionInterval{2, 29, 0, 0, 3, 1, 0, 0, "Leap"}}), 0);
-    int editorsFilled = 0;
-    context.settingsRead = [&] { ++editorsFilled; };
     EXPECT_EQ(readFromDevice(context), ReadOutcome::ReadFailed);
     EXPECT_EQ(prompter.texts(Kind::Error), QStringList{QStringLiteral("Invalid argument to date encode")});
-    EXPECT_EQ(state.cars.size(), 2u);
-    EXPECT_EQ(editorsFilled, 1) << "the editors show the cars that were read";
+    EXPECT_EQ(state.cars.size(), 2u) << "the cars read before it stay, for the editors to show";
     EXPECT_FALSE(state.settingsLoaded);
 }
 
@@ -153,7 +147,7 @@ TEST_F(ReadFlowTest, ARecordValidOnTheSecondReadIsLoaded)
     ASSERT_TRUE(state.connection.open());
     ASSERT_EQ(state.connection.eraseSettingsBlock(), 0);
     SecondReadWaiter secondRead(state.connection);
-    DeviceContext waiting{state, prompter, activity, status, progress, secondRead, [] { return 2013; }, {}};
+    DeviceContext waiting{state, prompter, activity, status, progress, secondRead, [] { return 2013; }};
     EXPECT_EQ(readFromDevice(waiting), ReadOutcome::Loaded);
     EXPECT_EQ(secondRead.waits, std::vector<std::chrono::milliseconds>{std::chrono::milliseconds(1000)});
     EXPECT_EQ(state.serialText, "99");

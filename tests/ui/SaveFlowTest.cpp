@@ -30,11 +30,6 @@ protected:
     void SetUp() override
     {
         UiFixture::SetUp();
-        context.settingsRead = [this] {
-            carPanel.refresh();
-            mileTracking.refresh();
-            odometerGrid.refresh();
-        };
         carPanel.show();
         mileTracking.show();
     }
@@ -47,9 +42,17 @@ protected:
         openWithConfiguration(3141);
         ASSERT_EQ(readFromDevice(context), ReadOutcome::Loaded);
         state.scheduleRows[1] = {0, 8, 0, 17, 0};
-        mileTracking.refresh();
+        showWhatWasRead();
         prompter.clear();
         simLogger().resetRecords();
+    }
+
+    // As the main window does after a read.
+    void showWhatWasRead()
+    {
+        carPanel.refresh();
+        mileTracking.refresh();
+        odometerGrid.refresh();
     }
 
     SaveOutcome save() { return saveConfigurationToDevice(context, editors); }
@@ -68,8 +71,8 @@ protected:
     }
 
     OdometerGrid odometerGrid{state.reportCarEndMiles};
-    CarSettingsPanel carPanel{state, prompter, odometerGrid};
-    MileTrackingPanel mileTracking{state, prompter};
+    CarSettingsPanel carPanel{state, prompter, progress, odometerGrid};
+    MileTrackingPanel mileTracking{state, prompter, progress};
     ConfigurationEditorPanels editors{carPanel, mileTracking};
 };
 
