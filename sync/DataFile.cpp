@@ -433,7 +433,10 @@ std::optional<Trip> TripFileReader::readTrip()
     const auto startTime = parseStoredDateTime(fields[3]);
     const auto endTime = parseStoredDateTime(fields[4]);
     if (!startTime || !endTime) {
-        stopAtDamage("\"" + shortened(startTime ? fields[4] : fields[3]) + "\" is not a date and time");
+        std::string what = "\"";
+        what += shortened(startTime ? fields[4] : fields[3]);
+        what += "\" is not a date and time";
+        stopAtDamage(what);
         return std::nullopt;
     }
     Trip trip;
