@@ -4,9 +4,12 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <csignal>
+#include <cstring>
 #include <filesystem>
 
+#include <sys/mount.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -88,16 +91,45 @@ TEST(AtomicFile, FailedRenameLeavesTheTargetAndNoTemporary)
     EXPECT_EQ(fileCount(folder.path()), 1);
 }
 
+// The folder is made unwritable for the writing process: for a user by its permissions; for root,
+// whom permissions do not bind, by a read-only bind mount of the folder onto itself, or where
+// nothing can be mounted, by a child process that drops to an unprivileged user.
 TEST(AtomicFile, UnwritableFolderLeavesTheOldFile)
 {
-    if (::geteuid() == 0)
-        GTEST_SKIP() << "permissions do not bind root";
     TempFolder folder;
     const auto path = folder / "data.dat";
     writeBytes(path, "old content");
-    ::chmod(folder.path().c_str(), 0555);
-    EXPECT_FALSE(writeFileAtomically(path, "new content"));
-    ::chmod(folder.path().c_str(), 0755);
+    const char* const folderText = folder.path().c_str();
+    bool written = true;
+    if (::geteuid() != 0) {
+        ::chmod(folderText, 0555);
+        written = writeFileAtomically(path, "new content").ok();
+        ::chmod(folderText, 0755);
+    } else if (::mount(folderText, folderText, nullptr, MS_BIND, nullptr) == 0) {
+        const bool readOnly =
+            ::mount(nullptr, folderText, nullptr, MS_BIND | MS_REMOUNT | MS_RDONLY, nullptr) == 0;
+        if (readOnly)
+            written = writeFileAtomically(path, "new content").ok();
+        ::umount2(folderText, MNT_DETACH);
+        ASSERT_TRUE(readOnly) << "the bind mount cannot be made read-only: " << std::strerror(errno);
+    } else {
+        ::chmod(folderText, 0555);
+        const pid_t child = ::fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            constexpr uid_t nobody = 65534;
+            if (::setgid(nobody) != 0 || ::setuid(nobody) != 0)
+                ::_exit(2);
+            ::_exit(writeFileAtomically(path, "new content") ? 0 : 1);
+        }
+        int status = 0;
+        ASSERT_EQ(::waitpid(child, &status, 0), child);
+        ::chmod(folderText, 0755);
+        ASSERT_TRUE(WIFEXITED(status));
+        ASSERT_NE(WEXITSTATUS(status), 2) << "the child cannot drop to an unprivileged user";
+        written = WEXITSTATUS(status) == 0;
+    }
+    EXPECT_FALSE(written);
     EXPECT_EQ(readBytes(path), "old content");
     EXPECT_EQ(fileCount(folder.path()), 1);
 }

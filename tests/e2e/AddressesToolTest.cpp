@@ -1,6 +1,7 @@
 // kilvar-tool addresses on data files, against the local geocoding service.
 
 #include "sync/DataFile.h"
+#include "tests/support/RewritePause.h"
 #include "tests/support/ToolProcess.h"
 #include "tests/views/GeocoderProcess.h"
 
@@ -8,10 +9,9 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
-#include <chrono>
+#include <algorithm>
 #include <cstdlib>
-#include <random>
-#include <thread>
+#include <iostream>
 
 namespace kilvar {
 namespace {
@@ -73,6 +73,21 @@ protected:
     {
         std::ofstream(folder_ / "Kilvar" / "kilvar-log.prg", std::ios::binary)
             << "[MapView]\r\nGMTOffset=4\r\n[Geocoding]\r\nHost=" << host << "\r\n";
+    }
+
+    // What a killed write-back leaves beside the data file.
+    std::vector<std::filesystem::path> temporaryFiles() const
+    {
+        std::vector<std::filesystem::path> found;
+        for (const auto& entry : std::filesystem::directory_iterator(folder_))
+            if (entry.path().filename().string().starts_with(dataFile().filename().string() + ".tmp"))
+                found.push_back(entry.path());
+        return found;
+    }
+    void removeTemporaryFiles() const
+    {
+        for (const std::filesystem::path& file : temporaryFiles())
+            std::filesystem::remove(file);
     }
 
     std::filesystem::path folder_;
@@ -205,8 +220,9 @@ TEST_F(AddressesToolTest, AddressesAreCutAt255Characters)
     }
 }
 
-// Killed at random moments, most of them while it writes the addresses back: the file is always
-// the old one or the new one, whole, and a last run gives every address.
+// Killed while it writes the addresses back, at chosen points of the new file and once right
+// after the new file took the old one's name: the file is always the old one or the new one,
+// whole, and a last run gives every address.
 TEST_F(AddressesToolTest, KilledDuringTheWriteBackLosesNoLine)
 {
     std::vector<Trip> trips = makeTrips(20000);
@@ -219,31 +235,55 @@ TEST_F(AddressesToolTest, KilledDuringTheWriteBackLosesNoLine)
     test::GeocoderProcess server;
     const std::vector<std::string> words{KILVAR_BUILD_DIR "/tools/kilvar-tool", "addresses",
                                          dataFile().string(), "--geocode-host", server.hostText()};
-
-    const auto started = std::chrono::steady_clock::now();
     ASSERT_EQ(test::runProgram(words, {{"XDG_DATA_HOME", folder_.string()}}, folder_).exitCode, 0);
-    const auto took =
-        std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - started);
     const std::string complete = test::readBytes(dataFile());
     ASSERT_NE(complete, old);
 
     const char* killsText = std::getenv("KILVAR_CRASH_KILLS");
-    const int kills = killsText ? std::atoi(killsText) : 8;
-    std::mt19937 random(4711);
-    std::uniform_int_distribution<long> killAfterUs(took.count() / 4, took.count());
-    int sawOld = 0;
+    const int kills = std::max(2, killsText ? std::atoi(killsText) : 8);
+    int midRewrite = 0;
+    int afterRename = 0;
     for (int kill = 0; kill < kills; ++kill) {
+        // The last kill comes right after the rename; the others part-way through the new file.
+        const bool renamed = kill == kills - 1;
+        const std::size_t bytes =
+            static_cast<std::size_t>(kill + 1) * complete.size() / static_cast<std::size_t>(kills);
+        SCOPED_TRACE(renamed ? std::string("after the rename") : std::to_string(bytes) + " bytes");
+        removeTemporaryFiles();
         test::writeBytes(dataFile(), old);
-        test::ToolProcess process(words, {{"XDG_DATA_HOME", folder_.string()}}, folder_);
+        auto environment =
+            test::rewritePause(dataFile(), renamed ? test::rewritePauseAfterRename : std::to_string(bytes));
+        environment["XDG_DATA_HOME"] = folder_.string();
+        test::ToolProcess process(words, environment, folder_);
         ASSERT_TRUE(process.started());
-        std::this_thread::sleep_for(std::chrono::microseconds(killAfterUs(random)));
+        const bool paused = process.awaitError(test::rewritePausedText);
+        // Where the kill lands: the old file still in place beside the part of the new one, or
+        // the new one in place.
+        const std::string atKill = test::readBytes(dataFile());
+        const std::vector<std::filesystem::path> temporary = temporaryFiles();
+        const std::uintmax_t temporaryBytes =
+            temporary.size() == 1 ? std::filesystem::file_size(temporary[0]) : 0;
         process.signal(SIGKILL);
-        process.wait();
-        const std::string content = test::readBytes(dataFile());
-        ASSERT_TRUE(content == old || content == complete) << "kill " << kill << ", size " << content.size();
-        sawOld += content == old ? 1 : 0;
+        const test::ProgramRun run = process.wait();
+        ASSERT_TRUE(paused) << "the write-back never reached its pause: " << run.err;
+        ASSERT_EQ(run.exitCode, 128 + SIGKILL) << run.err;
+        if (renamed) {
+            EXPECT_EQ(atKill, complete);
+            afterRename += atKill == complete ? 1 : 0;
+        } else {
+            EXPECT_EQ(atKill, old);
+            EXPECT_EQ(temporaryBytes, bytes);
+            midRewrite += atKill == old && temporaryBytes == bytes ? 1 : 0;
+        }
+        EXPECT_EQ(test::readBytes(dataFile()), renamed ? complete : old);
     }
-    RecordProperty("old", sawOld);
+    std::cout << "kills mid-rewrite: " << midRewrite << " of " << kills - 1
+              << ", after the rename: " << afterRename << " of 1" << std::endl;
+    RecordProperty("killsMidRewrite", midRewrite);
+    EXPECT_GT(midRewrite, 0);
+    EXPECT_EQ(midRewrite, kills - 1);
+    EXPECT_EQ(afterRename, 1);
+
     test::writeBytes(dataFile(), old);
     ASSERT_EQ(test::runProgram(words, {{"XDG_DATA_HOME", folder_.string()}}, folder_).exitCode, 0);
     EXPECT_EQ(test::readBytes(dataFile()), complete);
