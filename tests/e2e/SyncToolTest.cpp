@@ -19,7 +19,6 @@
 #include <cstring>
 #include <filesystem>
 #include <iostream>
-#include <random>
 #include <regex>
 
 namespace kilvar {
