@@ -544,9 +544,13 @@ GeneratedLog Generator::run()
         }
     }
     while (records_.size() > recordCapacity) {
+        Group& last = groups_.back();
+        if (last.count > 1) {
+            last.miles -= flatMiles(spots_[spots_.size() - 2], spots_.back());
+        }
         records_.pop_back();
         spots_.pop_back();
-        if (--groups_.back().count == 0) {
+        if (--last.count == 0) {
             groups_.pop_back();
         }
     }
