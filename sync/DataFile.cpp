@@ -214,6 +214,7 @@ DataFileAppender openDataFileForAppend(const std::filesystem::path& path)
 {
     DataFileAppender file;
     file.path_ = path;
+    removeStaleTemporaries(path);
     const int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_APPEND | O_CLOEXEC, 0666);
     if (fd < 0) {
         file.openStatus_ = Status::failure(describe("Unable to open", path, errno));

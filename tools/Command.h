@@ -1,5 +1,6 @@
 #pragma once
 
+#include <filesystem>
 #include <span>
 #include <string>
 #include <string_view>
@@ -30,5 +31,9 @@ std::span<const Command> commands();
 const Command* findCommand(std::string_view name);
 
 int printUsage(const Command& command);
+
+// Whether the data file argument of a command names a file to read; when not, says why on standard
+// error ("is a folder, not a data file", "no such data file") for the command's prefix.
+bool isDataFileArgument(std::string_view prefix, const std::filesystem::path& path);
 
 }  // namespace kilvar::tool

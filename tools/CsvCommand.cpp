@@ -144,8 +144,12 @@ int profileTimeZone(const std::filesystem::path& dataFile)
 {
     DeviceProfile profile;
     const std::filesystem::path file = deviceProfilePath(GetAppDataFolder(), dataFile.stem().string());
-    if (GetAppDataFolder().empty() || !loadDeviceProfile(file, true, profile))
+    if (GetAppDataFolder().empty())
         return defaultTimeZoneEntry;
+    if (const Status loaded = loadDeviceProfile(file, true, profile); !loaded) {
+        std::fprintf(stderr, "kilvar-tool csv: %s\n", loaded.message().c_str());
+        return defaultTimeZoneEntry;
+    }
     return profile.grid.gmtOffsetGrid;
 }
 
@@ -156,11 +160,8 @@ int csvCommand(Arguments arguments)
     std::optional<Options> options = parseOptions(arguments);
     if (!options)
         return printUsage(*findCommand("csv"));
-    std::error_code error;
-    if (!std::filesystem::is_regular_file(options->dataFile, error)) {
-        std::fprintf(stderr, "kilvar-tool csv: %s: no such data file\n", options->dataFile.c_str());
+    if (!isDataFileArgument("kilvar-tool csv", options->dataFile))
         return exitDamagedFile;
-    }
     std::vector<Trip> trips;
     const std::string damage = loadTrips(options->dataFile, trips);
     std::filesystem::path comments = options->dataFile;

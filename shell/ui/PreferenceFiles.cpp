@@ -42,7 +42,8 @@ void PreferenceFiles::tell(const Status& status)
 
 void PreferenceFiles::loadProgramPreferences(bool restoreWindowLayout)
 {
-    const ProgramPreferences preferences = kilvar::loadProgramPreferences(programPreferencesPath());
+    Status problem = Status::success();
+    const ProgramPreferences preferences = kilvar::loadProgramPreferences(programPreferencesPath(), &problem);
     MainState& state = window_.state();
     state.noPersonal = preferences.noPersonal;
     applyGridOptions(preferences.grid);
@@ -53,6 +54,7 @@ void PreferenceFiles::loadProgramPreferences(bool restoreWindowLayout)
     applyReportOptions(report);
     if (restoreWindowLayout)
         this->restoreWindowLayout(preferences.window);
+    tell(problem);
 }
 
 void PreferenceFiles::saveProgramPreferences()

@@ -7,6 +7,7 @@
 
 #include <fstream>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -287,6 +288,91 @@ TEST_F(AddressesToolTest, KilledDuringTheWriteBackLosesNoLine)
     test::writeBytes(dataFile(), old);
     ASSERT_EQ(test::runProgram(words, {{"XDG_DATA_HOME", folder_.string()}}, folder_).exitCode, 0);
     EXPECT_EQ(test::readBytes(dataFile()), complete);
+}
+
+// A folder that takes no new file: the run says so, naming the folder and why, before it asks the
+// service for anything, and the file stays as it was. Root may write anywhere, so as root the tool
+// runs as the user nobody.
+TEST_F(AddressesToolTest, AReadOnlyFolderFailsBeforeTheFirstLookup)
+{
+    const std::filesystem::path setpriv = "/usr/bin/setpriv";
+    if (::geteuid() == 0 && !std::filesystem::exists(setpriv))
+        GTEST_SKIP() << "root needs setpriv to run the tool as another user";
+    const std::filesystem::path folder = folder_ / "read-only";
+    std::filesystem::create_directories(folder);
+    const std::filesystem::path file = folder / "4711.dat";
+    ASSERT_TRUE(rewriteDataFile(file, makeTrips(8)).ok());
+    ::chmod(file.c_str(), 0644);
+    ::chmod(folder.c_str(), 0555);
+    const std::string before = test::readBytes(file);
+    test::GeocoderProcess server;
+    std::vector<std::string> words{KILVAR_BUILD_DIR "/tools/kilvar-tool", "addresses", file.string(),
+                                   "--geocode-host", server.hostText()};
+    if (::geteuid() == 0)
+        words.insert(words.begin(), {setpriv.string(), "--reuid=65534", "--regid=65534", "--clear-groups"});
+
+    const ToolRun run = test::runProgram(words, {{"XDG_DATA_HOME", folder_.string()}}, folder_);
+    ::chmod(folder.c_str(), 0755);
+
+    EXPECT_EQ(run.exitCode, 1) << run.err;
+    EXPECT_EQ(run.out, "addresses found: 0\nlookups failed: 0\nended: the data file cannot be written\n");
+    EXPECT_NE(
+        run.err.find("Unable to create a file in the folder " + folder.string() + ": Permission denied"),
+        std::string::npos)
+        << run.err;
+    EXPECT_EQ(run.err.find(" of 8"), std::string::npos) << run.err;
+    EXPECT_TRUE(server.requestLines().empty());
+    EXPECT_EQ(test::readBytes(file), before);
+}
+
+// A write-back killed midway left its temporary file (up to the size of the data file); the next
+// write-back removes it, and leaves a running program's alone.
+TEST_F(AddressesToolTest, AStaleTemporaryFileIsGoneAfterTheNextRewrite)
+{
+    writeTrips();
+    const std::filesystem::path stale =
+        dataFile().string() + ".tmp" + std::to_string(test::endedProcessId()) + "_0";
+    const std::filesystem::path running = dataFile().string() + ".tmp" + std::to_string(::getpid()) + "_0";
+    test::writeBytes(stale, test::readBytes(dataFile()).substr(0, 300));
+    test::writeBytes(running, "at work");
+    test::GeocoderProcess server;
+
+    const ToolRun run = runTool("--geocode-host " + server.hostText());
+
+    EXPECT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_FALSE(std::filesystem::exists(stale));
+    EXPECT_EQ(test::readBytes(running), "at work");
+    EXPECT_EQ(readDataFile(dataFile()).trips.size(), 8u);
+}
+
+// A data file that is a symbolic link to a file of another user (as root writes it for them): the
+// link stays a link, the file it leads to gets the addresses and keeps its owner and mode.
+TEST_F(AddressesToolTest, ASymlinkedDataFileStaysASymlinkWithItsOwner)
+{
+    const std::vector<Trip> written = writeTrips();
+    const std::filesystem::path target = folder_ / "Kilvar" / "4711.dat";
+    std::filesystem::rename(dataFile(), target);
+    std::filesystem::create_symlink("Kilvar/4711.dat", dataFile());
+    const uid_t owner = ::geteuid() == 0 ? 65534 : ::geteuid();
+    const gid_t group = ::geteuid() == 0 ? 65534 : ::getegid();
+    ASSERT_EQ(::chown(target.c_str(), owner, group), 0);
+    ASSERT_EQ(::chmod(target.c_str(), 0604), 0);
+    test::GeocoderProcess server;
+
+    const ToolRun run = runTool("--geocode-host " + server.hostText());
+
+    EXPECT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_TRUE(std::filesystem::is_symlink(dataFile()));
+    EXPECT_EQ(std::filesystem::read_symlink(dataFile()), "Kilvar/4711.dat");
+    struct stat info {};
+    ASSERT_EQ(::stat(target.c_str(), &info), 0);
+    EXPECT_EQ(info.st_uid, owner);
+    EXPECT_EQ(info.st_gid, group);
+    EXPECT_EQ(info.st_mode & 0777, 0604u);
+    const std::vector<Trip> loaded = readDataFile(target).trips;
+    ASSERT_EQ(loaded.size(), written.size());
+    EXPECT_NE(loaded[0].startAddress, "");
+    EXPECT_EQ(test::fileCount(folder_ / "Kilvar"), 1);
 }
 
 TEST_F(AddressesToolTest, MissingFileAndBadArguments)

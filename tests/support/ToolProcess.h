@@ -134,6 +134,16 @@ inline ProgramRun runProgram(const std::vector<std::string>& arguments,
     return process.wait();
 }
 
+// The id of a process that has ended, as a program stopped midway leaves it in its file names.
+inline pid_t endedProcessId()
+{
+    const pid_t child = ::fork();
+    if (child == 0)
+        ::_exit(0);
+    ::waitpid(child, nullptr, 0);
+    return child;
+}
+
 // "read-sector 0 0 0" as its words.
 inline std::vector<std::string> splitArguments(const std::string& text)
 {

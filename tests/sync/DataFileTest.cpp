@@ -5,6 +5,7 @@
 #include "sync/AppDataFolder.h"
 #include "tests/support/RewritePause.h"
 #include "tests/support/TempFolder.h"
+#include "tests/support/ToolProcess.h"
 
 #include <gtest/gtest.h>
 
@@ -372,6 +373,20 @@ TEST(DataFileAppender, CreatesTheFileAndContinuesIt)
     auto file = openDataFileForAppend(path);
     ASSERT_TRUE(appendTripLine(file, sampleTrip(2)));
     EXPECT_EQ(readBytes(path), tripLine(sampleTrip(1)) + tripLine(sampleTrip(2)));
+}
+
+// A rewrite killed midway leaves its temporary file; the next append removes it.
+TEST(DataFileAppender, RemovesTheTemporaryFilesOfStoppedRewrites)
+{
+    TempFolder folder;
+    const auto path = folder / "a.dat";
+    const auto stale = folder / ("a.dat.tmp" + std::to_string(test::endedProcessId()) + "_0");
+    writeBytes(stale, tripLine(sampleTrip(1)));
+
+    auto file = openDataFileForAppend(path);
+    ASSERT_TRUE(appendTripLine(file, sampleTrip(1)));
+    EXPECT_FALSE(std::filesystem::exists(stale));
+    EXPECT_EQ(test::fileCount(folder.path()), 1);
 }
 
 // A file set right by the load ends in a line end; anything else is refused and left alone, as a

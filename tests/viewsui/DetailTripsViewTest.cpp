@@ -185,6 +185,28 @@ TEST_F(DetailTripsViewTest, AWriteBackThatFindsTheFileInUseSaysSo)
     EXPECT_EQ(cellOf(0, Col::StartAddressColumn), "Start 1");
 }
 
+// A data file that cannot be replaced is reported before the first lookup, alone.
+TEST_F(DetailTripsViewTest, AFileThatCannotBeWrittenIsReportedBeforeTheFirstLookup)
+{
+    store.append(numberedTrip(1));
+    storeInDataFile();
+    const std::filesystem::path unwritable = folder / "12345.dat" / "12345.dat";
+    view.steps.dataFilePath = [&] { return unwritable; };
+    view.setAddressLookup([&](const GpsCoordinate& point) {
+        ++lookups;
+        return addressOf(point);
+    });
+
+    view.run();
+
+    EXPECT_EQ(lookups, 0);
+    ASSERT_EQ(prompter.messages.size(), 1);
+    EXPECT_TRUE(prompter.messages[0].startsWith(
+        QString::fromStdString("The data file " + unwritable.string() + " cannot be written")))
+        << prompter.messages[0].toStdString();
+    EXPECT_FALSE(prompter.messages[0].contains("press Addresses to write them"));
+}
+
 TEST_F(DetailTripsViewTest, SecondStartWhileRunningDoesNothing)
 {
     store.append(numberedTrip(1));
