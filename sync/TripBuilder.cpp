@@ -42,7 +42,8 @@ double cosineOfAngle(const SphericalPoint& a, const SphericalPoint& b)
 {
     // cos(0) is exactly 1: points on one meridian need no cosine.
     const double cosLongitude = a.longitude == b.longitude ? 1.0 : std::cos(a.longitude - b.longitude);
-    return std::clamp(a.sinLatitude * b.sinLatitude + a.cosLatitude * b.cosLatitude * cosLongitude, -1.0, 1.0);
+    const double cosine = a.sinLatitude * b.sinLatitude + a.cosLatitude * b.cosLatitude * cosLongitude;
+    return std::clamp(cosine, -1.0, 1.0);
 }
 
 double milesOfAngle(double cosine)
@@ -65,7 +66,7 @@ double distanceMiles(const SphericalPoint& a, const SphericalPoint& b)
 double shortStepCosine()
 {
     static const double cosine = [] {
-        auto low = std::bit_cast<std::uint64_t>(0.0);  // a quarter of the earth: far above the minimum
+        auto low = std::bit_cast<std::uint64_t>(0.0);   // a quarter of the earth: far above the minimum
         auto high = std::bit_cast<std::uint64_t>(1.0);  // no distance: under it
         while (high - low > 1) {
             const std::uint64_t middle = low + (high - low) / 2;

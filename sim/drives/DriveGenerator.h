@@ -59,8 +59,8 @@ int mostDriveDays();
 // Drives around the home position over the given days, a record every 3 seconds while moving,
 // with short stops, changes between work and personal at the edges of the work hours, stray time
 // stamps, single stray records and hops too short to count. At most mostDriveDays() days are
-// driven. The expected trips follow from the
-// generator's own knowledge of where each drive starts and ends.
+// driven. The expected trips follow from the generator's own knowledge of where each drive starts
+// and ends.
 GeneratedLog generateDrives(const DriveOptions& options);
 
 }  // namespace kilvar::sim

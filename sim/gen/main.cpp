@@ -98,7 +98,8 @@ struct Option {
 constexpr std::array optionTable{
     Option{"--serial", "N", "serial number of the logger (required)", setSerial},
     Option{"--out", "IMAGE", "image file to write; an existing one is replaced (required)", setOut},
-    Option{"--days", "N", "GPS log of N days of drives, dated within the logger's years 2010 to 2015", setDays},
+    Option{"--days", "N", "GPS log of N days of drives, dated within the logger's years 2010 to 2015",
+           setDays},
     Option{"--start-block", "B", "first block of the log, as manufacturing sets it (default 1)",
            setStartBlock},
     Option{"--seed", "S", "seed of the drives (default 1)", setSeed},

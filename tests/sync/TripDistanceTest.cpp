@@ -114,8 +114,9 @@ TEST(TripDistanceTest, PointPairsGiveTheFormulasDistanceToTheLastBit)
     for (int i = 0; i < 200'000; ++i) {
         const GpsCoordinate a = coordinateOf(recordAt(latitude(random), longitude(random)));
         const GpsCoordinate b =
-            i % 4 == 0 ? coordinateOf(recordAt(latitude(random), longitude(random)))
-                       : coordinateOf(recordAt(a.latitude + step(random) * (i % 3), a.longitude + step(random)));
+            i % 4 == 0
+                ? coordinateOf(recordAt(latitude(random), longitude(random)))
+                : coordinateOf(recordAt(a.latitude + step(random) * (i % 3), a.longitude + step(random)));
         ASSERT_EQ(bitsOf(distanceMiles(a, b)), bitsOf(referenceMiles(a, b)))
             << a.latitude << "," << a.longitude << " to " << b.latitude << "," << b.longitude;
     }
