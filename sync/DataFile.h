@@ -58,6 +58,9 @@ private:
     void closeFile();
 
     int fd_ = -1;
+    // The file's length, where the next line goes: the caller holds the file's lock, so no other
+    // program appends, and the end is known without asking the system for it.
+    std::int64_t end_ = 0;
     std::filesystem::path path_;
     Status openStatus_ = Status::failure("The local data file is not open.");
     std::chrono::steady_clock::time_point lastFlush_{};

@@ -193,8 +193,12 @@ public:
         : options_(options), random_(options.seed, options.serial),
           places_(choosePlaces(random_, options.home)), nextTag_(options.firstRecordTag)
     {
-        firstDay_ = static_cast<std::int64_t>(
+        const auto wanted = static_cast<std::int64_t>(
             encodeDateTime(options.firstYear, options.firstMonth, options.firstDay).value_or(0));
+        const auto first = static_cast<std::int64_t>(firstDriveDay());
+        const auto last = static_cast<std::int64_t>(lastDriveDay());
+        days_ = std::clamp<std::int64_t>(options.days, 0, last - first + 1);
+        firstDay_ = std::clamp(wanted, first, last - days_ + 1);
     }
 
     GeneratedLog run();
@@ -232,6 +236,7 @@ private:
     Places places_;
     std::uint32_t nextTag_;
     std::int64_t firstDay_ = 0;
+    std::int64_t days_ = 0;
     std::int64_t lastEnd_ = 0;
     std::vector<GpsData> records_;
     std::vector<GpsCoordinate> spots_;  // where the car was at each record, before receiver noise
@@ -533,7 +538,7 @@ std::vector<Trip> Generator::expectedTrips() const
 
 GeneratedLog Generator::run()
 {
-    for (std::int64_t day = 0; day < options_.days && records_.size() < recordCapacity; ++day) {
+    for (std::int64_t day = 0; day < days_ && records_.size() < recordCapacity; ++day) {
         if (workHoursOn(firstDay_ + day)) {
             workDay(day);
         } else {
@@ -558,6 +563,21 @@ GeneratedLog Generator::run()
 }
 
 }  // namespace
+
+DateTime firstDriveDay()
+{
+    return *encodeDateTime(2000 + firstValidYear, 1, 2);
+}
+
+DateTime lastDriveDay()
+{
+    return *encodeDateTime(2000 + lastValidYear, 12, 30);
+}
+
+int mostDriveDays()
+{
+    return static_cast<int>(lastDriveDay() - firstDriveDay()) + 1;
+}
 
 GeneratedLog generateDrives(const DriveOptions& options)
 {

@@ -26,7 +26,9 @@ struct DriveOptions {
     int days = 30;
     unsigned seed = 1;
     std::uint32_t serial = 0;  // two loggers with the same seed still drive differently
-    int firstYear = 2013;      // local date of the first day; the logger's years run from 2010 to 2015
+    // Local date of the first day. A log that would run past the logger's last year starts earlier
+    // instead, so that it ends on lastDriveDay().
+    int firstYear = 2013;
     int firstMonth = 1;
     int firstDay = 7;
     int gmtOffsetHours = -8;  // local time = logger time + offset
@@ -59,11 +61,17 @@ inline double tripDistanceTolerance(double routeMiles)
     return 0.002 * routeMiles + 0.05;
 }
 
+// The local days a generated log may cover: the logger's years (2010 to 2015) less a day at each
+// end, so that no time zone offset carries a record into a year the logger cannot write.
+DateTime firstDriveDay();
+DateTime lastDriveDay();
+int mostDriveDays();
+
 // Drives around the home position over the given days, a record every 3 seconds while moving,
 // with short stops, changes between work and personal at the edges of the work hours, stray time
-// stamps, single stray records and hops too short to count. The expected trips follow from the
-// generator's own knowledge of the drives; no drive, nor part of one, comes out within a few
-// hundredths of a mile of the shortest trip that counts.
+// stamps, single stray records and hops too short to count. At most mostDriveDays() days are
+// driven. The expected trips follow from the generator's own knowledge of the drives; no drive,
+// nor part of one, comes out within a few hundredths of a mile of the shortest trip that counts.
 GeneratedLog generateDrives(const DriveOptions& options);
 
 }  // namespace kilvar::sim

@@ -84,8 +84,7 @@ bool SimLogger::present() const
 
 void SimLogger::setLatency(std::chrono::microseconds latency)
 {
-    const std::lock_guard guard(lock_);
-    latency_ = latency;
+    latencyUs_ = latency.count();
 }
 
 Status SimLogger::addFaults(std::string_view script)
@@ -194,11 +193,7 @@ void SimLogger::countClose(bool released)
 
 void SimLogger::pause() const
 {
-    std::chrono::microseconds latency{0};
-    {
-        const std::lock_guard guard(lock_);
-        latency = latency_;
-    }
+    const std::chrono::microseconds latency{latencyUs_.load(std::memory_order_relaxed)};
     if (latency.count() > 0)
         sleepUnscaled(latency);
 }

@@ -131,6 +131,39 @@ TEST(DriveGeneratorTest, LooksLikeAMonthOfDriving)
     EXPECT_LT(inTrips, log.records.size());
 }
 
+// The logger's records hold the years 2010 to 2015 only: a log asked to run past 2015, or to start
+// before 2010, is moved inside them whole.
+TEST(DriveGeneratorTest, DatesStayInsideTheLoggersYears)
+{
+    struct Case {
+        const char* name;
+        int firstYear;
+        int firstMonth;
+        CivilDateTime firstRecordNoLaterThan;
+        CivilDateTime lastRecordNoEarlierThan;
+    };
+    const Case cases[] = {
+        {"past the end of 2015", 2015, 12, {2015, 11, 3}, {2015, 12, 29}},
+        {"before 2010", 2009, 6, {2010, 1, 3}, {2010, 2, 28}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        sim::DriveOptions options;
+        options.days = 60;
+        options.firstYear = c.firstYear;
+        options.firstMonth = c.firstMonth;
+        options.firstDay = 1;
+        const sim::GeneratedLog log = sim::generateDrives(options);
+        ASSERT_FALSE(log.records.empty());
+        for (const GpsData& record : log.records) {
+            ASSERT_TRUE(isValid(record)) << int(record.year) << "-" << int(record.month);
+        }
+        EXPECT_LE(dateTimeOf(log.records.front()), *encodeDateTime(c.firstRecordNoLaterThan));
+        EXPECT_GE(dateTimeOf(log.records.back()), *encodeDateTime(c.lastRecordNoEarlierThan));
+        expectSameTrips(buildFromSectors(sim::packSectors(log.records)), log.expectedTrips);
+    }
+}
+
 class ImageFileTest : public ::testing::Test {
 protected:
     void SetUp() override
