@@ -47,4 +47,8 @@ std::string formatStoredDateTime(DateTime value);
 // Reads the stored form back, with or without the time part; empty when it does not parse.
 std::optional<DateTime> parseStoredDateTime(std::string_view text);
 
+// ISO 8601 with the "Z" of UTC, as map files want their times: "2013-03-15T16:05:00Z", with the
+// milliseconds (".250") only when the value has some.
+std::string formatIsoUtc(DateTime utc);
+
 }  // namespace kilvar
