@@ -261,7 +261,7 @@ void MainWindow::wireTripsView(DownloadManager& store)
     // "Print..." stays disabled after a download until the report gives it its work.
     synchronize_->steps.runTripsView = [this] { tripsView_->run(); };
     connect(tripsPage_->exportButton_, &QPushButton::clicked, this,
-            [this] { exportListedTrips(tripsPage_->model(), *prompter_, GetAppDataFolder()); });
+            [this, &store] { exportListedTrips(tripsPage_->model(), store, *prompter_, GetAppDataFolder()); });
     connect(tripsPage_->editTripsButton_, &QPushButton::clicked, this, &MainWindow::chooseEditColumns);
 }
 

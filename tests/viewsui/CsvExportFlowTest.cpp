@@ -3,6 +3,7 @@
 #include "tests/support/ScriptedPrompter.h"
 #include "tests/support/TempFolder.h"
 #include "tests/viewsui/TripsPageFixture.h"
+#include "sync/DownloadManager.h"
 #include "views/CsvExport.h"
 #include "views/ui/DetailTripsModel.h"
 
@@ -32,6 +33,7 @@ protected:
 
     test::TempFolder folder;
     test::ScriptedPrompter prompter;
+    DownloadManager store;
     DetailTripsModel model;
     std::vector<Trip> trips;
     TripFilter filter{{}, {}, true, true, 12};
@@ -40,20 +42,21 @@ protected:
 TEST_F(CsvExportFlowTest, SaveDialog)
 {
     prompter.answerSaveFile(std::nullopt);
-    exportListedTrips(model, prompter, folder.path());
+    exportListedTrips(model, store, prompter, folder.path());
     ASSERT_EQ(prompter.calls().size(), 1U);
     const Prompter::FileDialog& dialog = *prompter.calls()[0].dialog;
     EXPECT_EQ(dialog.title, "Save Report Log As...");
     EXPECT_EQ(dialog.folder.toStdString(), folder.path().string());
     EXPECT_EQ(dialog.fileName, "Kilvar Log Report Log.csv");
-    EXPECT_EQ(dialog.filter, "(*.csv);;All Files (*.*)");
+    EXPECT_EQ(dialog.filter,
+              "(*.csv);;GPS Exchange (*.gpx);;Google Earth KML (*.kml);;All Files (*.*)");
     EXPECT_EQ(test::fileCount(folder.path()), 0);
 }
 
 TEST_F(CsvExportFlowTest, WritesTheGridsTextsInRecordOrderAsTheToolDoes)
 {
     prompter.answerSaveFile(path("report.txt"));
-    exportListedTrips(model, prompter, folder.path());
+    exportListedTrips(model, store, prompter, folder.path());
     EXPECT_FALSE(std::filesystem::exists(folder / "report.txt"));
     const std::string written = readBytes(folder / "report.csv");
     EXPECT_NE(
@@ -71,7 +74,7 @@ TEST_F(CsvExportFlowTest, NumbersAndDatesOfTheUsersSettings)
 {
     model.setLocale(QLocale(QLocale::German, QLocale::Germany));
     prompter.answerSaveFile(path("bericht.csv"));
-    exportListedTrips(model, prompter, folder.path());
+    exportListedTrips(model, store, prompter, folder.path());
     const std::string written = readBytes(folder / "bericht.csv");
     EXPECT_NE(
         written.find(
@@ -85,19 +88,19 @@ TEST_F(CsvExportFlowTest, ChangedNameReplacesAFileOnlyWhenTheUserSaysSo)
     test::writeBytes(folder / "report.csv", "earlier");
     prompter.answerSaveFile(path("report.txt"));
     prompter.answerWarning(Prompter::Answer::No);
-    exportListedTrips(model, prompter, folder.path());
+    exportListedTrips(model, store, prompter, folder.path());
     EXPECT_EQ(readBytes(folder / "report.csv"), "earlier");
     EXPECT_EQ(prompter.texts(Kind::Warning),
               QStringList{path("report.csv") + " already exists.\nDo you want to replace it?"});
 
     prompter.answerSaveFile(path("report.txt"));
     prompter.answerWarning(Prompter::Answer::Yes);
-    exportListedTrips(model, prompter, folder.path());
+    exportListedTrips(model, store, prompter, folder.path());
     EXPECT_TRUE(readBytes(folder / "report.csv").starts_with(csvHeaderLine));
 
     // The dialog itself asked about the name it showed.
     prompter.answerSaveFile(path("report.csv"));
-    exportListedTrips(model, prompter, folder.path());
+    exportListedTrips(model, store, prompter, folder.path());
     EXPECT_TRUE(prompter.answersUsed());
     EXPECT_EQ(prompter.texts(Kind::Warning).size(), 2);
 }
@@ -106,7 +109,7 @@ TEST_F(CsvExportFlowTest, EmptyGridWritesTheHeader)
 {
     model.clear();
     prompter.answerSaveFile(path("empty"));
-    exportListedTrips(model, prompter, folder.path());
+    exportListedTrips(model, store, prompter, folder.path());
     EXPECT_EQ(readBytes(folder / "empty.csv"), csvHeaderLine);
 }
 
@@ -114,7 +117,7 @@ TEST_F(CsvExportFlowTest, FileThatCannotBeCreatedIsReported)
 {
     test::writeBytes(folder / "not-a-folder", "");
     prompter.answerSaveFile(path("not-a-folder/report.csv"));
-    exportListedTrips(model, prompter, folder.path());
+    exportListedTrips(model, store, prompter, folder.path());
     EXPECT_EQ(prompter.texts(Kind::Error),
               QStringList{"Unable to save file: " + path("not-a-folder/report.csv")});
 }
