@@ -13,6 +13,7 @@ enum ExitCode : int {
     exitDeviceError = 3,  // a device result code below 0
     exitDamagedFile = 4,  // a data file that cannot be read to its end
     exitUsage = 64,
+    exitFileInUse = 75,  // another Kilvar program holds the data file; nothing was changed
     exitInterrupted = 130,
 };
 

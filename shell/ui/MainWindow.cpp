@@ -129,7 +129,10 @@ MainWindow::MainWindow(Options options, QWidget* parent) : QMainWindow(parent)
 void MainWindow::wireSynchronizeSteps()
 {
     SynchronizeFlow::Steps& flow = synchronize_->steps;
-    flow.setDownloadEnabled = [this](bool enabled) { downloadAction_->setEnabled(enabled); };
+    flow.setDownloadEnabled = [this](bool enabled) {
+        downloadAction_->setEnabled(enabled);
+        wholeLogAction_->setEnabled(enabled);
+    };
     flow.setMainWindowVisible = [this](bool visible) { setVisible(visible); };
     flow.sidePanelOpen = [this] { return sidePanel_->panelWidth() > 1; };
     flow.closeSidePanel = [this] { closeSidePanel(); };
@@ -190,14 +193,21 @@ void MainWindow::buildToolBar()
                               themeIcon(style, "system-reboot", QStyle::SP_BrowserReload));
     connectAction_ = addCommand("ConnectButton", QStringLiteral("Connect"), QStringLiteral("Reconnect"),
                                 themeIcon(style, "network-wired", QStyle::SP_ComputerIcon));
+    wholeLogAction_ = addCommand("WholeLogButton", QStringLiteral("Whole Log"),
+                                 QStringLiteral("Download the whole log again"),
+                                 themeIcon(style, "emblem-synchronizing", QStyle::SP_MediaSkipBackward));
     helpAction_ = addCommand("dxBarButtonHelp", QStringLiteral("Help"), QStringLiteral("Help"),
                              themeIcon(style, "help-contents", QStyle::SP_DialogHelpButton));
 
     downloadAction_->setShortcut(QKeySequence::Refresh);
+    wholeLogAction_->setShortcut(QKeySequence(Qt::SHIFT | Qt::Key_F5));
     connect(downloadAction_, &QAction::triggered, this, [this] { synchronize_->download(); });
     connect(openAction_, &QAction::triggered, this, &MainWindow::toggleSidePanel);
     connect(resetAction_, &QAction::triggered, maintenance_, &DeviceMaintenance::resetLogger);
     connect(connectAction_, &QAction::triggered, maintenance_, &DeviceMaintenance::reconnect);
+    connect(wholeLogAction_, &QAction::triggered, maintenance_, &DeviceMaintenance::downloadWholeLog);
+    connect(maintenance_, &DeviceMaintenance::wholeLogConfirmed, this,
+            [this] { synchronize_->downloadWholeLog(); });
     helpAction_->setShortcut(QKeySequence::HelpContents);
     connect(helpAction_, &QAction::triggered, this,
             [this] { HelpWindow::showHelp(*prompter_, programFolder_, this); });

@@ -91,6 +91,7 @@ public:
     QAction* runAction_ = nullptr;
     QAction* resetAction_ = nullptr;
     QAction* connectAction_ = nullptr;
+    QAction* wholeLogAction_ = nullptr;  // "Download the whole log again"
     QAction* helpAction_ = nullptr;
     SidePanel* sidePanel_ = nullptr;
     QToolButton* sidePanelToggle_ = nullptr;
