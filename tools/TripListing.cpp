@@ -5,6 +5,7 @@
 #include "shell/ConfigFiles.h"
 #include "sync/AppDataFolder.h"
 #include "sync/DataFile.h"
+#include "sync/DataFileLock.h"
 #include "sync/DownloadWorker.h"
 #include "views/CommentFile.h"
 
@@ -136,7 +137,16 @@ int writeListedTrips(const char* command, const TripListingOptions& options,
         return exitDamagedFile;
     }
     TripListing listing;
-    const std::string damage = loadTrips(options.dataFile, listing.trips);
+    std::string damage;
+    {
+        // Held for the load only: a sync appending meanwhile would otherwise show as a torn line.
+        const DataFileLock lock = DataFileLock::acquire(options.dataFile, DataFileLock::Missing::fail);
+        if (!lock.held()) {
+            std::fprintf(stderr, "kilvar-tool %s: %s\n", command, lock.status().message().c_str());
+            return lock.busy() ? exitFileInUse : exitDamagedFile;
+        }
+        damage = loadTrips(options.dataFile, listing.trips);
+    }
     std::filesystem::path comments = options.dataFile;
     comments.replace_extension(".cmf");
     loadComments(options.comments.value_or(comments), listing.trips);

@@ -50,7 +50,8 @@ struct ListingWritten {
 
 // Loads the data file and its comments and calls `write` with them and the --out file. Prints
 // "trips written: N", or the failure to write (exit 1); a data file that cannot be read to its end
-// still gives the trips before the damage, then the reason, and exit 4.
+// still gives the trips before the damage, then the reason, and exit 4. The data file is read under
+// its lock; another Kilvar program holding it for longer than the lock's patience gives exit 75.
 int writeListedTrips(const char* command, const TripListingOptions& options,
                      const std::function<ListingWritten(const TripListing&, const std::filesystem::path&)>& write);
 
