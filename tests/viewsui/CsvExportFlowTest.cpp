@@ -9,6 +9,8 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
+
 namespace kilvar {
 namespace {
 
@@ -26,6 +28,8 @@ protected:
         trips[0].startAddress = "A St";
         trips[0].endAddress = "B Ave";
         trips[1].comment = "lunch, then depot";
+        for (const Trip& trip : trips)
+            store.append(trip);
         model.setGrid(fillGrid(trips, filter, ""));
     }
 
@@ -120,6 +124,80 @@ TEST_F(CsvExportFlowTest, FileThatCannotBeCreatedIsReported)
     exportListedTrips(model, store, prompter, folder.path());
     EXPECT_EQ(prompter.texts(Kind::Error),
               QStringList{"Unable to save file: " + path("not-a-folder/report.csv")});
+}
+
+// The map files take the listed trips' points from the store; what each names is in MapFileWriterTest.
+TEST_F(CsvExportFlowTest, FileTypeChosenInTheDialogDecidesFormatAndExtension)
+{
+    const QString gpx = QStringLiteral("GPS Exchange (*.gpx)");
+    const QString kml = QStringLiteral("Google Earth KML (*.kml)");
+    const QString csv = QStringLiteral("(*.csv)");
+    const QString all = QStringLiteral("All Files (*.*)");
+    struct Case {
+        const char* chosen;
+        QString type;
+        const char* written;
+        const char* begins;
+    };
+    const Case cases[] = {
+        {"trips.txt", gpx, "trips.gpx", "<?xml"},
+        {"trips", kml, "trips.kml", "<?xml"},
+        {"trips.KML", kml, "trips.KML", "<?xml"},  // the user's spelling stays
+        {"trips.kml", gpx, "trips.gpx", "<?xml"},
+        {"trips.gpx", csv, "trips.csv", "Index, "},
+        {"trips.Gpx", all, "trips.Gpx", "<?xml"},  // under All Files the extension decides
+        {"trips.dat", all, "trips.csv", "Index, "},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.chosen + (" as " + c.type.toStdString()));
+        test::TempFolder target;
+        prompter.answerSaveFile(QString::fromStdString((target / c.chosen).string()), c.type);
+        exportListedTrips(model, store, prompter, target.path());
+        EXPECT_EQ(test::fileCount(target.path()), 1);
+        EXPECT_TRUE(readBytes(target / c.written).starts_with(c.begins));
+    }
+    EXPECT_TRUE(prompter.texts(Kind::Error).isEmpty());
+}
+
+TEST_F(CsvExportFlowTest, MapFileHoldsTheListedTripsButThePrivateOnes)
+{
+    const auto exported = [this](const char* name, const char* type) {
+        prompter.answerSaveFile(path(name), QString::fromLatin1(type));
+        exportListedTrips(model, store, prompter, folder.path());
+        return readBytes(folder / name);
+    };
+    const auto count = [](const std::string& text, const std::string& what) {
+        std::size_t found = 0;
+        for (std::size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1))
+            ++found;
+        return found;
+    };
+    // Trip 3 keeps its places private.
+    std::string written = exported("all.gpx", "GPS Exchange (*.gpx)");
+    EXPECT_EQ(count(written, "<trk>"), 2U);
+    EXPECT_EQ(count(written, "<trkpt "), 6U);
+    EXPECT_NE(written.find("<name>Trip 2</name>"), std::string::npos) << written;
+    EXPECT_EQ(written.find("Trip 3"), std::string::npos) << written;
+    EXPECT_NE(written.find("<trkpt lat=\"11.000000\" lon=\"-100.500000\">"), std::string::npos) << written;
+
+    // The grid's filter: work trips only.
+    TripFilter workOnly = filter;
+    workOnly.personal = false;
+    model.setGrid(fillGrid(trips, workOnly, ""));
+    written = exported("work.kml", "Google Earth KML (*.kml)");
+    EXPECT_EQ(count(written, "<Placemark>"), 1U);
+    EXPECT_NE(written.find("<name>Trip 1</name>"), std::string::npos) << written;
+
+    // A store refilled after the grid was filled (a download under way) lists other trips at those
+    // places: they are not the listed ones and stay out.
+    model.setGrid(fillGrid(trips, filter, ""));
+    store.clear();
+    store.append(test::numberedTrip(5, Work));
+    store.append(trips[1]);
+    written = exported("refilled.gpx", "GPS Exchange (*.gpx)");
+    EXPECT_EQ(count(written, "<trk>"), 1U);
+    EXPECT_NE(written.find("<name>Trip 2</name>"), std::string::npos) << written;
+    EXPECT_TRUE(prompter.texts(Kind::Error).isEmpty());
 }
 
 }  // namespace
