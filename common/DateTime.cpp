@@ -316,4 +316,205 @@ std::optional<DateTime> parseStoredDateTime(std::string_view text)
     return encodeDateTime(*year, *month, *day, time.hour, time.minute, time.second);
 }
 
+namespace {
+
+bool isPatternLetter(char c)
+{
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
+}
+
+enum class Piece { text, quote, escapedQuote };
+
+// Walks a pattern: quotes and the characters that are not fields go to `literal` as they stand in
+// the pattern, each run of one letter outside quotes to `field` with its length.
+template <typename Literal, typename Field>
+void walkPattern(std::string_view pattern, Literal literal, Field field)
+{
+    bool quoted = false;
+    for (std::size_t i = 0; i < pattern.size();) {
+        const char c = pattern[i];
+        if (c == '\'') {
+            if (i + 1 < pattern.size() && pattern[i + 1] == '\'') {
+                literal(pattern.substr(i, 2), Piece::escapedQuote);
+                i += 2;
+                continue;
+            }
+            quoted = !quoted;
+            literal(pattern.substr(i, 1), Piece::quote);
+            ++i;
+            continue;
+        }
+        if (quoted || !isPatternLetter(c)) {
+            literal(pattern.substr(i, 1), Piece::text);
+            ++i;
+            continue;
+        }
+        // "AP" and "ap" are one field, the day period.
+        if ((c == 'A' || c == 'a') && i + 1 < pattern.size() && pattern[i + 1] == (c == 'A' ? 'P' : 'p')) {
+            field(c, 2);
+            i += 2;
+            continue;
+        }
+        std::size_t run = 1;
+        while (i + run < pattern.size() && pattern[i + run] == c)
+            ++run;
+        field(c, run);
+        i += run;
+    }
+}
+
+std::string padded(int value, std::size_t digits)
+{
+    std::string text = std::to_string(value);
+    if (text.size() < digits)
+        text.insert(0, digits - text.size(), '0');
+    return text;
+}
+
+std::string lowerAscii(std::string text)
+{
+    for (char& c : text)
+        if (c >= 'A' && c <= 'Z')
+            c = static_cast<char>(c - 'A' + 'a');
+    return text;
+}
+
+// A field as it stands in a pattern.
+std::string fieldPattern(char letter, std::size_t run)
+{
+    if (letter == 'A' && run == 2)
+        return "AP";
+    if (letter == 'a' && run == 2)
+        return "ap";
+    return std::string(run, letter);
+}
+
+bool hasAmPm(std::string_view pattern)
+{
+    bool found = false;
+    walkPattern(
+        pattern, [](std::string_view, Piece) {}, [&](char c, std::size_t) { found |= c == 'A' || c == 'a'; });
+    return found;
+}
+
+std::string formatPattern(std::string_view pattern, const CivilDateTime& c, const LocalDateTimeFormat& format)
+{
+    std::string out;
+    const bool twelveHour = hasAmPm(pattern);
+    const int weekday = dayOfWeek(encodeDateTime(c.year, c.month, c.day).value_or(0));
+    const auto month = static_cast<std::size_t>(c.month - 1);
+    walkPattern(
+        pattern,
+        [&](std::string_view text, Piece piece) {
+            if (piece == Piece::text)
+                out += text;
+            else if (piece == Piece::escapedQuote)
+                out += '\'';
+        },
+        [&](char letter, std::size_t run) {
+            switch (letter) {
+            case 'd':
+                out += run <= 2   ? padded(c.day, run)
+                       : run == 3 ? format.shortDayNames[static_cast<std::size_t>(weekday)]
+                                  : format.dayNames[static_cast<std::size_t>(weekday)];
+                return;
+            case 'M':
+                out += run <= 2   ? padded(c.month, run)
+                       : run == 3 ? format.shortMonthNames[month]
+                                  : format.monthNames[month];
+                return;
+            case 'y':
+                out += run == 2 ? padded(c.year % 100, 2) : padded(c.year, 4);
+                return;
+            case 'h':
+                out += padded(twelveHour ? (c.hour % 12 == 0 ? 12 : c.hour % 12) : c.hour, run);
+                return;
+            case 'H':
+                out += padded(c.hour, run);
+                return;
+            case 'm':
+                out += padded(c.minute, run);
+                return;
+            case 's':
+                out += padded(c.second, run);
+                return;
+            case 'z':
+                out += padded(c.millisecond, run >= 3 ? 3 : 1);
+                return;
+            case 'A':
+                out += c.hour < 12 ? format.am : format.pm;
+                return;
+            case 'a':
+                out += lowerAscii(c.hour < 12 ? format.am : format.pm);
+                return;
+            case 't':
+                return;
+            default:
+                out.append(run, letter);
+                return;
+            }
+        });
+    return out;
+}
+
+}  // namespace
+
+std::string withFourDigitYear(std::string_view datePattern)
+{
+    std::string out;
+    walkPattern(
+        datePattern, [&](std::string_view text, Piece) { out += text; },
+        [&](char letter, std::size_t run) {
+            if (letter == 'y')
+                out += "yyyy";
+            else
+                out += fieldPattern(letter, run);
+        });
+    return out;
+}
+
+std::string withoutTimeZone(std::string_view timePattern)
+{
+    std::string out;
+    bool dropped = false;
+    walkPattern(
+        timePattern,
+        [&](std::string_view text, Piece) {
+            // The brackets that held the zone go with it: "H:mm:ss (t)".
+            if (dropped && (text == ")" || text == "]")) {
+                const std::size_t open = out.find_last_not_of(' ');
+                if (open != std::string::npos && (out[open] == '(' || out[open] == '[')) {
+                    out.erase(open);
+                    return;
+                }
+            }
+            out += text;
+        },
+        [&](char letter, std::size_t run) {
+            dropped = letter == 't';
+            if (!dropped)
+                out += fieldPattern(letter, run);
+        });
+    const std::size_t first = out.find_first_not_of(" ,");
+    if (first == std::string::npos)
+        return {};
+    out.erase(out.find_last_not_of(" ,") + 1);
+    out.erase(0, first);
+    return out;
+}
+
+std::string formatLocalDate(DateTime value, const LocalDateTimeFormat& format)
+{
+    return formatPattern(format.date, decodeDateTime(value), format);
+}
+
+std::string formatLocalDateTime(DateTime value, const LocalDateTimeFormat& format)
+{
+    const CivilDateTime civil = decodeDateTime(value);
+    std::string text = formatPattern(format.date, civil, format);
+    if (civil.hour != 0 || civil.minute != 0 || civil.second != 0 || civil.millisecond != 0)
+        text += ' ' + formatPattern(format.time, civil, format);
+    return text;
+}
+
 }  // namespace kilvar

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -50,5 +51,37 @@ std::optional<DateTime> parseStoredDateTime(std::string_view text);
 // ISO 8601 with the "Z" of UTC, as map files want their times: "2013-03-15T16:05:00Z", with the
 // milliseconds (".250") only when the value has some.
 std::string formatIsoUtc(DateTime utc);
+
+// How the user's locale writes date-times on screens, in reports and in CSV files: the short date
+// with a four-digit year, a blank, the time with seconds and no zone name. Patterns use the
+// letters of Qt's date formats (d dd ddd dddd, M MM MMM MMMM, yyyy, h hh H HH, m mm, s ss, AP ap,
+// text in single quotes); the window layer fills the format from the user's locale, and the
+// defaults are en-US: 3/15/2013 8:05:00 AM.
+struct LocalDateTimeFormat {
+    std::string date = "M/d/yyyy";
+    std::string time = "h:mm:ss AP";
+    std::string am = "AM";
+    std::string pm = "PM";
+    std::array<std::string, 12> shortMonthNames{"Jan", "Feb", "Mar", "Apr", "May", "Jun",
+                                                "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
+    std::array<std::string, 12> monthNames{"January",   "February", "March",    "April",
+                                           "May",       "June",     "July",     "August",
+                                           "September", "October",  "November", "December"};
+    // Monday first.
+    std::array<std::string, 7> shortDayNames{"Mon", "Tue", "Wed", "Thu", "Fri", "Sat", "Sun"};
+    std::array<std::string, 7> dayNames{"Monday", "Tuesday",  "Wednesday", "Thursday",
+                                        "Friday", "Saturday", "Sunday"};
+};
+
+// A date pattern whose year is written with four digits ("M/d/yy" gives "M/d/yyyy"): a two-digit
+// year cannot tell 1913 from 2013 in a report that is kept for years.
+std::string withFourDigitYear(std::string_view datePattern);
+// A time pattern without its time zone part ("h:mm:ss AP t" gives "h:mm:ss AP"): shown times are
+// shifted by the chosen offset, so the computer's own zone name would be wrong beside them.
+std::string withoutTimeZone(std::string_view timePattern);
+
+// The date and the time; the date alone at exactly midnight.
+std::string formatLocalDateTime(DateTime value, const LocalDateTimeFormat& format);
+std::string formatLocalDate(DateTime value, const LocalDateTimeFormat& format);
 
 }  // namespace kilvar

@@ -1,65 +1,40 @@
 #include "views/ui/DisplayTexts.h"
 
-#include <QDate>
-#include <QTime>
-
 namespace kilvar {
 
-QString longTimeFormatWithoutZone(const QLocale& locale)
+LocalDateTimeFormat userDateTimeFormat(const QLocale& locale)
 {
-    const QString format = locale.timeFormat(QLocale::LongFormat);
-    QString kept;
-    bool quoted = false;
-    for (const QChar c : format) {
-        if (c == QLatin1Char('\''))
-            quoted = !quoted;
-        if (quoted || c != QLatin1Char('t'))
-            kept += c;
+    LocalDateTimeFormat format;
+    format.date = shortDateFormat(locale).toStdString();
+    format.time = withoutTimeZone(locale.timeFormat(QLocale::LongFormat).toStdString());
+    format.am = locale.amText().toStdString();
+    format.pm = locale.pmText().toStdString();
+    for (int month = 1; month <= 12; ++month) {
+        const auto index = static_cast<std::size_t>(month - 1);
+        format.shortMonthNames[index] = locale.monthName(month, QLocale::ShortFormat).toStdString();
+        format.monthNames[index] = locale.monthName(month, QLocale::LongFormat).toStdString();
     }
-    return kept.simplified();
-}
-
-QString shortDateFormatWithFullYear(const QLocale& locale)
-{
-    const QString format = locale.dateFormat(QLocale::ShortFormat);
-    QString full;
-    bool quoted = false;
-    for (qsizetype i = 0; i < format.size(); ++i) {
-        const QChar c = format[i];
-        if (c == QLatin1Char('\''))
-            quoted = !quoted;
-        if (quoted || c != QLatin1Char('y')) {
-            full += c;
-            continue;
-        }
-        qsizetype run = 1;
-        while (i + run < format.size() && format[i + run] == QLatin1Char('y'))
-            ++run;
-        full += QLatin1String("yyyy");
-        i += run - 1;
+    for (int day = 1; day <= 7; ++day) {
+        const auto index = static_cast<std::size_t>(day - 1);
+        format.shortDayNames[index] = locale.dayName(day, QLocale::ShortFormat).toStdString();
+        format.dayNames[index] = locale.dayName(day, QLocale::LongFormat).toStdString();
     }
-    return full;
+    return format;
 }
 
-DateTimeFormats dateTimeFormats(const QLocale& locale)
+QString shortDateFormat(const QLocale& locale)
 {
-    return {shortDateFormatWithFullYear(locale), longTimeFormatWithoutZone(locale)};
+    return QString::fromStdString(withFourDigitYear(locale.dateFormat(QLocale::ShortFormat).toStdString()));
 }
 
-QString dateTimeText(DateTime value, const QLocale& locale, const DateTimeFormats& formats)
+QString dateTimeText(DateTime value, const LocalDateTimeFormat& format)
 {
-    const CivilDateTime civil = decodeDateTime(value);
-    const QDate date(civil.year, civil.month, civil.day);
-    QString text = locale.toString(date, formats.date);
-    const QTime time(civil.hour, civil.minute, civil.second, civil.millisecond);
-    if (time != QTime(0, 0))
-        text += QLatin1Char(' ') + locale.toString(time, formats.time);
-    return text;
+    return QString::fromStdString(formatLocalDateTime(value, format));
 }
 
 QString dateTimeText(DateTime value, const QLocale& locale)
 {
-    return dateTimeText(value, locale, dateTimeFormats(locale));
+    return dateTimeText(value, userDateTimeFormat(locale));
 }
 
 QString distanceText(double miles, const QLocale& locale)

@@ -7,23 +7,16 @@
 
 namespace kilvar {
 
-// The user's long time format without its time zone part: grid times are shifted by the chosen
-// offset, so the computer's own zone name would be wrong beside them.
-QString longTimeFormatWithoutZone(const QLocale& locale);
+// How this locale writes date-times on screens, in reports and in CSV files: its short date with a
+// four-digit year and its long time without the zone name, with its own day period and month
+// names.
+LocalDateTimeFormat userDateTimeFormat(const QLocale& locale = QLocale());
 
-// The user's short date format with the year in four digits ("M/d/yy" becomes "M/d/yyyy"), so
-// that dates in the grid, the reports and the CSV file never leave the century to guessing.
-QString shortDateFormatWithFullYear(const QLocale& locale);
+// The locale's short date with a four-digit year, as a pattern for date pickers.
+QString shortDateFormat(const QLocale& locale = QLocale());
 
-// The two formats of a date-time text, worked out once for a locale.
-struct DateTimeFormats {
-    QString date;
-    QString time;
-};
-DateTimeFormats dateTimeFormats(const QLocale& locale);
-
-// Short date, a space and long time; the date alone at exactly midnight.
-QString dateTimeText(DateTime value, const QLocale& locale, const DateTimeFormats& formats);
+// Short date, a space and the time; the date alone at exactly midnight.
+QString dateTimeText(DateTime value, const LocalDateTimeFormat& format);
 QString dateTimeText(DateTime value, const QLocale& locale);
 
 // "#,##0.0" in the locale's separators, digit groups even where the locale leaves them out.
