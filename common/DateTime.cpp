@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
+#include <utility>
 
 namespace kilvar {
 
@@ -176,6 +177,25 @@ std::string formatStoredDateTime(DateTime value)
         *out++ = c.hour < 12 ? 'A' : 'P';
         *out++ = 'M';
     }
+    return std::string(buffer, out);
+}
+
+std::string formatIsoUtc(DateTime utc)
+{
+    const CivilDateTime c = decodeDateTime(utc);
+    char buffer[32];
+    char* out = putNumber(buffer, c.year, 4);
+    const std::pair<char, int> fields[] = {{'-', c.month}, {'-', c.day}, {'T', c.hour}, {':', c.minute},
+                                           {':', c.second}};
+    for (const auto& [separator, value] : fields) {
+        *out++ = separator;
+        out = putNumber(out, value, 2);
+    }
+    if (c.millisecond != 0) {
+        *out++ = '.';
+        out = putNumber(out, c.millisecond, 3);
+    }
+    *out++ = 'Z';
     return std::string(buffer, out);
 }
 

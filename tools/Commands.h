@@ -8,6 +8,7 @@ namespace kilvar::tool {
 int addressesCommand(Arguments arguments);
 int csvCommand(Arguments arguments);
 int decodeCommand(Arguments arguments);
+int exportCommand(Arguments arguments);
 int helpCommand(Arguments arguments);
 int infoCommand(Arguments arguments);
 int readSectorCommand(Arguments arguments);

@@ -18,6 +18,10 @@ std::span<const Command> commands()
                 "[--time-zone INDEX] --out FILE",
                 csvCommand},
         Command{"decode", "BLOCK PAGE SECTOR", decodeCommand},
+        Command{"export",
+                "DATAFILE --format gpx|kml [--from YYYY-MM-DD] [--to YYYY-MM-DD] [--work|--personal] "
+                "[--comments FILE] [--time-zone INDEX] --out FILE",
+                exportCommand},
         Command{"help", "", helpCommand},
         Command{"info", "", infoCommand},
         Command{"read-sector", "BLOCK PAGE SECTOR", readSectorCommand},

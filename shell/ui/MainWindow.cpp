@@ -124,7 +124,7 @@ MainWindow::MainWindow(Options options, QWidget* parent) : QMainWindow(parent)
     buildTripsView(store);
     wireComments(store);
     preferences_ = std::make_unique<PreferenceFiles>(*this, *comments_);
-    wireCommands();
+    wireCommands(store);
 
     sidePanelWidth_ = sidePanel_->panelWidth();
     sidePanel_->setCarPanelHeight(SidePanel::carPanelHeight);
@@ -227,7 +227,7 @@ void MainWindow::buildTripsView(DownloadManager& store)
 }
 
 // Every command goes through the progress window's guard: while a task runs, none starts.
-void MainWindow::wireCommands()
+void MainWindow::wireCommands(DownloadManager& store)
 {
     const auto command = [this](auto* sender, auto signal, auto handler) {
         connect(sender, signal, this, progress_->whenIdle(handler));
@@ -252,7 +252,7 @@ void MainWindow::wireCommands()
     connect(maintenance_, &DeviceMaintenance::wholeLogConfirmed, this,
             [this] { synchronize_->downloadWholeLog(); });
     command(tripsPage_, &DetailTripsPage::exportClicked,
-            [this] { exportListedTrips(tripsPage_->model(), *prompter_, GetAppDataFolder()); });
+            [this, &store] { exportListedTrips(tripsPage_->model(), store, *prompter_, GetAppDataFolder()); });
     command(tripsPage_, &DetailTripsPage::editTripsClicked, [this] { chooseEditColumns(); });
     command(tripsPage_, &DetailTripsPage::commentClicked, [this] { comments_->editFocusedTrip(); });
     connect(tripsPage_, &DetailTripsPage::recordDoubleClicked, this, [this](std::size_t record) {

@@ -107,7 +107,7 @@ private:
     void buildPages();
     void buildCentre();
     void buildTripsView(DownloadManager& store);
-    void wireCommands();
+    void wireCommands(DownloadManager& store);
     void wireComments(DownloadManager& store);
     // "Edit Trips": the grid's edit column that "Trips Edit Options" chooses.
     void chooseEditColumns();

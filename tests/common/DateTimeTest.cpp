@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <utility>
 
 namespace kilvar {
 namespace {
@@ -88,6 +89,20 @@ TEST(DateTime, DecodeRoundsToTheMillisecond)
     const CivilDateTime withMs = decodeDateTime(*encodeDateTime(2013, 3, 4, 1, 2, 3, 456));
     EXPECT_EQ(withMs.second, 3);
     EXPECT_EQ(withMs.millisecond, 456);
+}
+
+TEST(DateTime, IsoUtcForMapFiles)
+{
+    const double oneSecond = 1.0 / 86400;
+    const std::pair<DateTime, const char*> cases[] = {
+        {*encodeDateTime(2013, 3, 15, 16, 5, 0), "2013-03-15T16:05:00Z"},
+        {*encodeDateTime(2013, 12, 31, 23, 59, 59, 250), "2013-12-31T23:59:59.250Z"},
+        {*encodeDateTime(2013, 3, 4), "2013-03-04T00:00:00Z"},  // midnight keeps its time
+        {*encodeDateTime(2013, 3, 4, 23, 59, 59) + oneSecond - 1e-11, "2013-03-05T00:00:00Z"},
+        {*encodeDateTime(812, 7, 9, 1, 2, 3), "0812-07-09T01:02:03Z"},
+    };
+    for (const auto& [value, text] : cases)
+        EXPECT_EQ(formatIsoUtc(value), text);
 }
 
 TEST(DateTime, EveryWholeSecondOfADayRoundTripsThroughText)
