@@ -1,5 +1,6 @@
 #include "common/DateTime.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
@@ -294,6 +295,172 @@ std::optional<DateTime> parseStoredDateTime(std::string_view text)
     if (!scan.atEnd())
         return std::nullopt;
     return encodeDateTime(*year, *month, *day, time.hour, time.minute, time.second);
+}
+
+namespace {
+
+bool isQuote(char c)
+{
+    return c == '\'';
+}
+
+// Whether the pattern, outside its quoted text, asks for an AM/PM marker.
+bool hasMeridiem(std::string_view pattern)
+{
+    bool quoted = false;
+    for (const char c : pattern) {
+        if (isQuote(c))
+            quoted = !quoted;
+        else if (!quoted && (c == 'A' || c == 'a'))
+            return true;
+    }
+    return false;
+}
+
+std::string asciiCase(std::string text, bool upper)
+{
+    for (char& c : text)
+        if (upper ? (c >= 'a' && c <= 'z') : (c >= 'A' && c <= 'Z'))
+            c = static_cast<char>(c ^ 0x20);
+    return text;
+}
+
+class PatternWriter {
+public:
+    PatternWriter(const CivilDateTime& civil, int weekday, const DateTimeFormat& format, std::string& out)
+        : civil_(civil), weekday_(weekday), format_(format), out_(out)
+    {}
+
+    void write(std::string_view pattern)
+    {
+        const bool twelveHour = hasMeridiem(pattern);
+        std::size_t i = 0;
+        while (i < pattern.size()) {
+            if (isQuote(pattern[i])) {
+                i = quoted(pattern, i + 1);
+                continue;
+            }
+            const char letter = pattern[i];
+            std::size_t run = 1;
+            while (i + run < pattern.size() && pattern[i + run] == letter)
+                ++run;
+            i += field(letter, run, twelveHour, pattern.substr(i + run));
+        }
+    }
+
+private:
+    // Text up to the closing quote; '' inside or outside quotes is one quote. Returns where the
+    // pattern goes on.
+    std::size_t quoted(std::string_view pattern, std::size_t i)
+    {
+        if (i < pattern.size() && isQuote(pattern[i])) {
+            out_ += '\'';
+            return i + 1;
+        }
+        while (i < pattern.size()) {
+            if (isQuote(pattern[i])) {
+                if (i + 1 < pattern.size() && isQuote(pattern[i + 1])) {
+                    out_ += '\'';
+                    i += 2;
+                    continue;
+                }
+                return i + 1;
+            }
+            out_ += pattern[i++];
+        }
+        return i;
+    }
+
+    // Writes one field of `run` equal letters (or fewer, when the field is shorter); returns how
+    // many characters of the pattern it used.
+    std::size_t field(char letter, std::size_t run, bool twelveHour, std::string_view rest)
+    {
+        switch (letter) {
+        case 'd':
+            return names(civil_.day, run, format_.shortDayNames[static_cast<std::size_t>(weekday_)],
+                         format_.longDayNames[static_cast<std::size_t>(weekday_)]);
+        case 'M':
+            return names(civil_.month, run,
+                         format_.shortMonthNames[static_cast<std::size_t>(civil_.month - 1)],
+                         format_.longMonthNames[static_cast<std::size_t>(civil_.month - 1)]);
+        case 'y':
+            number(civil_.year, 4);
+            return run;
+        case 'h':
+            number(twelveHour ? (civil_.hour % 12 == 0 ? 12 : civil_.hour % 12) : civil_.hour,
+                   std::min<int>(run, 2));
+            return std::min<std::size_t>(run, 2);
+        case 'H':
+            number(civil_.hour, std::min<int>(run, 2));
+            return std::min<std::size_t>(run, 2);
+        case 'm':
+            number(civil_.minute, std::min<int>(run, 2));
+            return std::min<std::size_t>(run, 2);
+        case 's':
+            number(civil_.second, std::min<int>(run, 2));
+            return std::min<std::size_t>(run, 2);
+        case 'z':
+            number(civil_.millisecond, run >= 3 ? 3 : 1);
+            return std::min<std::size_t>(run, 3);
+        case 'A':
+        case 'a': {
+            const bool pair = !rest.empty() && (rest.front() == 'P' || rest.front() == 'p');
+            out_ += asciiCase(civil_.hour < 12 ? format_.amText : format_.pmText, letter == 'A');
+            return pair && run == 1 ? 2 : 1;
+        }
+        case 't':  // the time zone: times are shown at a chosen offset, not the computer's zone
+            return run;
+        default:
+            out_ += letter;
+            return 1;
+        }
+    }
+
+    std::size_t names(int value, std::size_t run, const std::string& shortName, const std::string& longName)
+    {
+        if (run >= 4)
+            out_ += longName;
+        else if (run == 3)
+            out_ += shortName;
+        else
+            number(value, static_cast<int>(run));
+        return std::min<std::size_t>(run, 4);
+    }
+
+    void number(int value, int minDigits)
+    {
+        char buffer[12];
+        const char* end = putNumber(buffer, value, minDigits);
+        for (const char* c = buffer; c != end; ++c)
+            out_ += format_.digits[static_cast<std::size_t>(*c - '0')];
+    }
+
+    const CivilDateTime& civil_;
+    int weekday_;
+    const DateTimeFormat& format_;
+    std::string& out_;
+};
+
+}  // namespace
+
+std::string formatDateText(DateTime value, const DateTimeFormat& format)
+{
+    std::string text;
+    PatternWriter(decodeDateTime(value), dayOfWeek(value), format, text).write(format.shortDate);
+    return text;
+}
+
+std::string formatDateTimeText(DateTime value, const DateTimeFormat& format)
+{
+    const CivilDateTime civil = decodeDateTime(value);
+    std::string text;
+    PatternWriter writer(civil, dayOfWeek(value), format, text);
+    writer.write(format.shortDate);
+    if (civil.hour != 0 || civil.minute != 0 || civil.second != 0 || civil.millisecond != 0) {
+        text += ' ';
+        writer.write(format.longTime);
+    }
+    return text;
 }
 
 }  // namespace kilvar

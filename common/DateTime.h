@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -46,5 +47,32 @@ std::string formatStoredDateTime(DateTime value);
 
 // Reads the stored form back, with or without the time part; empty when it does not parse.
 std::optional<DateTime> parseStoredDateTime(std::string_view text);
+
+// How the user's locale writes dates and times on screens, in reports and in CSV files. The
+// patterns use the letters of Qt's date and time formats: d dd ddd dddd, M MM MMM MMMM, y..., h hh
+// (12-hour when the pattern has AP or ap, else 24-hour), H HH, m mm, s ss, z zzz, AP ap A a, text in
+// single quotes ('' is a quote); any other character stands as it is. A year is always written with
+// (at least) four digits, whatever the pattern asks, so that no date is ambiguous. The defaults are
+// en-US: "3/15/2013 8:05:00 AM".
+struct DateTimeFormat {
+    std::string shortDate = "M/d/yyyy";
+    std::string longTime = "h:mm:ss AP";  // without a time zone: times are shown at a chosen offset
+    std::string amText = "AM";
+    std::string pmText = "PM";
+    std::array<std::string, 12> shortMonthNames{"Jan", "Feb", "Mar", "Apr", "May", "Jun",
+                                                "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
+    std::array<std::string, 12> longMonthNames{"January",   "February", "March",    "April",
+                                               "May",       "June",     "July",     "August",
+                                               "September", "October",  "November", "December"};
+    std::array<std::string, 7> shortDayNames{"Mon", "Tue", "Wed", "Thu", "Fri", "Sat", "Sun"};
+    std::array<std::string, 7> longDayNames{"Monday", "Tuesday",  "Wednesday", "Thursday",
+                                            "Friday", "Saturday", "Sunday"};
+    std::array<std::string, 10> digits{"0", "1", "2", "3", "4", "5", "6", "7", "8", "9"};
+};
+
+// The short date alone.
+std::string formatDateText(DateTime value, const DateTimeFormat& format);
+// The short date, a blank and the long time; the date alone at exactly midnight.
+std::string formatDateTimeText(DateTime value, const DateTimeFormat& format);
 
 }  // namespace kilvar

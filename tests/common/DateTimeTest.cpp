@@ -144,6 +144,54 @@ TEST(DateTime, CalendarHelpers)
     EXPECT_EQ(daysBetween(-1.25, 0.0), 0);
 }
 
+struct DisplayCase {
+    const char* name;
+    const char* shortDate;
+    const char* longTime;
+    DateTime value;
+    const char* text;
+};
+
+DateTimeFormat formatWith(const char* shortDate, const char* longTime)
+{
+    DateTimeFormat format;
+    format.shortDate = shortDate;
+    format.longTime = longTime;
+    return format;
+}
+
+TEST(DateTime, WritesTheLocalesDateAndTimeWithFourDigitYears)
+{
+    const DateTime morning = *encodeDateTime(2013, 3, 15, 8, 5, 0);
+    const DateTime evening = *encodeDateTime(2013, 12, 1, 20, 5, 9);
+    const DateTime midnight = *encodeDateTime(2013, 3, 15);
+    const DisplayCase cases[] = {
+        {"en-US", "M/d/yy", "h:mm:ss AP", morning, "3/15/2013 8:05:00 AM"},
+        {"en-US evening", "M/d/yy", "h:mm:ss AP", evening, "12/1/2013 8:05:09 PM"},
+        {"midnight alone", "M/d/yy", "h:mm:ss AP", midnight, "3/15/2013"},
+        {"German", "dd.MM.yy", "HH:mm:ss", morning, "15.03.2013 08:05:00"},
+        {"lower-case marker", "d/M/yy", "h:mm:ss ap", evening, "1/12/2013 8:05:09 pm"},
+        {"names and quotes", "ddd d MMM yyyy", "H'h'mm 'o''clock'", evening, "Sun 1 Dec 2013 20h05 o'clock"},
+        {"long names", "dddd, MMMM d, y", "hh:mm:ss.zzz", morning, "Friday, March 15, 2013 08:05:00.000"},
+        {"text outside the letters", "yyyy/MM/dd", "H\xe6\x99\x82mm", morning,
+         "2013/03/15 8\xe6\x99\x82"
+         "05"},
+    };
+    for (const DisplayCase& c : cases)
+        EXPECT_EQ(formatDateTimeText(c.value, formatWith(c.shortDate, c.longTime)), c.text) << c.name;
+    EXPECT_EQ(formatDateText(morning, formatWith("dd.MM.yy", "HH:mm:ss")), "15.03.2013");
+}
+
+TEST(DateTime, WritesTheLocalesDigitsAndMarkers)
+{
+    DateTimeFormat format = formatWith("d/M/yyyy", "h:mm AP");
+    format.pmText = "\xd9\x85";  // Arabic PM
+    for (std::size_t i = 0; i < 10; ++i)
+        format.digits[i] = std::string("\xd9") + static_cast<char>(0xa0 + i);  // Arabic-Indic digits
+    EXPECT_EQ(formatDateTimeText(*encodeDateTime(2013, 1, 2, 15, 4), format),
+              "\xd9\xa2/\xd9\xa1/\xd9\xa2\xd9\xa0\xd9\xa1\xd9\xa3 \xd9\xa3:\xd9\xa0\xd9\xa4 \xd9\x85");
+}
+
 TEST(DateTime, ValuesOutsideTheCalendarDoNotCrash)
 {
     for (const double value : {double(NAN), double(INFINITY), -double(INFINITY), 1e300, -1e300, 3e6, -7e5}) {
