@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
+#include <ctime>
 
 namespace kilvar {
 
@@ -121,6 +122,16 @@ int dayOfWeek(DateTime value)
     const std::int64_t days = stampOf(value).value_or(Stamp{}).days;
     // Day 0 was a Saturday.
     return static_cast<int>(((days + 5) % 7 + 7) % 7);
+}
+
+DateTime localNow()
+{
+    const std::time_t now = std::time(nullptr);
+    std::tm local{};
+    localtime_r(&now, &local);
+    return encodeDateTime(local.tm_year + 1900, local.tm_mon + 1, local.tm_mday, local.tm_hour, local.tm_min,
+                          std::min(local.tm_sec, 59))
+        .value_or(0);
 }
 
 DateTime dateOf(DateTime value)
@@ -295,6 +306,21 @@ std::optional<DateTime> parseStoredDateTime(std::string_view text)
     if (!scan.atEnd())
         return std::nullopt;
     return encodeDateTime(*year, *month, *day, time.hour, time.minute, time.second);
+}
+
+std::optional<DateTime> parseIsoDate(std::string_view text)
+{
+    Scanner scan(text);
+    const auto year = scan.number(4, 4);
+    if (!year || !scan.literal('-'))
+        return std::nullopt;
+    const auto month = scan.number(2, 2);
+    if (!month || !scan.literal('-'))
+        return std::nullopt;
+    const auto day = scan.number(2, 2);
+    if (!day || !scan.atEnd())
+        return std::nullopt;
+    return encodeDateTime(*year, *month, *day);
 }
 
 namespace {

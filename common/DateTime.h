@@ -32,6 +32,9 @@ CivilDateTime decodeDateTime(DateTime value);
 // 0 = Monday ... 6 = Sunday.
 int dayOfWeek(DateTime value);
 
+// The computer's local date and time now.
+DateTime localNow();
+
 // The date part alone (midnight of the same day).
 DateTime dateOf(DateTime value);
 
@@ -47,6 +50,9 @@ std::string formatStoredDateTime(DateTime value);
 
 // Reads the stored form back, with or without the time part; empty when it does not parse.
 std::optional<DateTime> parseStoredDateTime(std::string_view text);
+
+// A day written "YYYY-MM-DD", as scripts give dates; empty when it is not one.
+std::optional<DateTime> parseIsoDate(std::string_view text);
 
 // How the user's locale writes dates and times on screens, in reports and in CSV files. The
 // patterns use the letters of Qt's date and time formats: d dd ddd dddd, M MM MMM MMMM, y..., h hh

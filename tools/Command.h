@@ -9,6 +9,7 @@ namespace kilvar::tool {
 // Exit codes shared by every command.
 enum ExitCode : int {
     exitSuccess = 0,
+    exitNothingToPrint = 1,  // a report without trips: nothing written
     exitNoLogger = 2,     // "Device not connected."
     exitDeviceError = 3,  // a device result code below 0
     exitDamagedFile = 4,  // a data file that cannot be read to its end

@@ -10,6 +10,7 @@ int decodeCommand(Arguments arguments);
 int helpCommand(Arguments arguments);
 int infoCommand(Arguments arguments);
 int readSectorCommand(Arguments arguments);
+int reportCommand(Arguments arguments);
 int syncCommand(Arguments arguments);
 int tripsCommand(Arguments arguments);
 
