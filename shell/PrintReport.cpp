@@ -15,7 +15,7 @@ ReportPrint prepareReportPrint(const ReportInput& input)
                                     settings, input.numbers);
     if (!settings.detailReport) {
         print.summaryFootnote = reportParametersText(settings, input.dates);
-        print.preview = ReportPreview::summary;
+        print.preview = PreviewKind::summary;
     }
     print.detail = buildDetailReport(input.trips, settings, input.noDescending, input.dates, input.numbers);
     if (print.detail.tripCount == 0) {
@@ -29,9 +29,9 @@ ReportPrint prepareReportPrint(const ReportInput& input)
     print.detailFootnote = shortParametersText(settings, input.dates);
     if (settings.summaryReport) {
         print.summaryFootnote = reportParametersText(settings, input.dates);
-        print.preview = ReportPreview::summaryThenDetail;
+        print.preview = PreviewKind::summaryThenDetail;
     } else {
-        print.preview = ReportPreview::detail;
+        print.preview = PreviewKind::detail;
     }
     return print;
 }

@@ -20,7 +20,7 @@ inline constexpr std::string_view summaryReportTitle = "Kilvar Log - Summary Rep
 inline constexpr std::string_view detailReportTitle = "Kilvar Log - Detail Report";
 
 // Which preview "Print Report" shows.
-enum class ReportPreview { none, summary, detail, summaryThenDetail };
+enum class PreviewKind { none, summary, detail, summaryThenDetail };
 
 // Everything a report is built from.
 struct ReportInput {
@@ -37,12 +37,21 @@ struct ReportInput {
 // its reports and footnotes, then the information message when one is set.
 struct ReportPrint {
     std::string error;
-    ReportPreview preview = ReportPreview::none;
+    PreviewKind preview = PreviewKind::none;
     SummaryGrid summary;
     std::string summaryFootnote;
     DetailReport detail;
     std::string detailFootnote;
     std::string information;
+
+    bool showsSummary() const
+    {
+        return preview == PreviewKind::summary || preview == PreviewKind::summaryThenDetail;
+    }
+    bool showsDetail() const
+    {
+        return preview == PreviewKind::detail || preview == PreviewKind::summaryThenDetail;
+    }
 };
 
 // The print command's decisions: without a trip kind to show nothing is built; the summary alone is

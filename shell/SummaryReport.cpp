@@ -140,6 +140,13 @@ std::vector<Car> carsOfOdometerRows(std::span<const OdometerRow> rows)
     return cars;
 }
 
+ReportCars reportCars(std::vector<Car> loggerCars, std::vector<OdometerRow> odometerRows)
+{
+    if (loggerCars.empty())
+        return {carsOfOdometerRows(odometerRows), {}};
+    return {std::move(loggerCars), std::move(odometerRows)};
+}
+
 std::int64_t lookupEndOdometer(std::span<const OdometerRow> rows, std::string_view rowText)
 {
     for (const OdometerRow& row : rows)

@@ -40,6 +40,15 @@ std::vector<OdometerRow> odometerRowsOf(std::span<const Car> cars);
 // unit; no model, no VIN and no beginning mileage.
 std::vector<Car> carsOfOdometerRows(std::span<const OdometerRow> rows);
 
+// The cars and end readings a report uses: the logger's car list with the readings typed for its
+// cars; without one (no logger read), the cars the odometer rows name and no readings, since
+// without a beginning mileage an end reading would count the car's whole life as missing miles.
+struct ReportCars {
+    std::vector<Car> cars;
+    std::vector<OdometerRow> odometerRows;
+};
+ReportCars reportCars(std::vector<Car> loggerCars, std::vector<OdometerRow> odometerRows);
+
 // The end reading of the first row whose "Car Id" is rowText; 0 when the cell is empty or no row
 // matches.
 std::int64_t lookupEndOdometer(std::span<const OdometerRow> rows, std::string_view rowText);

@@ -234,15 +234,11 @@ void printDetail(const DetailReport& report)
 
 void printText(const ReportPrint& print)
 {
-    const bool summary =
-        print.preview == ReportPreview::summary || print.preview == ReportPreview::summaryThenDetail;
-    const bool detail =
-        print.preview == ReportPreview::detail || print.preview == ReportPreview::summaryThenDetail;
-    if (summary)
+    if (print.showsSummary())
         std::fputs(print.summary.text().c_str(), stdout);
-    if (summary && detail)
+    if (print.showsSummary() && print.showsDetail())
         std::fputs("\n", stdout);
-    if (detail)
+    if (print.showsDetail())
         printDetail(print.detail);
 }
 
@@ -294,16 +290,16 @@ int reportCommand(Arguments arguments)
         if (!applyOdometer(*options, odometerRows, cars))
             return printUsage(*findCommand("report"));
     } else if (!options->odometer.empty()) {
-        std::fprintf(
-            stderr,
-            "No logger connected: the beginning mileages are on the logger, so --odometer is not used.\n");
+        std::fprintf(stderr, "No logger connected: the beginning mileages are on the logger, so --odometer "
+                             "is not used.\n");
     }
+    const ReportCars reportCarList = reportCars(std::move(cars), std::move(odometerRows));
 
     const QLocale locale = QLocale::system();
     ReportInput input;
     input.trips = loaded.trips;
-    input.cars = cars;
-    input.odometerRows = odometerRows;
+    input.cars = reportCarList.cars;
+    input.odometerRows = reportCarList.odometerRows;
     input.settings = options->settings;
     setReportDates(*options, loaded.trips, input.settings.filter);
     input.dates = dateTimeFormatOf(locale);
@@ -314,13 +310,13 @@ int reportCommand(Arguments arguments)
         return exitUsage;
     }
     int code = exitSuccess;
-    if (print.preview != ReportPreview::none)
+    if (print.preview != PreviewKind::none)
         code = options->text ? (printText(print), exitSuccess) : writePdf(print, *options->pdf, input.dates);
     if (!print.information.empty()) {
         std::fflush(stdout);
         std::fprintf(stderr, "%s\n", print.information.c_str());
     }
-    return print.preview == ReportPreview::none ? exitNothingToPrint : code;
+    return print.preview == PreviewKind::none ? exitNothingToPrint : code;
 }
 
 }  // namespace kilvar::tool

@@ -22,9 +22,7 @@ std::array<std::string, 10> digitsOf(const QLocale& locale)
     return digits;
 }
 
-}  // namespace
-
-QString longTimeFormatWithoutZone(const QLocale& locale)
+QString timeFormatWithoutZone(const QLocale& locale)
 {
     const QString format = locale.timeFormat(QLocale::LongFormat);
     QString kept;
@@ -40,11 +38,33 @@ QString longTimeFormatWithoutZone(const QLocale& locale)
     return kept.simplified();
 }
 
+}  // namespace
+
+QString shortDateFormatWithFullYear(const QLocale& locale)
+{
+    const QString format = locale.dateFormat(QLocale::ShortFormat);
+    QString full;
+    bool quoted = false;
+    for (qsizetype i = 0; i < format.size(); ++i) {
+        const QChar c = format[i];
+        if (c == QLatin1Char('\''))
+            quoted = !quoted;
+        if (quoted || c != QLatin1Char('y')) {
+            full += c;
+            continue;
+        }
+        while (i + 1 < format.size() && format[i + 1] == QLatin1Char('y'))
+            ++i;
+        full += QStringLiteral("yyyy");
+    }
+    return full;
+}
+
 DateTimeFormat dateTimeFormatOf(const QLocale& locale)
 {
     DateTimeFormat format;
     format.shortDate = utf8(locale.dateFormat(QLocale::ShortFormat));
-    format.longTime = utf8(longTimeFormatWithoutZone(locale));
+    format.longTime = utf8(timeFormatWithoutZone(locale));
     format.amText = utf8(locale.amText());
     format.pmText = utf8(locale.pmText());
     for (int month = 1; month <= 12; ++month) {

@@ -93,13 +93,9 @@ ReportSection detailSection(const DetailReport& report, const QString& footnote)
 std::vector<ReportSection> reportSections(const ReportPrint& print)
 {
     std::vector<ReportSection> sections;
-    const bool summary =
-        print.preview == ReportPreview::summary || print.preview == ReportPreview::summaryThenDetail;
-    const bool detail =
-        print.preview == ReportPreview::detail || print.preview == ReportPreview::summaryThenDetail;
-    if (summary)
+    if (print.showsSummary())
         sections.push_back(summarySection(print.summary, qText(print.summaryFootnote)));
-    if (detail)
+    if (print.showsDetail())
         sections.push_back(detailSection(print.detail, qText(print.detailFootnote)));
     return sections;
 }

@@ -29,7 +29,7 @@ struct PrintCase {
     bool detail;
     bool tripsInRange;
     bool dateTicked;
-    ReportPreview preview;
+    PreviewKind preview;
     const char* information;
 };
 
@@ -50,9 +50,9 @@ TEST_P(PrintReportPlan, ChoosesThePreviewAndTheMessage)
     EXPECT_EQ(print.preview, c.preview);
     EXPECT_EQ(print.information, c.information);
     EXPECT_EQ(print.summaryFootnote.empty(),
-              c.preview != ReportPreview::summary && c.preview != ReportPreview::summaryThenDetail);
+              c.preview != PreviewKind::summary && c.preview != PreviewKind::summaryThenDetail);
     EXPECT_EQ(print.detailFootnote.empty(),
-              c.preview != ReportPreview::detail && c.preview != ReportPreview::summaryThenDetail);
+              c.preview != PreviewKind::detail && c.preview != PreviewKind::summaryThenDetail);
 }
 
 const char* const none = "";
@@ -61,13 +61,13 @@ const char* const inRange =
     "data in the Details Trips / Maps Tab.";
 
 const PrintCase printCases[] = {
-    {"SummaryOnly", true, false, true, false, ReportPreview::summary, none},
-    {"NeitherTickedStillShowsTheSummary", false, false, true, false, ReportPreview::summary, none},
-    {"DetailOnly", false, true, true, false, ReportPreview::detail, none},
-    {"Both", true, true, true, true, ReportPreview::summaryThenDetail, none},
-    {"SummaryOfARangeWithoutTrips", true, false, false, true, ReportPreview::summary, inRange},
-    {"DetailOfARangeWithoutTrips", false, true, false, true, ReportPreview::none, inRange},
-    {"BothOfARangeWithoutTrips", true, true, false, true, ReportPreview::none, inRange},
+    {"SummaryOnly", true, false, true, false, PreviewKind::summary, none},
+    {"NeitherTickedStillShowsTheSummary", false, false, true, false, PreviewKind::summary, none},
+    {"DetailOnly", false, true, true, false, PreviewKind::detail, none},
+    {"Both", true, true, true, true, PreviewKind::summaryThenDetail, none},
+    {"SummaryOfARangeWithoutTrips", true, false, false, true, PreviewKind::summary, inRange},
+    {"DetailOfARangeWithoutTrips", false, true, false, true, PreviewKind::none, inRange},
+    {"BothOfARangeWithoutTrips", true, true, false, true, PreviewKind::none, inRange},
 };
 
 INSTANTIATE_TEST_SUITE_P(Cases, PrintReportPlan, ::testing::ValuesIn(printCases),
@@ -80,7 +80,7 @@ TEST(PrintReport, NoTripKindSelectedBuildsNothing)
     settings.filter.showWorkTrips = false;
     const ReportPrint print = printWith(settings);
     EXPECT_EQ(print.error, "You must select what miles to show on Report. Please review Report Settings.");
-    EXPECT_EQ(print.preview, ReportPreview::none);
+    EXPECT_EQ(print.preview, PreviewKind::none);
     EXPECT_TRUE(print.summary.rows.empty());
     EXPECT_TRUE(print.detail.rows.empty());
 }
@@ -91,7 +91,7 @@ TEST(PrintReport, EmptyStoreWithoutTickedDatesHasNothingToPrint)
     input.settings = utcReportSettings();
     input.settings.detailReport = true;
     const ReportPrint print = prepareReportPrint(input);
-    EXPECT_EQ(print.preview, ReportPreview::none);
+    EXPECT_EQ(print.preview, PreviewKind::none);
     EXPECT_EQ(print.information, "There are no records to print.");
 }
 

@@ -333,6 +333,23 @@ TEST(OdometerGrid, RowsFromTheCarListAndCarsFromTheRows)
     EXPECT_EQ(cars[1].useMiles, 0);
 }
 
+TEST(OdometerGrid, WithoutTheLoggersCarsTheRowsNameTheCarsAndTheirReadingsDoNotCount)
+{
+    const std::vector<OdometerRow> rows{{"1. FORD", 1300, "Mile"}, {}};
+    const ReportCars offline = reportCars({}, rows);
+    ASSERT_EQ(offline.cars.size(), 1u);
+    EXPECT_EQ(offline.cars[0].make, "FORD");
+    EXPECT_TRUE(offline.odometerRows.empty());
+    const std::vector<Trip> trips{reportTrip(1, 1, true, 100, day(2013, 1, 11, 9))};
+    ReportSettings settings = utcReportSettings();
+    settings.filter.businessStartDate = day(2013, 1, 11);
+    EXPECT_DOUBLE_EQ(buildOf(trips, offline.cars, offline.odometerRows, settings).workEstimate, 0.0);
+
+    const ReportCars connected = reportCars({milesCar}, rows);
+    EXPECT_EQ(connected.odometerRows, rows);
+    EXPECT_DOUBLE_EQ(buildOf(trips, connected.cars, connected.odometerRows, settings).workEstimate, 200.0);
+}
+
 TEST(ReportParameters, NamesTheBusinessStartDayOnlyWithEstimation)
 {
     ReportSettings settings = utcReportSettings();

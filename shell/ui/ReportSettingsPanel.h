@@ -1,0 +1,72 @@
+#pragma once
+
+#include "shell/ReportSettings.h"
+
+#include <QWidget>
+
+class QCheckBox;
+class QComboBox;
+class QDateEdit;
+class QLabel;
+class QPushButton;
+class QVBoxLayout;
+
+namespace kilvar {
+
+class RangeDatePicker;
+
+// The "Print Report Settings" panel of the side panel: which reports, the report dates, the unit,
+// the trip kinds, mile estimation, the odometer grid and the "    Print Report" button. The dates
+// keep their rules as the user changes them: the report start a day before the end, the business
+// start no later than the report start.
+class ReportSettingsPanel : public QWidget {
+    Q_OBJECT
+
+public:
+    // The defaults of the given day (today in the program).
+    explicit ReportSettingsPanel(DateTime today, QWidget* parent = nullptr);
+
+    ReportSettings settings() const;
+    void setSettings(const ReportSettings& settings);
+    // The date range, trip kinds and time zone the trips page passes on.
+    void setFilter(const ReportFilter& filter);
+    void setGmtOffsetReport(int entry) { gmtOffsetReport_ = entry; }
+    int gmtOffsetReport() const { return gmtOffsetReport_; }
+
+    // The odometer grid (cxGridReportCarEndMilesTable) in its place under the trip kinds.
+    void setOdometerGrid(QWidget* grid);
+
+signals:
+    void printRequested();  // "    Print Report"
+    void closeRequested();  // "Cancel/Close"
+    // "Show Report in:" changed; the car editor shows its car again in that unit.
+    void unitChanged(ReportUnit unit);
+
+private:
+    void buildDates(QVBoxLayout* layout);
+    void buildOptions(QVBoxLayout* layout);
+    ReportFilter filterFromWidgets() const;
+    // Shows the filter in the pickers without running their rules again.
+    void showFilter(const ReportFilter& filter);
+    void reportDatesEdited();
+    void startReportDateCloseUp();
+    void businessStartDateEdited();
+
+    QCheckBox* SummaryReport = nullptr;
+    QCheckBox* DetailReport = nullptr;
+    RangeDatePicker* StartReportDate = nullptr;
+    RangeDatePicker* EndReportDate = nullptr;
+    RangeDatePicker* BusinessStartDate = nullptr;  // a date without a tick box
+    QComboBox* ReportMilesKm = nullptr;
+    QCheckBox* UseMileEstimation = nullptr;
+    QCheckBox* ShowPersonalMiles = nullptr;
+    QCheckBox* ShowWorkMiles = nullptr;
+    QVBoxLayout* odometerGridPlace_ = nullptr;
+    QPushButton* cxPrintButton = nullptr;
+    QPushButton* cxButton4 = nullptr;
+
+    int gmtOffsetReport_ = defaultGmtOffsetIndex;
+    bool applyingRules_ = false;
+};
+
+}  // namespace kilvar

@@ -1,0 +1,143 @@
+#include "shell/ui/ReportSettingsPanel.h"
+#include "views/ui/RangeDatePicker.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDateEdit>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+namespace kilvar {
+namespace {
+
+DateTime day(int year, int month, int dayOfMonth)
+{
+    return *encodeDateTime(year, month, dayOfMonth);
+}
+
+class ReportSettingsPanelTest : public ::testing::Test {
+protected:
+    template <typename Widget> Widget* child(const char* name) const
+    {
+        auto* widget = panel.findChild<Widget*>(QString::fromLatin1(name));
+        EXPECT_NE(widget, nullptr) << name;
+        return widget;
+    }
+    QDateEdit* dateEdit(const char* name) const { return child<RangeDatePicker>(name)->dateEdit(); }
+
+    ReportSettingsPanel panel{day(2013, 3, 15) + 0.6};
+};
+
+TEST_F(ReportSettingsPanelTest, StartsWithTheDefaultsOfTheDay)
+{
+    const ReportSettings settings = panel.settings();
+    EXPECT_TRUE(settings.summaryReport);
+    EXPECT_FALSE(settings.detailReport);
+    EXPECT_EQ(settings.unit, ReportUnit::miles);
+    EXPECT_FALSE(settings.useMileEstimation);
+    EXPECT_TRUE(settings.filter.showPersonalTrips);
+    EXPECT_TRUE(settings.filter.showWorkTrips);
+    EXPECT_EQ(settings.filter.startReportDate, (DatePicker{day(2013, 1, 1), false}));
+    EXPECT_EQ(settings.filter.endReportDate, (DatePicker{day(2013, 3, 15), false}));
+    EXPECT_EQ(settings.filter.businessStartDate, day(2013, 1, 1));
+    EXPECT_EQ(settings.filter.gmtOffsetReport, 4);
+    EXPECT_EQ(dateEdit("EndReportDate")->maximumDate(), QDate(2013, 3, 17));
+    EXPECT_EQ(dateEdit("StartReportDate")->maximumDate(), QDate(2013, 3, 15));
+    EXPECT_EQ(dateEdit("BusinessStartDate")->minimumDate(), QDate(2010, 1, 3));
+    EXPECT_EQ(dateEdit("BusinessStartDate")->maximumDate(), QDate(2013, 3, 15));
+    EXPECT_FALSE(child<RangeDatePicker>("BusinessStartDate")->checkBox()->isVisibleTo(&panel));
+    EXPECT_EQ(child<QPushButton>("cxPrintButton")->text(), QStringLiteral("    Print Report"));
+    EXPECT_EQ(child<QPushButton>("cxButton4")->text(), QStringLiteral("Cancel/Close"));
+    EXPECT_EQ(child<QComboBox>("ReportMilesKm")->itemText(1), QStringLiteral("Km"));
+}
+
+TEST_F(ReportSettingsPanelTest, ReadsWhatTheUserChose)
+{
+    child<QCheckBox>("DetailReport")->setChecked(true);
+    child<QCheckBox>("SummaryReport")->setChecked(false);
+    child<QCheckBox>("UseMileEstimation")->setChecked(true);
+    child<QCheckBox>("ShowWorkMiles")->setChecked(false);
+    QSignalSpy unit(&panel, &ReportSettingsPanel::unitChanged);
+    child<QComboBox>("ReportMilesKm")->setCurrentIndex(1);
+    child<RangeDatePicker>("StartReportDate")->setChecked(true);
+    panel.setGmtOffsetReport(13);
+    const ReportSettings settings = panel.settings();
+    EXPECT_TRUE(settings.detailReport);
+    EXPECT_FALSE(settings.summaryReport);
+    EXPECT_TRUE(settings.useMileEstimation);
+    EXPECT_FALSE(settings.filter.showWorkTrips);
+    EXPECT_EQ(settings.unit, ReportUnit::km);
+    EXPECT_TRUE(settings.filter.startReportDate.checked);
+    EXPECT_EQ(settings.filter.gmtOffsetReport, 13);
+    ASSERT_EQ(unit.size(), 1);
+    EXPECT_EQ(unit[0][0].value<ReportUnit>(), ReportUnit::km);
+}
+
+TEST_F(ReportSettingsPanelTest, DatesKeepTheirRulesAsTheUserChangesThem)
+{
+    // The start moved past the end, with the business start on the start: the end follows.
+    ReportFilter filter = panel.settings().filter;
+    filter.startReportDate.date = day(2013, 3, 1);
+    filter.endReportDate.date = day(2013, 3, 10);
+    filter.businessStartDate = day(2013, 3, 1);
+    filter.businessStartLatest = day(2013, 3, 1);
+    panel.setFilter(filter);
+    dateEdit("BusinessStartDate")->setMaximumDate(QDate(2013, 3, 15));
+    dateEdit("BusinessStartDate")->setDate(QDate(2013, 3, 12));
+    EXPECT_EQ(panel.settings().filter.businessStartDate, day(2013, 3, 1)) << "no later than the start";
+
+    dateEdit("StartReportDate")->setDate(QDate(2013, 3, 12));
+    filter = panel.settings().filter;
+    EXPECT_EQ(filter.startReportDate.date, day(2013, 3, 9)) << "a day before the end";
+    EXPECT_EQ(filter.endReportDate.date, day(2013, 3, 10));
+
+    dateEdit("EndReportDate")->setDate(QDate(2013, 3, 9));
+    filter = panel.settings().filter;
+    EXPECT_EQ(filter.startReportDate.date, day(2013, 3, 8));
+    EXPECT_EQ(filter.endReportDate.date, day(2013, 3, 9));
+}
+
+TEST_F(ReportSettingsPanelTest, TakesTheTripsPagesFilter)
+{
+    ReportFilter filter;
+    filter.startReportDate = {day(2013, 1, 7), true};
+    filter.endReportDate = {day(2013, 2, 6), true};
+    filter.businessStartDate = day(2013, 1, 7);
+    filter.businessStartLatest = day(2013, 1, 7);
+    filter.showPersonalTrips = false;
+    filter.gmtOffsetReport = 7;
+    panel.setFilter(filter);
+    const ReportFilter shown = panel.settings().filter;
+    EXPECT_EQ(shown.startReportDate, filter.startReportDate);
+    EXPECT_EQ(shown.endReportDate, filter.endReportDate);
+    EXPECT_EQ(shown.businessStartDate, filter.businessStartDate);
+    EXPECT_EQ(shown.businessStartLatest, filter.businessStartLatest);
+    EXPECT_FALSE(shown.showPersonalTrips);
+    EXPECT_TRUE(shown.showWorkTrips);
+    EXPECT_EQ(shown.gmtOffsetReport, 7);
+    EXPECT_EQ(dateEdit("BusinessStartDate")->maximumDate(), QDate(2013, 1, 7));
+}
+
+TEST_F(ReportSettingsPanelTest, ButtonsAskToPrintAndToClose)
+{
+    QSignalSpy print(&panel, &ReportSettingsPanel::printRequested);
+    QSignalSpy close(&panel, &ReportSettingsPanel::closeRequested);
+    QTest::mouseClick(child<QPushButton>("cxPrintButton"), Qt::LeftButton);
+    QTest::mouseClick(child<QPushButton>("cxButton4"), Qt::LeftButton);
+    EXPECT_EQ(print.size(), 1);
+    EXPECT_EQ(close.size(), 1);
+}
+
+TEST_F(ReportSettingsPanelTest, HostsTheOdometerGrid)
+{
+    auto* grid = new QWidget;
+    grid->setObjectName(QStringLiteral("cxGridReportCarEndMilesTable"));
+    panel.setOdometerGrid(grid);
+    EXPECT_EQ(panel.findChild<QWidget*>(QStringLiteral("cxGridReportCarEndMilesTable")), grid);
+}
+
+}  // namespace
+}  // namespace kilvar
