@@ -1,6 +1,6 @@
 // Kilvar Log: the program's entry.
 
-#include "shell/ui/TForm1.h"
+#include "shell/ui/MainWindow.h"
 
 #include <QApplication>
 #include <QIcon>
@@ -45,7 +45,7 @@ int main(int argc, char** argv)
     QGuiApplication::setDesktopFileName(QStringLiteral("kilvar-log"));
     QApplication::setWindowIcon(QIcon(QStringLiteral(":/kilvar-log.svg")));
     try {
-        kilvar::TForm1 mainWindow;
+        kilvar::MainWindow mainWindow;
         mainWindow.show();
         return QApplication::exec();
     } catch (const std::exception& error) {

@@ -7,9 +7,9 @@
 namespace kilvar {
 
 class ActivityList;
+class ProgressWindow;
 class Prompter;
 class StatusBar;
-class TProgressForm;
 struct MainState;
 
 // What the main window's device flows work with: its state, its messages, its activity list, its
@@ -19,7 +19,7 @@ struct DeviceContext {
     Prompter& prompter;
     ActivityList& activity;
     StatusBar& status;
-    TProgressForm& progress;
+    ProgressWindow& progress;
     Waiter& waiter = realWaiter();
     // The year exception days are placed in.
     std::function<int()> currentYear;

@@ -1,6 +1,6 @@
 #include "device/ui/DeviceMaintenance.h"
 
-#include "common/ui/ProgressForm.h"
+#include "common/ui/ProgressWindow.h"
 #include "common/ui/Prompter.h"
 #include "device/ui/DeviceContext.h"
 #include "device/ui/MainState.h"
@@ -15,13 +15,13 @@ namespace kilvar {
 DeviceMaintenance::DeviceMaintenance(DeviceContext& context, QObject* parent)
     : QObject(parent), context_(context)
 {
-    EraseDeviceTimer.setObjectName(QStringLiteral("EraseDeviceTimer"));
-    EraseDeviceTimer.setInterval(10);
-    EraseDeviceTimer.setSingleShot(false);
-    connect(&EraseDeviceTimer, &QTimer::timeout, this, &DeviceMaintenance::EraseDeviceTimerTimer);
+    formatTimer_.setObjectName(QStringLiteral("EraseDeviceTimer"));
+    formatTimer_.setInterval(10);
+    formatTimer_.setSingleShot(false);
+    connect(&formatTimer_, &QTimer::timeout, this, &DeviceMaintenance::eraseAllBlocks);
 }
 
-void DeviceMaintenance::ConnectButtonClick()
+void DeviceMaintenance::reconnect()
 {
     if (context_.state.connection.reconnect()) {
         context_.status.setConnectionText(QStringLiteral("Connected"));
@@ -32,7 +32,7 @@ void DeviceMaintenance::ConnectButtonClick()
     context_.status.setSerialText(QStringLiteral("Serial No:"));
 }
 
-void DeviceMaintenance::ResetClick()
+void DeviceMaintenance::resetLogger()
 {
     if (!context_.state.connection.isOpen())
         return;
@@ -43,7 +43,7 @@ void DeviceMaintenance::ResetClick()
         context_.prompter.information(QStringLiteral("Device was reseted."));
 }
 
-void DeviceMaintenance::cxEraseButtonClick()
+void DeviceMaintenance::formatLogger()
 {
     if (context_.prompter.warning(
             QStringLiteral("Would you like to perform a low level format for the Device ? "
@@ -52,12 +52,12 @@ void DeviceMaintenance::cxEraseButtonClick()
         return;
     MainState& state = context_.state;
     state.eraseCancelled = false;
-    EraseDeviceTimer.start();
+    formatTimer_.start();
 
-    TProgressForm& progress = context_.progress;
+    ProgressWindow& progress = context_.progress;
     progress.clearLabels();
-    progress.LabelUpdateType->setText(QStringLiteral("Formatting Device..."));
-    if (progress.showModal() == TProgressForm::ResultCancel) {
+    progress.taskLabel_->setText(QStringLiteral("Formatting Device..."));
+    if (progress.showModal() == ProgressWindow::ResultCancel) {
         state.eraseCancelled = true;
         context_.prompter.information(
             QStringLiteral("Init Device: Erasing the device was only partial completed!"));
@@ -68,16 +68,16 @@ void DeviceMaintenance::cxEraseButtonClick()
 
 // The whole format runs in this one timer event: the progress window stays up, unresponsive, until
 // every block was tried.
-void DeviceMaintenance::EraseDeviceTimerTimer()
+void DeviceMaintenance::eraseAllBlocks()
 {
-    EraseDeviceTimer.stop();
+    formatTimer_.stop();
     MainState& state = context_.state;
     std::vector<int> badBlocks;
     for (int block = 0; block < blockCount && !state.eraseCancelled; ++block) {
         const int code = state.connection.eraseBlock(static_cast<std::uint16_t>(block));
         if (code == result::notConnected) {
             context_.prompter.error(QStringLiteral("Error: Device not connected."));
-            context_.progress.setModalResult(TProgressForm::ResultCancel);
+            context_.progress.setModalResult(ProgressWindow::ResultCancel);
             return;
         }
         if (code != result::success)
@@ -91,7 +91,7 @@ void DeviceMaintenance::EraseDeviceTimerTimer()
     }
     if (state.eraseCancelled)
         return;
-    context_.progress.setModalResult(TProgressForm::ResultOk);
+    context_.progress.setModalResult(ProgressWindow::ResultOk);
     if (!state.templateRunning)
         context_.prompter.information(QStringLiteral("Success Init Device. Unit fully erased !"));
 }

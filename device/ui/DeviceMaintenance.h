@@ -10,19 +10,20 @@ namespace kilvar {
 struct DeviceContext;
 
 // Looking after the logger: reconnect, reset and the low-level format ("Init Device") with its
-// erase loop, run by EraseDeviceTimer inside the progress window's modal showing.
+// erase loop, run by a timer inside the progress window's modal showing.
 class DeviceMaintenance : public QObject {
     Q_OBJECT
 
 public:
     explicit DeviceMaintenance(DeviceContext& context, QObject* parent = nullptr);
 
-    void ConnectButtonClick();
-    void ResetClick();
-    void cxEraseButtonClick();
-    void EraseDeviceTimerTimer();
+    void reconnect();     // "Connect"
+    void resetLogger();   // "Reset"
+    void formatLogger();  // "Init Device": asks, then shows the progress window while the timer erases
+    // The timer's one run: erases every block, then ends the progress window's showing.
+    void eraseAllBlocks();
 
-    QTimer EraseDeviceTimer;
+    QTimer formatTimer_;
 
 private:
     DeviceContext& context_;

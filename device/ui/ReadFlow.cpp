@@ -138,7 +138,7 @@ bool readExceptionDays(DeviceContext& context)
 
 }  // namespace
 
-ReadOutcome ReadClick(DeviceContext& context)
+ReadOutcome readFromDevice(DeviceContext& context)
 {
     MainState& state = context.state;
     if (!state.connection.isOpen()) {

@@ -7,8 +7,8 @@ class QLabel;
 
 namespace kilvar {
 
-// The main window's status bar: panel 0 the connection state on its colour, panel 1 the serial
-// number, panel 2 free.
+// The main window's status bar (dxStatusBar1): panel 0 the connection state on its colour, panel 1
+// the serial number, panel 2 free.
 class StatusBar : public QStatusBar {
     Q_OBJECT
 

@@ -28,22 +28,22 @@ SidePanel::SidePanel(QWidget* parent) : QWidget(parent)
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(1);
 
-    CarSettingsPanel = new CategoryPanel(QStringLiteral("Time / Car Settings"), this);
-    CarSettingsPanel->setObjectName(QStringLiteral("CarSettingsPanel"));
-    CarSettingsPanel->contentLayout()->addWidget(
-        placeholder(QStringLiteral("The cars and the time zone of the connected logger."), CarSettingsPanel));
-    CarSettingsPanel->setContentHeight(carPanelHeight);
+    carSettingsPanel_ = new CategoryPanel(QStringLiteral("Time / Car Settings"), this);
+    carSettingsPanel_->setObjectName(QStringLiteral("CarSettingsPanel"));
+    carSettingsPanel_->contentLayout()->addWidget(placeholder(
+        QStringLiteral("The cars and the time zone of the connected logger."), carSettingsPanel_));
+    carSettingsPanel_->setContentHeight(carPanelHeight);
 
-    WorkSchedulePanel = new CategoryPanel(QStringLiteral("Mile Tracking Settings"), this);
-    WorkSchedulePanel->setObjectName(QStringLiteral("WorkSchedulePanel"));
-    WorkSchedulePanel->setVisible(false);
+    workSchedulePanel_ = new CategoryPanel(QStringLiteral("Mile Tracking Settings"), this);
+    workSchedulePanel_->setObjectName(QStringLiteral("WorkSchedulePanel"));
+    workSchedulePanel_->setVisible(false);
 
-    ReportSettingsPanel = new CategoryPanel(QStringLiteral("Print Report Settings"), this);
-    ReportSettingsPanel->setObjectName(QStringLiteral("ReportSettingsPanel"));
-    ReportSettingsPanel->contentLayout()->addWidget(
-        placeholder(QStringLiteral("Report period and odometer readings."), ReportSettingsPanel));
+    reportSettingsPanel_ = new CategoryPanel(QStringLiteral("Print Report Settings"), this);
+    reportSettingsPanel_->setObjectName(QStringLiteral("ReportSettingsPanel"));
+    reportSettingsPanel_->contentLayout()->addWidget(
+        placeholder(QStringLiteral("Report period and odometer readings."), reportSettingsPanel_));
 
-    for (CategoryPanel* panel : {CarSettingsPanel, WorkSchedulePanel, ReportSettingsPanel}) {
+    for (CategoryPanel* panel : {carSettingsPanel_, workSchedulePanel_, reportSettingsPanel_}) {
         layout->addWidget(panel);
         connect(panel, &CategoryPanel::expandedChanged, this, [this, panel](bool expanded) {
             if (expanded)
@@ -64,13 +64,13 @@ void SidePanel::setPanelWidth(int width)
 
 void SidePanel::collapseAll()
 {
-    for (CategoryPanel* panel : {CarSettingsPanel, WorkSchedulePanel, ReportSettingsPanel})
+    for (CategoryPanel* panel : {carSettingsPanel_, workSchedulePanel_, reportSettingsPanel_})
         panel->setExpanded(false);
 }
 
 void SidePanel::expandOnly(CategoryPanel* panel)
 {
-    for (CategoryPanel* other : {CarSettingsPanel, WorkSchedulePanel, ReportSettingsPanel})
+    for (CategoryPanel* other : {carSettingsPanel_, workSchedulePanel_, reportSettingsPanel_})
         if (other != panel)
             other->setExpanded(false);
     panel->setExpanded(true);

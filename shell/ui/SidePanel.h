@@ -6,8 +6,8 @@ namespace kilvar {
 
 class CategoryPanel;
 
-// The collapsible panel on the left of the main window with its three category panels; expanding
-// one collapses the other two.
+// The side panel (SidePanelLeft): the collapsible panel on the left of the main window with its
+// three category panels; expanding one collapses the other two.
 class SidePanel : public QWidget {
     Q_OBJECT
 
@@ -26,9 +26,9 @@ public:
     // Expands the panel and collapses the other two.
     void expandOnly(CategoryPanel* panel);
 
-    CategoryPanel* CarSettingsPanel = nullptr;
-    CategoryPanel* WorkSchedulePanel = nullptr;
-    CategoryPanel* ReportSettingsPanel = nullptr;
+    CategoryPanel* carSettingsPanel_ = nullptr;
+    CategoryPanel* workSchedulePanel_ = nullptr;
+    CategoryPanel* reportSettingsPanel_ = nullptr;
 
 signals:
     void widthChanged(int width);

@@ -98,33 +98,34 @@ WelcomePage::WelcomePage(QWidget* parent) : QWidget(parent)
     layout->addSpacing(8);
 
     const QStyle* style = this->style();
-    SynchronizeButton =
+    synchronizeButton_ =
         actionButton(QStringLiteral("SynchronizeButton"), QStringLiteral("Synchronize   "),
                      QStringLiteral("Download data from GPS device or upload from a local Kilvar data file."),
                      QIcon::fromTheme(QStringLiteral("emblem-synchronizing"),
                                       style->standardIcon(QStyle::SP_BrowserReload)),
                      card);
-    SynchronizeButton->setDefault(true);
-    CarSettingsButton = actionButton(QStringLiteral("CarSettingsButton"), QStringLiteral("Car Settings"),
-                                     QStringLiteral("Time / Car Settings"),
-                                     QIcon::fromTheme(QStringLiteral("preferences-system"),
-                                                      style->standardIcon(QStyle::SP_FileDialogDetailedView)),
-                                     card);
-    MileTrackingSettingsButton =
+    synchronizeButton_->setDefault(true);
+    carSettingsButton_ =
+        actionButton(QStringLiteral("CarSettingsButton"), QStringLiteral("Car Settings"),
+                     QStringLiteral("Time / Car Settings"),
+                     QIcon::fromTheme(QStringLiteral("preferences-system"),
+                                      style->standardIcon(QStyle::SP_FileDialogDetailedView)),
+                     card);
+    mileTrackingButton_ =
         actionButton(QStringLiteral("MileTrackingSettingsButton"), QStringLiteral("Mile Tracking Settings"),
                      QStringLiteral("Mile Tracking Settings"), QIcon(), card);
-    OpenPrintReportSettingsButton = actionButton(QStringLiteral("OpenPrintReportSettingsButton"),
-                                                 QStringLiteral("Open Print Report Settings"),
-                                                 QStringLiteral("Print Report Settings"), QIcon(), card);
-    ViewTripsButton = actionButton(QStringLiteral("ViewTripsButton"), QStringLiteral("   View Trips    "),
-                                   QStringLiteral("Show Detail Trips /Maps"), QIcon(), card);
-    for (QPushButton* hidden : {MileTrackingSettingsButton, OpenPrintReportSettingsButton, ViewTripsButton})
+    reportSettingsButton_ = actionButton(QStringLiteral("OpenPrintReportSettingsButton"),
+                                         QStringLiteral("Open Print Report Settings"),
+                                         QStringLiteral("Print Report Settings"), QIcon(), card);
+    viewTripsButton_ = actionButton(QStringLiteral("ViewTripsButton"), QStringLiteral("   View Trips    "),
+                                    QStringLiteral("Show Detail Trips /Maps"), QIcon(), card);
+    for (QPushButton* hidden : {mileTrackingButton_, reportSettingsButton_, viewTripsButton_})
         hidden->setVisible(false);
 
     auto* buttons = new QHBoxLayout;
     buttons->setSpacing(12);
-    for (QPushButton* button : {SynchronizeButton, CarSettingsButton, MileTrackingSettingsButton,
-                                OpenPrintReportSettingsButton, ViewTripsButton})
+    for (QPushButton* button : {synchronizeButton_, carSettingsButton_, mileTrackingButton_,
+                                reportSettingsButton_, viewTripsButton_})
         buttons->addWidget(button);
     buttons->addStretch(1);
     layout->addLayout(buttons);

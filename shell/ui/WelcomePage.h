@@ -6,18 +6,19 @@ class QPushButton;
 
 namespace kilvar {
 
-// The "Settings / Synchronize" page: what the program does, and the buttons that start it.
+// The "Settings / Synchronize" page (WelcomeTab): what the program does and the buttons that
+// start it.
 class WelcomePage : public QWidget {
     Q_OBJECT
 
 public:
     explicit WelcomePage(QWidget* parent = nullptr);
 
-    QPushButton* SynchronizeButton = nullptr;
-    QPushButton* CarSettingsButton = nullptr;
-    QPushButton* MileTrackingSettingsButton = nullptr;
-    QPushButton* OpenPrintReportSettingsButton = nullptr;
-    QPushButton* ViewTripsButton = nullptr;
+    QPushButton* synchronizeButton_ = nullptr;
+    QPushButton* carSettingsButton_ = nullptr;
+    QPushButton* mileTrackingButton_ = nullptr;
+    QPushButton* reportSettingsButton_ = nullptr;
+    QPushButton* viewTripsButton_ = nullptr;
 };
 
 }  // namespace kilvar

@@ -1,6 +1,6 @@
 #include "sync/ui/SynchronizeFlow.h"
 
-#include "common/ui/ProgressForm.h"
+#include "common/ui/ProgressWindow.h"
 #include "common/ui/Prompter.h"
 #include "device/ui/DeviceContext.h"
 #include "device/ui/MainState.h"
@@ -77,14 +77,14 @@ void SynchronizeFlow::waitForEarlierWorker()
         worker_.join();
 }
 
-void SynchronizeFlow::SynchronizeButtonClick(QWidget* SynchronizeButton)
+void SynchronizeFlow::downloadFromButton(QWidget* button)
 {
-    SynchronizeButton->setEnabled(false);
-    dxBarButtonDownloadClick();
-    SynchronizeButton->setEnabled(true);
+    button->setEnabled(false);
+    download();
+    button->setEnabled(true);
 }
 
-void SynchronizeFlow::dxBarButtonDownloadClick()
+void SynchronizeFlow::download()
 {
     if (steps.setDownloadEnabled)
         steps.setDownloadEnabled(false);
@@ -104,13 +104,13 @@ void SynchronizeFlow::dxBarButtonDownloadClick()
         auto start = std::make_shared<StartLogData>(context_.state.connection, *dataFile);
         startWorker(start);
 
-        TProgressForm& progress = context_.progress;
+        ProgressWindow& progress = context_.progress;
         progress.clearLabels();
-        progress.LabelUpdateType->setText(QStringLiteral("Downloading Trip Data..."));
+        progress.taskLabel_->setText(QStringLiteral("Downloading Trip Data..."));
         waitingFor_ = start;
         const int outcome = progress.showModal();
         waitingFor_.reset();
-        if (outcome == TProgressForm::ResultCancel) {
+        if (outcome == ProgressWindow::ResultCancel) {
             start->cancelRequested = true;
             context_.prompter.information(QStringLiteral(
                 "GPS data download was canceled. Please restart download to retrieve all records."));
@@ -138,7 +138,7 @@ std::optional<std::filesystem::path> SynchronizeFlow::chooseDataFile()
         context_.status.setConnectionText(QStringLiteral("Connected"));
         runStep(steps.loadPreferences);
         resetCarEndMiles();
-        ReadClick(context_);
+        readFromDevice(context_);
         return dataFilePath(true, state.settings.serialNumber, {});
     }
 
@@ -200,7 +200,7 @@ void SynchronizeFlow::closeProgressWhenShown(const std::shared_ptr<StartLogData>
             this, [this, start] { closeProgressWhenShown(start); }, Qt::QueuedConnection);
         return;
     }
-    context_.progress.setModalResult(TProgressForm::ResultOk);
+    context_.progress.setModalResult(ProgressWindow::ResultOk);
 }
 
 // A damaged data file or one the new trips could not be written to is told, not passed over: the

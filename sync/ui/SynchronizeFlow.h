@@ -26,7 +26,7 @@ public:
     // Steps of the main window and of the other parts of the program that the flow runs in order.
     // An unset step is skipped.
     struct Steps {
-        std::function<void(bool)> setDownloadEnabled;  // dxBarButtonDownload
+        std::function<void(bool)> setDownloadEnabled;  // the toolbar's "Download"
         std::function<void(bool)> setMainWindowVisible;
         std::function<void()> clearCommentMemory;
         std::function<void()> savePreferences;
@@ -37,17 +37,18 @@ public:
         std::function<void()> closeSidePanel;
         std::function<void()> carEndMilesReset;
         std::function<void()> loadComments;
-        std::function<void()> enableTripButtons;  // dxBarButtonPrint, PrintSpeedButton1, SaveToCSVSpeedButton
-        std::function<void()> runTripsView;       // dxBarButtonRunClick
+        std::function<void()> enableTripButtons;  // "Stop" (Print Report), "Print...", "Export..."
+        std::function<void()> runTripsView;       // the trips page's Run
     };
 
     SynchronizeFlow(DeviceContext& context, DownloadManager& store, QObject* parent = nullptr);
     // Cancels a download still running and waits for its worker.
     ~SynchronizeFlow() override;
 
-    void dxBarButtonDownloadClick();
-    // Disables the button for the time of the flow.
-    void SynchronizeButtonClick(QWidget* SynchronizeButton);
+    // The toolbar's "Download".
+    void download();
+    // "Synchronize   ": the download, with the button disabled for its time.
+    void downloadFromButton(QWidget* button);
 
     bool workerRunning() const;
     // What the last worker that ended did.

@@ -23,8 +23,8 @@ TEST_F(DeviceMaintenanceTest, InitDeviceAnsweredCancelLeavesTheTimerOffAndErases
     ASSERT_TRUE(state.connection.open());
     simLogger().resetRecords();
     prompter.answerWarning(Prompter::Answer::Cancel);
-    maintenance.cxEraseButtonClick();
-    EXPECT_FALSE(maintenance.EraseDeviceTimer.isActive());
+    maintenance.formatLogger();
+    EXPECT_FALSE(maintenance.formatTimer_.isActive());
     EXPECT_EQ(prompter.texts(), QStringList{formatQuestion});
     EXPECT_EQ(prompter.calls()[0].buttons, Prompter::Question::YesCancel);
     EXPECT_EQ(simLogger().counters().commandsWith(0x27), 0);
@@ -37,14 +37,14 @@ TEST_F(DeviceMaintenanceTest, BadBlocksAreReportedAndTheFormatStillSucceeds)
     ASSERT_TRUE(simLogger().addFaults("erase-fails 17 0x11; erase-fails 5 0x22").ok());
     simLogger().resetRecords();
     prompter.answerWarning(Prompter::Answer::Yes);
-    maintenance.cxEraseButtonClick();
+    maintenance.formatLogger();
 
     EXPECT_EQ(prompter.texts(),
               (QStringList{formatQuestion, QStringLiteral("Bad Bloks:  5 17"), successText}));
     EXPECT_EQ(prompter.texts(Kind::Error), QStringList{QStringLiteral("Bad Bloks:  5 17")});
     EXPECT_EQ(simLogger().counters().commandsWith(0x27), 2048);
-    EXPECT_EQ(progress.LabelUpdateType->text(), QStringLiteral("Formatting Device..."));
-    EXPECT_FALSE(maintenance.EraseDeviceTimer.isActive());
+    EXPECT_EQ(progress.taskLabel_->text(), QStringLiteral("Formatting Device..."));
+    EXPECT_FALSE(maintenance.formatTimer_.isActive());
     EXPECT_TRUE(state.operationSucceeded);
     EXPECT_FALSE(state.eraseCancelled);
     BasicSettings settings;
@@ -57,7 +57,7 @@ TEST_F(DeviceMaintenanceTest, ATemplateRunShowsNoSuccessMessage)
     ASSERT_TRUE(state.connection.open());
     state.templateRunning = true;
     prompter.answerWarning(Prompter::Answer::Yes);
-    maintenance.cxEraseButtonClick();
+    maintenance.formatLogger();
     EXPECT_EQ(prompter.texts(), QStringList{formatQuestion});
     EXPECT_TRUE(state.operationSucceeded);
 }
@@ -65,7 +65,7 @@ TEST_F(DeviceMaintenanceTest, ATemplateRunShowsNoSuccessMessage)
 TEST_F(DeviceMaintenanceTest, AClosedConnectionEndsTheFormatAsPartial)
 {
     prompter.answerWarning(Prompter::Answer::Yes);
-    maintenance.cxEraseButtonClick();
+    maintenance.formatLogger();
     EXPECT_EQ(prompter.texts(),
               (QStringList{formatQuestion, QStringLiteral("Error: Device not connected."), partialText}));
     EXPECT_EQ(prompter.calls()[1].kind, Kind::Error);
@@ -76,13 +76,13 @@ TEST_F(DeviceMaintenanceTest, AClosedConnectionEndsTheFormatAsPartial)
 
 TEST_F(DeviceMaintenanceTest, ResetReportsItsResultAndDoesNothingWithoutALogger)
 {
-    maintenance.ResetClick();
+    maintenance.resetLogger();
     EXPECT_TRUE(prompter.calls().empty());
 
     ASSERT_TRUE(state.connection.open());
-    maintenance.ResetClick();
+    maintenance.resetLogger();
     ASSERT_TRUE(simLogger().addFaults("short-command").ok());
-    maintenance.ResetClick();
+    maintenance.resetLogger();
     EXPECT_EQ(prompter.texts(),
               (QStringList{QStringLiteral("Device was reseted."),
                            QStringLiteral("There was an error reseting the device. Error returned: -1")}));
@@ -90,13 +90,13 @@ TEST_F(DeviceMaintenanceTest, ResetReportsItsResultAndDoesNothingWithoutALogger)
 
 TEST_F(DeviceMaintenanceTest, ReconnectShowsTheConnectionStateWithoutChangingTheColour)
 {
-    maintenance.ConnectButtonClick();
+    maintenance.reconnect();
     EXPECT_EQ(status.panelText(0), QStringLiteral("Connected"));
     EXPECT_EQ(status.panelColour(0), StatusBar::yellow);
 
     simLogger().detach();
     status.setSerialText(QStringLiteral("Serial No: 77"));
-    maintenance.ConnectButtonClick();
+    maintenance.reconnect();
     EXPECT_EQ(prompter.texts(), QStringList{QStringLiteral("Error. Unable to Connect.")});
     EXPECT_EQ(status.panelText(0), QStringLiteral("Disconnected"));
     EXPECT_EQ(status.panelText(1), QStringLiteral("Serial No:"));

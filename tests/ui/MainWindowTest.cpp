@@ -1,9 +1,9 @@
-#include "common/ui/ProgressForm.h"
+#include "shell/ui/MainWindow.h"
+#include "common/ui/ProgressWindow.h"
 #include "device/ui/ActivityList.h"
 #include "device/ui/MainState.h"
 #include "device/ui/StatusBar.h"
 #include "shell/ui/SidePanel.h"
-#include "shell/ui/TForm1.h"
 #include "shell/ui/WelcomePage.h"
 #include "sync/AppDataFolder.h"
 #include "sync/DataFile.h"
@@ -29,17 +29,18 @@ protected:
         ASSERT_TRUE(simLogger().attach(folder / "logger.img").ok());
         auto injected = std::make_unique<HotPlugMonitor>();
         monitor = injected.get();
-        form = std::make_unique<TForm1>(TForm1::Options{&prompter, std::move(injected), &waiter, &store});
-        form->steps.writePreferences = [this] { ++preferenceWrites; };
-        form->steps.writeProfile = [this] { ++profileWrites; };
+        window = std::make_unique<MainWindow>(
+            MainWindow::Options{&prompter, std::move(injected), &waiter, &store});
+        window->steps.writePreferences = [this] { ++preferenceWrites; };
+        window->steps.writeProfile = [this] { ++profileWrites; };
         // No geocoding service here: the address refresh after a download stops at its first lookup.
-        form->tripsView().setAddressLookup([](const GpsCoordinate&) { return std::string("ERROR"); });
-        form->show();
+        window->tripsView().setAddressLookup([](const GpsCoordinate&) { return std::string("ERROR"); });
+        window->show();
     }
 
     void TearDown() override
     {
-        form.reset();
+        window.reset();
         simLogger().detach();
         unsetenv("XDG_DATA_HOME");
     }
@@ -49,7 +50,7 @@ protected:
     ScriptedPrompter prompter;
     DownloadManager store;
     HotPlugMonitor* monitor = nullptr;
-    std::unique_ptr<TForm1> form;
+    std::unique_ptr<MainWindow> window;
     int expectedTrips = 0;
     int preferenceWrites = 0;
     int profileWrites = 0;
@@ -57,24 +58,24 @@ protected:
 
 TEST_F(MainWindowTest, StartsConnectedWithItsTitleAndTheWelcomePage)
 {
-    EXPECT_TRUE(form->windowTitle().startsWith(
+    EXPECT_TRUE(window->windowTitle().startsWith(
         QStringLiteral("Kilvar Log  - helping millions track their miles  - 1.")));
-    EXPECT_TRUE(form->windowTitle().endsWith(QStringLiteral(".1")));
-    EXPECT_EQ(form->state().buildNumber, "1");
-    EXPECT_EQ(form->status().panelText(0), QStringLiteral("Connected"));
-    EXPECT_EQ(form->status().panelColour(0), StatusBar::lime);
-    EXPECT_EQ(form->status().panelText(1), QStringLiteral("Serial No:"));
-    EXPECT_EQ(form->cxPageControl1->currentWidget(), static_cast<QWidget*>(form->WelcomeTab));
-    EXPECT_FALSE(form->cxPageControl1->isTabVisible(form->cxPageControl1->indexOf(form->ManufactureTab)))
+    EXPECT_TRUE(window->windowTitle().endsWith(QStringLiteral(".1")));
+    EXPECT_EQ(window->state().buildNumber, "1");
+    EXPECT_EQ(window->status().panelText(0), QStringLiteral("Connected"));
+    EXPECT_EQ(window->status().panelColour(0), StatusBar::lime);
+    EXPECT_EQ(window->status().panelText(1), QStringLiteral("Serial No:"));
+    EXPECT_EQ(window->pages_->currentWidget(), static_cast<QWidget*>(window->welcomePage_));
+    EXPECT_FALSE(window->pages_->isTabVisible(window->pages_->indexOf(window->manufacturingPage_)))
         << "no marker file in the working directory";
-    EXPECT_FALSE(form->sidePanel().isOpen());
+    EXPECT_FALSE(window->sidePanel().isOpen());
     EXPECT_TRUE(std::filesystem::is_directory(GetAppDataFolder()));
     EXPECT_TRUE(prompter.calls().empty());
 }
 
 TEST_F(MainWindowTest, SynchronizeFindsTheTripsThenAnUnpluggedLoggerShowsDisconnected)
 {
-    auto* button = form->findChild<QPushButton*>(QStringLiteral("SynchronizeButton"));
+    auto* button = window->findChild<QPushButton*>(QStringLiteral("SynchronizeButton"));
     ASSERT_NE(button, nullptr);
     ASSERT_EQ(button->text(), QStringLiteral("Synchronize   "));
     QTest::mouseClick(button, Qt::LeftButton);
@@ -83,28 +84,28 @@ TEST_F(MainWindowTest, SynchronizeFindsTheTripsThenAnUnpluggedLoggerShowsDisconn
     EXPECT_EQ(store.count(), static_cast<std::size_t>(expectedTrips));
     EXPECT_EQ(readDataFile(GetAppDataFolder() / "13579.dat").trips.size(),
               static_cast<std::size_t>(expectedTrips));
-    EXPECT_EQ(form->status().panelText(1), QStringLiteral("Serial No: 13579"));
-    EXPECT_TRUE(form->state().tripsLoaded);
-    EXPECT_TRUE(form->isVisible());
+    EXPECT_EQ(window->status().panelText(1), QStringLiteral("Serial No: 13579"));
+    EXPECT_TRUE(window->state().tripsLoaded);
+    EXPECT_TRUE(window->isVisible());
     EXPECT_TRUE(button->isEnabled());
-    EXPECT_TRUE(form->dxBarButtonDownload->isEnabled());
+    EXPECT_TRUE(window->downloadAction_->isEnabled());
 
     // Another USB device leaves: the logger still answers.
     monitor->injectRemoval();
-    EXPECT_EQ(form->status().panelText(0), QStringLiteral("Connected"));
+    EXPECT_EQ(window->status().panelText(0), QStringLiteral("Connected"));
 
     simLogger().detach();
     monitor->injectRemoval();
-    EXPECT_EQ(form->status().panelText(0), QStringLiteral("Disonnected"));
-    EXPECT_EQ(form->status().panelColour(0), StatusBar::yellow);
-    EXPECT_TRUE(form->activity().contains(QStringLiteral("Device disconected")));
-    EXPECT_FALSE(form->state().connection.isOpen());
+    EXPECT_EQ(window->status().panelText(0), QStringLiteral("Disonnected"));
+    EXPECT_EQ(window->status().panelColour(0), StatusBar::yellow);
+    EXPECT_TRUE(window->activity().contains(QStringLiteral("Device disconected")));
+    EXPECT_FALSE(window->state().connection.isOpen());
 
     ASSERT_TRUE(simLogger().attach(folder / "logger.img").ok());
     monitor->injectArrival();
-    EXPECT_EQ(form->status().panelText(0), QStringLiteral("Connected"));
-    EXPECT_EQ(form->status().panelColour(0), StatusBar::lime);
-    EXPECT_TRUE(form->activity().contains(QStringLiteral("Device conected")));
+    EXPECT_EQ(window->status().panelText(0), QStringLiteral("Connected"));
+    EXPECT_EQ(window->status().panelColour(0), StatusBar::lime);
+    EXPECT_TRUE(window->activity().contains(QStringLiteral("Device conected")));
 }
 
 struct CloseCase {
@@ -132,17 +133,17 @@ TEST_P(CloseTest, AsksAboutUnsavedSettingsAndWritesThePreferenceFiles)
 {
     const CloseCase& c = GetParam();
     if (!c.connected)
-        form->state().connection.close();
-    form->state().settingsModified = c.settingsModified;
-    form->state().settingsLoaded = c.settingsLoaded;
-    form->state().exceptionDaysError = c.exceptionDaysError;
+        window->state().connection.close();
+    window->state().settingsModified = c.settingsModified;
+    window->state().settingsLoaded = c.settingsLoaded;
+    window->state().exceptionDaysError = c.exceptionDaysError;
     int saves = 0;
-    form->steps.saveConfiguration = [&] { ++saves; };
+    window->steps.saveConfiguration = [&] { ++saves; };
     for (const Prompter::Answer answer : c.answers)
         prompter.answerWarning(answer);
 
-    EXPECT_EQ(form->close(), c.closes);
-    EXPECT_EQ(form->isVisible(), !c.closes);
+    EXPECT_EQ(window->close(), c.closes);
+    EXPECT_EQ(window->isVisible(), !c.closes);
     QStringList questions;
     for (const char* question : c.questions)
         questions << QString::fromLatin1(question);
@@ -186,19 +187,19 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(MainWindowTest, CarSettingsNeedTheLogger)
 {
-    form->state().connection.close();
-    QTest::mouseClick(form->WelcomeTab->findChild<QPushButton*>(QStringLiteral("CarSettingsButton")),
+    window->state().connection.close();
+    QTest::mouseClick(window->welcomePage_->findChild<QPushButton*>(QStringLiteral("CarSettingsButton")),
                       Qt::LeftButton);
     EXPECT_EQ(prompter.texts(),
               QStringList{QStringLiteral("You must be connected to a Kilvar GPS Module before you "
                                          "can change the Device Car Settings.")});
-    EXPECT_FALSE(form->sidePanel().isOpen());
+    EXPECT_FALSE(window->sidePanel().isOpen());
 
-    ASSERT_TRUE(form->state().connection.open());
-    QTest::mouseClick(form->WelcomeTab->findChild<QPushButton*>(QStringLiteral("CarSettingsButton")),
+    ASSERT_TRUE(window->state().connection.open());
+    QTest::mouseClick(window->welcomePage_->findChild<QPushButton*>(QStringLiteral("CarSettingsButton")),
                       Qt::LeftButton);
-    EXPECT_TRUE(form->sidePanel().isOpen());
-    EXPECT_EQ(form->sidePanel().width(), SidePanel::openWidth);
+    EXPECT_TRUE(window->sidePanel().isOpen());
+    EXPECT_EQ(window->sidePanel().width(), SidePanel::openWidth);
 }
 
 }  // namespace

@@ -12,7 +12,7 @@ using ReadFlowTest = UiFixture;
 TEST_F(ReadFlowTest, WithoutALoggerSaysSoAndResetsTheStatus)
 {
     status.setSerialText(QStringLiteral("Serial No: 12"));
-    EXPECT_EQ(ReadClick(context), ReadOutcome::NotConnected);
+    EXPECT_EQ(readFromDevice(context), ReadOutcome::NotConnected);
     EXPECT_EQ(prompter.texts(Kind::Information), QStringList{QStringLiteral("Device not connected.")});
     EXPECT_EQ(status.panelText(0), QStringLiteral("Disconnected"));
     EXPECT_EQ(status.panelText(1), QStringLiteral("Serial No:"));
@@ -25,7 +25,7 @@ TEST_F(ReadFlowTest, LoadsSettingsCarsScheduleAndExceptionDays)
     int editorsFilled = 0;
     context.settingsRead = [&] { ++editorsFilled; };
 
-    EXPECT_EQ(ReadClick(context), ReadOutcome::Loaded);
+    EXPECT_EQ(readFromDevice(context), ReadOutcome::Loaded);
     EXPECT_TRUE(prompter.calls().empty()) << prompter.texts().join('|').toStdString();
     EXPECT_EQ(status.panelText(0), QStringLiteral("Connected"));
     EXPECT_EQ(status.panelText(1), QStringLiteral("Serial No: 24681"));
@@ -64,7 +64,7 @@ TEST_F(ReadFlowTest, ModifiedSettingsAreKeptWhenTheUserSaysNo)
     openWithConfiguration(5);
     state.settingsModified = true;
     prompter.answerWarning(Prompter::Answer::No);
-    EXPECT_EQ(ReadClick(context), ReadOutcome::Declined);
+    EXPECT_EQ(readFromDevice(context), ReadOutcome::Declined);
     EXPECT_EQ(
         prompter.texts(),
         QStringList{QStringLiteral("Would you like the current settigns to overite the settings from device? "
@@ -77,7 +77,7 @@ TEST_F(ReadFlowTest, ALoggerWithoutCarsWarnsInTheListAndAMessage)
 {
     openWithConfiguration(5);
     ASSERT_TRUE(simLogger().addFaults("bad-data 0/59/0").ok());
-    EXPECT_EQ(ReadClick(context), ReadOutcome::Loaded);
+    EXPECT_EQ(readFromDevice(context), ReadOutcome::Loaded);
     const QString warning = QStringLiteral("Warning: No cars are setup in device.");
     EXPECT_EQ(prompter.texts(Kind::Error), QStringList{warning});
     EXPECT_EQ(activity.lines(), QStringList{warning});
@@ -88,7 +88,7 @@ TEST_F(ReadFlowTest, ARecordStillInvalidOnTheSecondReadIsReported)
 {
     ASSERT_TRUE(state.connection.open());
     ASSERT_EQ(state.connection.eraseSettingsBlock(), 0);
-    EXPECT_EQ(ReadClick(context), ReadOutcome::NoSettings);
+    EXPECT_EQ(readFromDevice(context), ReadOutcome::NoSettings);
     EXPECT_EQ(prompter.texts(Kind::Error),
               QStringList{QStringLiteral("The device has no settings. Please contact the manufacturing.")});
     EXPECT_FALSE(state.settingsLoaded);
@@ -115,7 +115,7 @@ TEST_F(ReadFlowTest, ARecordValidOnTheSecondReadIsLoaded)
     ASSERT_EQ(state.connection.eraseSettingsBlock(), 0);
     SecondReadWaiter secondRead(state.connection);
     DeviceContext waiting{state, prompter, activity, status, progress, secondRead, [] { return 2013; }, {}};
-    EXPECT_EQ(ReadClick(waiting), ReadOutcome::Loaded);
+    EXPECT_EQ(readFromDevice(waiting), ReadOutcome::Loaded);
     EXPECT_EQ(secondRead.waits, std::vector<std::chrono::milliseconds>{std::chrono::milliseconds(1000)});
     EXPECT_EQ(state.serialText, "99");
     EXPECT_EQ(state.cars.size(), 2u);
@@ -126,7 +126,7 @@ TEST_F(ReadFlowTest, AFailedReadIsReported)
 {
     ASSERT_TRUE(state.connection.open());
     ASSERT_TRUE(simLogger().addFaults("short-reply x40").ok());
-    EXPECT_EQ(ReadClick(context), ReadOutcome::ReadFailed);
+    EXPECT_EQ(readFromDevice(context), ReadOutcome::ReadFailed);
     EXPECT_EQ(prompter.texts(Kind::Error),
               QStringList{QStringLiteral("Unable to read the settings. Please contact the manufacturing.")});
 }

@@ -55,20 +55,20 @@ TEST_F(SynchronizeFlowTest, DownloadsTheTripsOfTheLoggerIntoTheStoreAndItsDataFi
 {
     const int expected = plugGenerated(24681, 10);
     ASSERT_GT(expected, 5);
-    flow.dxBarButtonDownloadClick();
+    flow.download();
 
     EXPECT_TRUE(prompter.calls().empty()) << prompter.texts().join('|').toStdString();
     EXPECT_EQ(store.count(), static_cast<std::size_t>(expected));
     const LoadedTrips inFile = readDataFile(GetAppDataFolder() / "24681.dat");
     EXPECT_EQ(inFile.trips.size(), store.count());
     EXPECT_EQ(status.panelText(1), QStringLiteral("Serial No: 24681"));
-    EXPECT_EQ(progress.LabelUpdateType->text(), QStringLiteral("Downloading Trip Data..."));
+    EXPECT_EQ(progress.taskLabel_->text(), QStringLiteral("Downloading Trip Data..."));
     EXPECT_TRUE(state.tripsLoaded);
     EXPECT_EQ(viewRuns, 1);
     EXPECT_EQ(visibility, (std::vector<bool>{false, true}));
 
     // The next synchronization loads the file and finds nothing new.
-    flow.dxBarButtonDownloadClick();
+    flow.download();
     EXPECT_EQ(store.count(), static_cast<std::size_t>(expected));
     EXPECT_EQ(readDataFile(GetAppDataFolder() / "24681.dat").trips.size(), inFile.trips.size());
 }
@@ -78,7 +78,7 @@ TEST_F(SynchronizeFlowTest, WithoutALoggerTheUserMayDecline)
     simLogger().detach();
     store.append(Trip{});
     prompter.answerWarning(Prompter::Answer::No);
-    flow.dxBarButtonDownloadClick();
+    flow.download();
     EXPECT_EQ(prompter.texts(), (QStringList{notConnected, openLocal}));
     EXPECT_EQ(prompter.calls()[1].buttons, Prompter::Question::YesNo);
     EXPECT_EQ(store.count(), 0u);
@@ -90,7 +90,7 @@ TEST_F(SynchronizeFlowTest, WithoutALoggerTheUserMayDecline)
 TEST_F(SynchronizeFlowTest, WithoutALoggerALocalDataFileIsLoadedUnderItsBaseName)
 {
     plugGenerated(31, 5);
-    flow.dxBarButtonDownloadClick();
+    flow.download();
     const std::size_t trips = store.count();
     ASSERT_GT(trips, 0u);
     state.connection.close();
@@ -101,7 +101,7 @@ TEST_F(SynchronizeFlowTest, WithoutALoggerALocalDataFileIsLoadedUnderItsBaseName
 
     prompter.answerWarning(Prompter::Answer::Yes);
     prompter.answerOpenFile(QString::fromStdString(local.string()));
-    flow.dxBarButtonDownloadClick();
+    flow.download();
 
     EXPECT_EQ(prompter.texts(),
               (QStringList{notConnected, openLocal, QStringLiteral("Select Kilvar Log Data File")}));
@@ -117,7 +117,7 @@ TEST_F(SynchronizeFlowTest, WithoutALoggerALocalDataFileIsLoadedUnderItsBaseName
 TEST_F(SynchronizeFlowTest, ADamagedDataFileIsReportedWithItsLineAndItsTripsBeforeTheDamageLoad)
 {
     plugGenerated(77, 5);
-    flow.dxBarButtonDownloadClick();
+    flow.download();
     const std::filesystem::path dataFile = GetAppDataFolder() / "77.dat";
     std::vector<Trip> trips = readDataFile(dataFile).trips;
     ASSERT_GE(trips.size(), 3u);
@@ -133,7 +133,7 @@ TEST_F(SynchronizeFlowTest, ADamagedDataFileIsReportedWithItsLineAndItsTripsBefo
                                std::filesystem::copy_options::skip_existing);
     prompter.clear();
 
-    flow.dxBarButtonDownloadClick();
+    flow.download();
 
     ASSERT_EQ(prompter.calls().size(), 1u);
     EXPECT_EQ(prompter.calls()[0].kind, Kind::Error);
@@ -152,11 +152,11 @@ TEST_F(SynchronizeFlowTest, CancelIsReportedAtOnceAndTheNextSynchronizationWaits
     QObject::connect(&canceller, &QTimer::timeout, [&] {
         if (progress.isVisible()) {
             canceller.stop();
-            progress.CancelButton->click();
+            progress.cancelButton_->click();
         }
     });
     canceller.start(1);
-    flow.dxBarButtonDownloadClick();
+    flow.download();
     EXPECT_EQ(prompter.texts(), QStringList{canceled});
     EXPECT_EQ(prompter.calls()[0].kind, Kind::Information);
     EXPECT_FALSE(state.tripsLoaded);
@@ -166,7 +166,7 @@ TEST_F(SynchronizeFlowTest, CancelIsReportedAtOnceAndTheNextSynchronizationWaits
     // the file while this one loads them.
     simLogger().setLatency(std::chrono::microseconds(0));
     prompter.clear();
-    flow.dxBarButtonDownloadClick();
+    flow.download();
     EXPECT_FALSE(flow.workerRunning());
     EXPECT_TRUE(prompter.calls().empty()) << prompter.texts().join('|').toStdString();
     const LoadedTrips inFile = readDataFile(GetAppDataFolder() / "4242.dat");

@@ -1,7 +1,7 @@
 // The whole road in the main window: Synchronize against a generated logger, the trips grid filled
 // by Run, the addresses arriving from a local geocoding service, and the data file rewritten.
-#include "common/ui/ProgressForm.h"
-#include "shell/ui/TForm1.h"
+#include "common/ui/ProgressWindow.h"
+#include "shell/ui/MainWindow.h"
 #include "shell/ui/WelcomePage.h"
 #include "sync/AppDataFolder.h"
 #include "sync/DataFile.h"
@@ -11,7 +11,7 @@
 #include "tests/views/GeocoderProcess.h"
 #include "views/Geocoder.h"
 #include "views/ui/DetailTripsModel.h"
-#include "views/ui/MapTab.h"
+#include "views/ui/DetailTripsPage.h"
 
 #include <QAction>
 #include <QPushButton>
@@ -43,19 +43,19 @@ protected:
         expectedTrips = generateLogger(folder / "logger.img", folder / "listing.txt", 24680, 7);
         ASSERT_GT(expectedTrips, 10);
         ASSERT_TRUE(simLogger().attach(folder / "logger.img").ok());
-        form = std::make_unique<TForm1>(
-            TForm1::Options{&prompter, std::make_unique<HotPlugMonitor>(), &waiter, &store});
-        form->show();
+        window = std::make_unique<MainWindow>(
+            MainWindow::Options{&prompter, std::make_unique<HotPlugMonitor>(), &waiter, &store});
+        window->show();
     }
 
     void TearDown() override
     {
-        form.reset();
+        window.reset();
         simLogger().detach();
         unsetenv("XDG_DATA_HOME");
     }
 
-    DetailTripsModel& model() { return form->mapTab->model(); }
+    DetailTripsModel& model() { return window->tripsPage_->model(); }
 
     QString cell(int displayRow, int column) { return model().index(displayRow, column).data().toString(); }
 
@@ -64,7 +64,7 @@ protected:
     {
         QStringList cells;
         for (std::size_t record = 0; record < model().recordCount(); ++record)
-            cells << cell(model().displayRowOf(record), Col::cxGrid1TableViewStartAdrCol);
+            cells << cell(model().displayRowOf(record), Col::StartAddressColumn);
         return cells;
     }
 
@@ -73,7 +73,7 @@ protected:
     NoWaiter waiter;
     ScriptedPrompter prompter;
     DownloadManager store;
-    std::unique_ptr<TForm1> form;
+    std::unique_ptr<MainWindow> window;
     int expectedTrips = 0;
 };
 
@@ -82,22 +82,22 @@ TEST_F(TripsAfterSynchronizeTest, ListsTheTripsNewestFirstWithCoordinatesUntilTh
     // The grid as it stands when the first found address reaches it, in the middle of the refresh.
     QStringList startCellsAtFirstAddress;
     bool refreshWindowShown = false;
-    QObject::connect(&model(), &QAbstractItemModel::dataChanged, form.get(), [&] {
+    QObject::connect(&model(), &QAbstractItemModel::dataChanged, window.get(), [&] {
         if (startCellsAtFirstAddress.isEmpty()) {
             startCellsAtFirstAddress = startCellsByStoreIndex();
-            refreshWindowShown = form->progressForm().isVisible();
+            refreshWindowShown = window->progressWindow().isVisible();
         }
     });
 
-    QTest::mouseClick(form->WelcomeTab->SynchronizeButton, Qt::LeftButton);
+    QTest::mouseClick(window->welcomePage_->synchronizeButton_, Qt::LeftButton);
 
     EXPECT_TRUE(prompter.calls().empty()) << prompter.texts().join('|').toStdString();
     const std::vector<Trip> trips = store.snapshot();
     ASSERT_EQ(trips.size(), static_cast<std::size_t>(expectedTrips));
-    EXPECT_TRUE(form->isVisible());
-    EXPECT_EQ(form->cxPageControl1->currentWidget(), static_cast<QWidget*>(form->mapTab));
-    EXPECT_TRUE(form->dxBarButtonRun->isEnabled());
-    EXPECT_FALSE(form->progressForm().isVisible());
+    EXPECT_TRUE(window->isVisible());
+    EXPECT_EQ(window->pages_->currentWidget(), static_cast<QWidget*>(window->tripsPage_));
+    EXPECT_TRUE(window->runAction_->isEnabled());
+    EXPECT_FALSE(window->progressWindow().isVisible());
 
     // During the refresh: the first trip's found address, coordinates in every other listed trip.
     EXPECT_TRUE(refreshWindowShown);
@@ -122,20 +122,20 @@ TEST_F(TripsAfterSynchronizeTest, ListsTheTripsNewestFirstWithCoordinatesUntilTh
     int hiddenRows = 0;
     for (int row = 0; row < expectedTrips; ++row) {
         SCOPED_TRACE("display row " + std::to_string(row));
-        EXPECT_EQ(cell(row, Col::cxGrid1TableViewTripIndexCol), QString::number(expectedTrips - row));
+        EXPECT_EQ(cell(row, Col::NumberColumn), QString::number(expectedTrips - row));
         const Trip& trip = trips[model().recordAt(row)];
         ASSERT_EQ(trip.id, expectedTrips - row);
         if (trip.tripType == PersonalHidden) {
             ++hiddenRows;
-            EXPECT_EQ(cell(row, Col::cxGrid1TableViewStartAdrCol), QString());
-            EXPECT_EQ(cell(row, Col::cxGrid1TableViewEndAdrCol), QString());
+            EXPECT_EQ(cell(row, Col::StartAddressColumn), QString());
+            EXPECT_EQ(cell(row, Col::EndAddressColumn), QString());
             EXPECT_EQ(model().mapLinkAt(row), QString());
             continue;
         }
         EXPECT_FALSE(trip.startAddress.empty());
         EXPECT_FALSE(trip.endAddress.empty());
-        EXPECT_EQ(cell(row, Col::cxGrid1TableViewStartAdrCol), QString::fromStdString(trip.startAddress));
-        EXPECT_EQ(cell(row, Col::cxGrid1TableViewEndAdrCol), QString::fromStdString(trip.endAddress));
+        EXPECT_EQ(cell(row, Col::StartAddressColumn), QString::fromStdString(trip.startAddress));
+        EXPECT_EQ(cell(row, Col::EndAddressColumn), QString::fromStdString(trip.endAddress));
         EXPECT_TRUE(model().mapLinkAt(row).startsWith(QStringLiteral("https://maps.google.com/maps?saddr=")));
     }
     EXPECT_GT(hiddenRows, 0) << "the generated week holds trips with their places withheld";
@@ -152,15 +152,15 @@ TEST_F(TripsAfterSynchronizeTest, ListsTheTripsNewestFirstWithCoordinatesUntilTh
 
 TEST_F(TripsAfterSynchronizeTest, RunOnAnEmptyStoreSaysSoAndViewTripsWaitsForTrips)
 {
-    form->dxBarButtonRun->trigger();
+    window->runAction_->trigger();
     EXPECT_EQ(prompter.texts(), QStringList{QStringLiteral("No records were found on device.")});
-    EXPECT_TRUE(form->dxBarButtonRun->isEnabled());
+    EXPECT_TRUE(window->runAction_->isEnabled());
 
     prompter.clear();
-    form->WelcomeTab->ViewTripsButton->click();
+    window->welcomePage_->viewTripsButton_->click();
     EXPECT_EQ(prompter.texts(), QStringList{QStringLiteral("There are no trips uploaded into the software. "
                                                            "Please Synchronize first to download data.")});
-    EXPECT_EQ(form->cxPageControl1->currentWidget(), static_cast<QWidget*>(form->WelcomeTab));
+    EXPECT_EQ(window->pages_->currentWidget(), static_cast<QWidget*>(window->welcomePage_));
 }
 
 }  // namespace

@@ -1,14 +1,14 @@
 #pragma once
 
 #include "common/Waiter.h"
-#include "common/ui/ProgressForm.h"
+#include "common/ui/ProgressWindow.h"
 #include "device/ui/ActivityList.h"
 #include "device/ui/DeviceContext.h"
 #include "device/ui/MainState.h"
 #include "device/ui/StatusBar.h"
 #include "sim/logger/SimLogger.h"
-#include "tests/support/TempFolder.h"
 #include "tests/support/ScriptedPrompter.h"
+#include "tests/support/TempFolder.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -91,7 +91,7 @@ protected:
     MainState state{waiter};
     ActivityList activity;
     StatusBar status;
-    TProgressForm progress;
+    ProgressWindow progress;
     DeviceContext context{state, prompter, activity, status, progress, waiter, [] { return 2013; }, {}};
 };
 

@@ -34,27 +34,27 @@ std::vector<QString> column(const QAbstractItemModel& model, int col)
 
 TEST(DetailTripsModel, HighestNumberOnTopAndOnlyNoSwitchesTheOrder)
 {
-    MapTab page;
+    DetailTripsPage page;
     page.resize(1000, 600);
     page.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&page));
     DetailTripsModel& model = page.model();
     model.setGrid(gridOf({1, 2, 3, 4}));
     using Texts = std::vector<QString>;
-    EXPECT_EQ(column(model, Col::cxGrid1TableViewTripIndexCol), (Texts{"4", "3", "2", "1"}));
+    EXPECT_EQ(column(model, Col::NumberColumn), (Texts{"4", "3", "2", "1"}));
 
-    QHeaderView* header = page.DetailTripMapTable->horizontalHeader();
+    QHeaderView* header = page.tripsTable_->horizontalHeader();
     const auto clickHeader = [header](int section) {
         const int x = header->sectionViewportPosition(section) + header->sectionSize(section) / 2;
         QTest::mouseClick(header->viewport(), Qt::LeftButton, {}, QPoint(x, header->height() / 2));
     };
-    clickHeader(Col::cxGrid1TableViewTripIndexCol);
-    EXPECT_EQ(column(model, Col::cxGrid1TableViewTripIndexCol), (Texts{"1", "2", "3", "4"}));
-    clickHeader(Col::DetailTripMapTableCarIdCol);
-    EXPECT_EQ(column(model, Col::cxGrid1TableViewTripIndexCol), (Texts{"1", "2", "3", "4"}));
-    EXPECT_EQ(header->sortIndicatorSection(), Col::cxGrid1TableViewTripIndexCol);
-    clickHeader(Col::cxGrid1TableViewTripIndexCol);
-    EXPECT_EQ(column(model, Col::cxGrid1TableViewTripIndexCol), (Texts{"4", "3", "2", "1"}));
+    clickHeader(Col::NumberColumn);
+    EXPECT_EQ(column(model, Col::NumberColumn), (Texts{"1", "2", "3", "4"}));
+    clickHeader(Col::CarIdColumn);
+    EXPECT_EQ(column(model, Col::NumberColumn), (Texts{"1", "2", "3", "4"}));
+    EXPECT_EQ(header->sortIndicatorSection(), Col::NumberColumn);
+    clickHeader(Col::NumberColumn);
+    EXPECT_EQ(column(model, Col::NumberColumn), (Texts{"4", "3", "2", "1"}));
 }
 
 TEST(DetailTripsModel, MapLinkOfADisplayRowFollowsTheSort)
@@ -67,7 +67,7 @@ TEST(DetailTripsModel, MapLinkOfADisplayRowFollowsTheSort)
     const std::vector<std::string> links = model.grid().mapLinks;
     EXPECT_EQ(model.mapLinkAt(0).toStdString(), links[9]);
     EXPECT_EQ(model.mapLinkAt(9).toStdString(), links[0]);
-    model.sort(Col::cxGrid1TableViewTripIndexCol, Qt::AscendingOrder);
+    model.sort(Col::NumberColumn, Qt::AscendingOrder);
     EXPECT_EQ(model.mapLinkAt(0).toStdString(), links[0]);
     EXPECT_EQ(model.mapLinkAt(10), QString());
 }
@@ -79,7 +79,7 @@ TEST(DetailTripsModel, NumbersOutOfStoreOrderStillSortAndKeepTheirLinks)
     DetailTripsModel model;
     model.setGrid(gridOf({30, 10, 20}));
     using Texts = std::vector<QString>;
-    EXPECT_EQ(column(model, Col::cxGrid1TableViewTripIndexCol), (Texts{"30", "20", "10"}));
+    EXPECT_EQ(column(model, Col::NumberColumn), (Texts{"30", "20", "10"}));
     for (int row = 0; row < 3; ++row) {
         const auto record = model.index(row, 0).data(DetailTripsModel::RecordRole).toULongLong();
         EXPECT_EQ(model.mapLinkAt(row).toStdString(), model.grid().mapLinks[record]);
@@ -102,20 +102,19 @@ TEST(DetailTripsModel, CellTexts)
         return model.index(row, col).data(role);
     };
     // Row 0 is trip 2 (highest number on top).
-    EXPECT_EQ(cell(1, Col::cxGrid1TableViewMilesCol).toString(), "1,234.6");
-    EXPECT_EQ(cell(1, Col::cxGrid1TableViewStartTimeCol).toString(),
+    EXPECT_EQ(cell(1, Col::MilesColumn).toString(), "1,234.6");
+    EXPECT_EQ(cell(1, Col::StartTimeColumn).toString(),
               english.toString(QDate(2013, 3, 4), QLocale::ShortFormat));
-    EXPECT_EQ(cell(1, Col::cxGrid1TableViewEndTimeCol).toString(),
+    EXPECT_EQ(cell(1, Col::EndTimeColumn).toString(),
               english.toString(QDate(2013, 3, 4), QLocale::ShortFormat) + " 8:15:02 AM");
-    EXPECT_EQ(cell(1, Col::cxGrid1TableViewWorkCol, Qt::CheckStateRole).value<Qt::CheckState>(), Qt::Checked);
-    EXPECT_EQ(cell(0, Col::cxGrid1TableViewWorkCol, Qt::CheckStateRole).value<Qt::CheckState>(),
-              Qt::Unchecked);
-    EXPECT_EQ(cell(1, Col::cxGrid1TableViewStartAdrCol).toString(), "11.000000, -100.500000");
-    EXPECT_EQ(cell(0, Col::cxGrid1TableViewStartAdrCol).toString(), "");
+    EXPECT_EQ(cell(1, Col::WorkColumn, Qt::CheckStateRole).value<Qt::CheckState>(), Qt::Checked);
+    EXPECT_EQ(cell(0, Col::WorkColumn, Qt::CheckStateRole).value<Qt::CheckState>(), Qt::Unchecked);
+    EXPECT_EQ(cell(1, Col::StartAddressColumn).toString(), "11.000000, -100.500000");
+    EXPECT_EQ(cell(0, Col::StartAddressColumn).toString(), "");
     EXPECT_EQ(cell(0, 0, DetailTripsModel::MapLinkRole).toString(), "");
     EXPECT_EQ(cell(1, 0, DetailTripsModel::CommentRole).toString(), "site visit");
-    EXPECT_EQ(model.headerData(Col::cxGrid1TableViewMilesCol, Qt::Horizontal).toString(), "Personal");
-    EXPECT_FALSE(model.flags(model.index(0, Col::cxGrid1TableViewStartAdrCol)).testFlag(Qt::ItemIsEditable));
+    EXPECT_EQ(model.headerData(Col::MilesColumn, Qt::Horizontal).toString(), "Personal");
+    EXPECT_FALSE(model.flags(model.index(0, Col::StartAddressColumn)).testFlag(Qt::ItemIsEditable));
 }
 
 TEST(DetailTripsModel, FoundAddressRepaintsItsRow)
@@ -127,7 +126,7 @@ TEST(DetailTripsModel, FoundAddressRepaintsItsRow)
     ASSERT_EQ(changed.size(), 1);
     const auto cell = changed[0][0].value<QModelIndex>();
     EXPECT_EQ(cell.row(), 2);
-    EXPECT_EQ(cell.column(), Col::cxGrid1TableViewEndAdrCol);
+    EXPECT_EQ(cell.column(), Col::EndAddressColumn);
     EXPECT_EQ(cell.data().toString(), "Harbour Road");
 }
 

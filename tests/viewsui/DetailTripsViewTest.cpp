@@ -58,17 +58,16 @@ TEST_F(DetailTripsViewTest, RunShowsCoordinatesDuringTheRefreshAndAddressesAfter
         const std::int32_t id = tripOfPoint(point);
         onWindowThread([&, id] {
             if (point.latitude < 20)
-                startCellDuringLookup[id] =
-                    cellOf(static_cast<std::size_t>(id - 1), Col::cxGrid1TableViewStartAdrCol);
-            counter << progress.LabelIndexCount->text() + " " + progress.LabelOf->text() + " " +
-                           progress.LabelTotalAddresses->text();
+                startCellDuringLookup[id] = cellOf(static_cast<std::size_t>(id - 1), Col::StartAddressColumn);
+            counter << progress.countLabel_->text() + " " + progress.ofLabel_->text() + " " +
+                           progress.totalLabel_->text();
             EXPECT_TRUE(progress.isVisible());
-            EXPECT_EQ(progress.LabelUpdateType->text(), "Updating Addresses...");
+            EXPECT_EQ(progress.taskLabel_->text(), "Updating Addresses...");
         });
         return addressOf(point);
     });
 
-    view.dxBarButtonRunClick();
+    view.run();
 
     EXPECT_EQ(startCellDuringLookup[1], "11.000000, -100.500000");
     EXPECT_EQ(startCellDuringLookup[3], "13.000000, -100.500000");
@@ -76,39 +75,39 @@ TEST_F(DetailTripsViewTest, RunShowsCoordinatesDuringTheRefreshAndAddressesAfter
     EXPECT_EQ(lookups, 4);
     // Grid ran at the end: addresses as found, highest number on top, nothing for the hidden trip.
     ASSERT_EQ(model().rowCount(), 3);
-    EXPECT_EQ(model().index(0, Col::cxGrid1TableViewTripIndexCol).data().toString(), "3");
-    EXPECT_EQ(cellOf(0, Col::cxGrid1TableViewStartAdrCol), "Start 1");
-    EXPECT_EQ(cellOf(0, Col::cxGrid1TableViewEndAdrCol), "End 1");
-    EXPECT_EQ(cellOf(2, Col::cxGrid1TableViewStartAdrCol), "Start 3");
-    EXPECT_EQ(cellOf(1, Col::cxGrid1TableViewStartAdrCol), "");
-    EXPECT_EQ(cellOf(1, Col::cxGrid1TableViewEndAdrCol), "");
+    EXPECT_EQ(model().index(0, Col::NumberColumn).data().toString(), "3");
+    EXPECT_EQ(cellOf(0, Col::StartAddressColumn), "Start 1");
+    EXPECT_EQ(cellOf(0, Col::EndAddressColumn), "End 1");
+    EXPECT_EQ(cellOf(2, Col::StartAddressColumn), "Start 3");
+    EXPECT_EQ(cellOf(1, Col::StartAddressColumn), "");
+    EXPECT_EQ(cellOf(1, Col::EndAddressColumn), "");
     EXPECT_EQ(model().grid().mapLinks[1], "");
     EXPECT_EQ(model().grid().mapLinks[0], buildMapLink(numberedTrip(1).coordinates, "http://maps.test"));
 
     EXPECT_EQ(storedAddresses(), (std::vector<std::string>{"Start 1|End 1", "|", "Start 3|End 3"}));
     EXPECT_TRUE(prompter.messages.isEmpty());
     EXPECT_FALSE(progress.isVisible());
-    EXPECT_EQ(progress.LabelOf->text(), "");
+    EXPECT_EQ(progress.ofLabel_->text(), "");
     EXPECT_EQ(runEnabled, (std::vector<bool>{false, true}));
     EXPECT_EQ(mainWindowShown, 1);
-    EXPECT_EQ(mapTabShown, 1);
+    EXPECT_EQ(tripsPageShown, 1);
     EXPECT_FALSE(view.addressRefreshRunning());
     EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
     // Run's range: first trip's start day to the day after the last trip's end, both unchecked.
-    EXPECT_EQ(page.StartDateRangeFromTop->value(), (DatePicker{at(3, 5, 0), false}));
-    EXPECT_EQ(page.EndDateRangeFromTop->value(), (DatePicker{at(3, 8, 0), false}));
+    EXPECT_EQ(page.startDatePicker_->value(), (DatePicker{at(3, 5, 0), false}));
+    EXPECT_EQ(page.endDatePicker_->value(), (DatePicker{at(3, 8, 0), false}));
 }
 
 TEST_F(DetailTripsViewTest, RunOnAnEmptyStoreSaysSo)
 {
-    view.dxBarButtonRunClick();
+    view.run();
     EXPECT_EQ(prompter.messages, QStringList{"No records were found on device."});
     EXPECT_EQ(runEnabled, (std::vector<bool>{false, true}));
     EXPECT_EQ(mainWindowShown, 1);
-    EXPECT_EQ(mapTabShown, 0);
+    EXPECT_EQ(tripsPageShown, 0);
     EXPECT_FALSE(view.addressRefreshRunning());
 
-    view.ViewTripsButtonClick();
+    view.viewTrips();
     EXPECT_EQ(prompter.messages.last(),
               "There are no trips uploaded into the software. Please Synchronize first to download data.");
 }
@@ -122,19 +121,19 @@ TEST_F(DetailTripsViewTest, CancelledRefreshResumesWithAddresses)
     view.setAddressLookup([&](const GpsCoordinate& point) {
         ++lookups;
         if (lookups == 3)
-            onWindowThread([&] { QTest::mouseClick(progress.CancelButton, Qt::LeftButton); });
+            onWindowThread([&] { QTest::mouseClick(progress.cancelButton_, Qt::LeftButton); });
         return addressOf(point);
     });
 
-    view.dxBarButtonRunClick();
+    view.run();
 
     EXPECT_EQ(
         prompter.messages,
         QStringList{"Address Refresh was canceled at trip 2.You can resume by pressing the Address Button."});
     EXPECT_EQ(lookups, 4);
     EXPECT_FALSE(std::filesystem::exists(folder / "12345.dat"));
-    EXPECT_EQ(cellOf(1, Col::cxGrid1TableViewEndAdrCol), "End 2");
-    EXPECT_EQ(cellOf(2, Col::cxGrid1TableViewStartAdrCol), "");  // Grid shows no coordinates
+    EXPECT_EQ(cellOf(1, Col::EndAddressColumn), "End 2");
+    EXPECT_EQ(cellOf(2, Col::StartAddressColumn), "");  // Grid shows no coordinates
     EXPECT_EQ(runEnabled, (std::vector<bool>{false, true}));
 
     bool hourglass = false;
@@ -144,19 +143,19 @@ TEST_F(DetailTripsViewTest, CancelledRefreshResumesWithAddresses)
         onWindowThread([&] {
             hourglass = QGuiApplication::overrideCursor() != nullptr &&
                         QGuiApplication::overrideCursor()->shape() == Qt::WaitCursor;
-            buttonDisabled = !page.RefreshGridAddressButton->isEnabled();
+            buttonDisabled = !page.addressesButton_->isEnabled();
         });
         return addressOf(point);
     });
     page.show();
-    QTest::mouseClick(page.RefreshGridAddressButton, Qt::LeftButton);
+    QTest::mouseClick(page.addressesButton_, Qt::LeftButton);
 
     EXPECT_EQ(lookups, 6);
     EXPECT_TRUE(hourglass);
     EXPECT_TRUE(buttonDisabled);
-    EXPECT_TRUE(page.RefreshGridAddressButton->isEnabled());
+    EXPECT_TRUE(page.addressesButton_->isEnabled());
     EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
-    EXPECT_EQ(cellOf(2, Col::cxGrid1TableViewStartAdrCol), "Start 3");
+    EXPECT_EQ(cellOf(2, Col::StartAddressColumn), "Start 3");
     EXPECT_EQ(storedAddresses(),
               (std::vector<std::string>{"Start 1|End 1", "Start 2|End 2", "Start 3|End 3"}));
     EXPECT_EQ(prompter.messages.size(), 1);
@@ -184,16 +183,16 @@ TEST_F(DetailTripsViewTest, GridWithWorkUntickedListsOnlyPersonalTrips)
     store.append(numberedTrip(3, PersonalHidden));
     store.append(numberedTrip(4, Work));
     page.show();
-    page.ShowWorkGridMapMiles->setChecked(false);
-    QTest::mouseClick(page.RefreshGridRangeButton, Qt::LeftButton);
+    page.workCheck_->setChecked(false);
+    QTest::mouseClick(page.gridButton_, Qt::LeftButton);
 
     ASSERT_EQ(model().rowCount(), 2);
-    EXPECT_EQ(model().index(0, Col::cxGrid1TableViewTripIndexCol).data().toString(), "3");
-    EXPECT_EQ(model().index(1, Col::cxGrid1TableViewTripIndexCol).data().toString(), "2");
-    EXPECT_EQ(cellOf(1, Col::cxGrid1TableViewStartAdrCol), "");
+    EXPECT_EQ(model().index(0, Col::NumberColumn).data().toString(), "3");
+    EXPECT_EQ(model().index(1, Col::NumberColumn).data().toString(), "2");
+    EXPECT_EQ(cellOf(1, Col::StartAddressColumn), "");
     EXPECT_FALSE(view.reportFilter().showWorkTrips);
     EXPECT_TRUE(view.reportFilter().showPersonalTrips);
-    EXPECT_TRUE(page.RefreshGridRangeButton->isEnabled());
+    EXPECT_TRUE(page.gridButton_->isEnabled());
 }
 
 TEST_F(DetailTripsViewTest, StartPickerKeepsATripStartingThatDayInLocalTime)
@@ -207,8 +206,8 @@ TEST_F(DetailTripsViewTest, StartPickerKeepsATripStartingThatDayInLocalTime)
     store.append(late);
     store.append(earlier);
     gmtOffsetIndex = 13;
-    page.StartDateRangeFromTop->setValue({at(3, 10, 0), true});
-    view.RefreshGridRangeButtonClick();
+    page.startDatePicker_->setValue({at(3, 10, 0), true});
+    view.refreshGrid();
 
     ASSERT_EQ(model().rowCount(), 1);
     EXPECT_EQ(model().grid().rows[0].id, 1);
@@ -219,20 +218,20 @@ TEST_F(DetailTripsViewTest, StartPickerKeepsATripStartingThatDayInLocalTime)
 
 TEST_F(DetailTripsViewTest, ClosingTheEndCalendarBeforeTheStartMovesTheStart)
 {
-    page.StartDateRangeFromTop->setValue({at(5, 7, 0), true});
-    page.EndDateRangeFromTop->setValue({at(5, 5, 0), false});
-    emit page.EndDateRangeFromTop->calendarClosed();
-    EXPECT_EQ(page.StartDateRangeFromTop->value(), (DatePicker{at(5, 4, 0), true}));
-    emit page.StartDateRangeFromTop->calendarClosed();
-    EXPECT_EQ(page.EndDateRangeFromTop->value(), (DatePicker{at(5, 5, 0), false}));
+    page.startDatePicker_->setValue({at(5, 7, 0), true});
+    page.endDatePicker_->setValue({at(5, 5, 0), false});
+    emit page.endDatePicker_->calendarClosed();
+    EXPECT_EQ(page.startDatePicker_->value(), (DatePicker{at(5, 4, 0), true}));
+    emit page.startDatePicker_->calendarClosed();
+    EXPECT_EQ(page.endDatePicker_->value(), (DatePicker{at(5, 5, 0), false}));
 }
 
 TEST_F(DetailTripsViewTest, ViewTripsSwitchesToThePageOnceTripsAreListed)
 {
     store.append(numberedTrip(1));
-    view.RefreshGridRangeButtonClick();
-    view.ViewTripsButtonClick();
-    EXPECT_EQ(mapTabShown, 1);
+    view.refreshGrid();
+    view.viewTrips();
+    EXPECT_EQ(tripsPageShown, 1);
     EXPECT_TRUE(prompter.messages.isEmpty());
 }
 

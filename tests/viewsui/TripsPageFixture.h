@@ -1,12 +1,12 @@
 #pragma once
 
-#include "common/ui/ProgressForm.h"
+#include "common/ui/ProgressWindow.h"
 #include "sync/DownloadManager.h"
 #include "tests/support/TempFolder.h"
 #include "tests/viewsui/FakePrompter.h"
 #include "views/ui/DetailTripsModel.h"
+#include "views/ui/DetailTripsPage.h"
 #include "views/ui/DetailTripsView.h"
-#include "views/ui/MapTab.h"
 
 #include <QMetaObject>
 
@@ -46,7 +46,7 @@ protected:
         view.steps.dataFilePath = [this] { return folder / "12345.dat"; };
         view.steps.setRunEnabled = [this](bool enabled) { runEnabled.push_back(enabled); };
         view.steps.setMainWindowVisible = [this](bool visible) { mainWindowShown += visible ? 1 : 0; };
-        view.steps.showMapTab = [this] { ++mapTabShown; };
+        view.steps.showTripsPage = [this] { ++tripsPageShown; };
         view.steps.gmtOffsetGridIndex = [this] { return gmtOffsetIndex; };
         page.resize(1100, 700);
     }
@@ -71,12 +71,12 @@ protected:
     TempFolder folder;
     DownloadManager store;
     FakePrompter prompter;
-    TProgressForm progress;
-    MapTab page;
+    ProgressWindow progress;
+    DetailTripsPage page;
     DetailTripsView view{page, store, prompter, progress};
     std::vector<bool> runEnabled;
     int mainWindowShown = 0;
-    int mapTabShown = 0;
+    int tripsPageShown = 0;
     int gmtOffsetIndex = 12;
 };
 

@@ -1,6 +1,6 @@
 #include "views/ui/AddressRefreshWindow.h"
 
-#include "common/ui/ProgressForm.h"
+#include "common/ui/ProgressWindow.h"
 #include "common/ui/Prompter.h"
 #include "views/Geocoder.h"
 #include "views/ui/DetailTripsModel.h"
@@ -15,7 +15,7 @@ namespace {
 
 class WindowSurface final : public AddressRefreshSurface {
 public:
-    WindowSurface(TProgressForm& progress, DetailTripsModel& model) : progress_(progress), model_(model) {}
+    WindowSurface(ProgressWindow& progress, DetailTripsModel& model) : progress_(progress), model_(model) {}
 
     void setLabel(Label label, std::string_view text) override
     {
@@ -26,34 +26,34 @@ public:
         model_.showAddress(storeIndex, field, address);
     }
     void processEvents() override { QCoreApplication::processEvents(); }
-    bool cancelRequested() override { return progress_.modalResult() == TProgressForm::ResultCancel; }
+    bool cancelRequested() override { return progress_.modalResult() == ProgressWindow::ResultCancel; }
 
 private:
     QLabel* labelOf(Label label) const
     {
         switch (label) {
         case Label::LabelOf:
-            return progress_.LabelOf;
+            return progress_.ofLabel_;
         case Label::LabelTotalAddresses:
-            return progress_.LabelTotalAddresses;
+            return progress_.totalLabel_;
         case Label::LabelIndexCount:
-            return progress_.LabelIndexCount;
+            return progress_.countLabel_;
         case Label::LabelUpdateType:
-            return progress_.LabelUpdateType;
+            return progress_.taskLabel_;
         case Label::LabelDisclaimer:
             break;
         }
-        return progress_.LabelDisclaimer;
+        return progress_.adviceLabel_;
     }
 
-    TProgressForm& progress_;
+    ProgressWindow& progress_;
     DetailTripsModel& model_;
 };
 
 }  // namespace
 
 AddressRefreshWindow::AddressRefreshWindow(DownloadManager& store, DetailTripsModel& model,
-                                           Prompter& prompter, TProgressForm& progress, QObject* parent)
+                                           Prompter& prompter, ProgressWindow& progress, QObject* parent)
     : QObject(parent), store_(store), model_(model), prompter_(prompter), progress_(progress)
 {}
 
@@ -70,7 +70,7 @@ void AddressRefreshWindow::runInWindow()
 {
     lastResult_ = runAddressRefresh();
     progress_.clearLabels();
-    progress_.setModalResult(TProgressForm::ResultOk);
+    progress_.setModalResult(ProgressWindow::ResultOk);
     addressRefreshRunning_ = false;
     emit refreshEnded();
 }

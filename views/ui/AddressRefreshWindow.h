@@ -12,8 +12,8 @@
 namespace kilvar {
 
 class DetailTripsModel;
+class ProgressWindow;
 class Prompter;
-class TProgressForm;
 
 // The address refresh in the window: it runs on the user-interface thread inside the progress
 // window's modal showing, where it may update the grid cells and the "12 of 240" labels. Each
@@ -24,7 +24,7 @@ class AddressRefreshWindow : public QObject {
 
 public:
     AddressRefreshWindow(DownloadManager& store, DetailTripsModel& model, Prompter& prompter,
-                         TProgressForm& progress, QObject* parent = nullptr);
+                         ProgressWindow& progress, QObject* parent = nullptr);
 
     // Does nothing while a refresh runs; otherwise hands the refresh over to the event loop (the
     // caller then shows the progress window modally, whose showing serves it). False when a
@@ -50,7 +50,7 @@ private:
     DownloadManager& store_;
     DetailTripsModel& model_;
     Prompter& prompter_;
-    TProgressForm& progress_;
+    ProgressWindow& progress_;
     EventLoopWaiter waiter_;
     bool addressRefreshRunning_ = false;
     std::optional<AddressRefreshResult> lastResult_;

@@ -98,10 +98,10 @@ void DetailTripsDelegate::paint(QPainter* painter, const QStyleOptionViewItem& o
 
     const QRect area = contentRect(option);
     switch (index.column()) {
-    case DetailTripsModel::cxGrid1TableViewWorkCol:
+    case DetailTripsModel::WorkColumn:
         paintCheck(painter, option, index, area);
         break;
-    case DetailTripsModel::cxGrid1TableViewMapViewLinkCol:
+    case DetailTripsModel::MapLinkColumn:
         paintButton(painter, option);
         break;
     default:
@@ -203,8 +203,7 @@ void DetailTripsDelegate::paintLines(QPainter* painter, const QStyleOptionViewIt
 bool DetailTripsDelegate::editorEvent(QEvent* event, QAbstractItemModel* model,
                                       const QStyleOptionViewItem& option, const QModelIndex& index)
 {
-    if (index.column() == DetailTripsModel::cxGrid1TableViewMapViewLinkCol &&
-        event->type() == QEvent::MouseButtonRelease) {
+    if (index.column() == DetailTripsModel::MapLinkColumn && event->type() == QEvent::MouseButtonRelease) {
         const auto* mouse = static_cast<QMouseEvent*>(event);
         if (mouse->button() == Qt::LeftButton &&
             mapItButtonRect(option.rect, option.font).contains(mouse->position().toPoint())) {

@@ -39,21 +39,21 @@ int DetailTripsModel::columnCount(const QModelIndex& parent) const
 QString DetailTripsModel::displayText(const DetailTripRow& row, int column) const
 {
     switch (column) {
-    case cxGrid1TableViewTripIndexCol:
+    case NumberColumn:
         return QString::number(row.id);
-    case DetailTripMapTableCarIdCol:
+    case CarIdColumn:
         return QString::number(row.carId);
-    case cxGrid1TableViewMilesCol:
+    case MilesColumn:
         return distanceText(row.distance, locale_);
-    case cxGrid1TableViewStartTimeCol:
+    case StartTimeColumn:
         return dateTimeText(row.localStart, locale_, timeFormat_);
-    case cxGrid1TableViewEndTimeCol:
+    case EndTimeColumn:
         return dateTimeText(row.localEnd, locale_, timeFormat_);
-    case cxGrid1TableViewStartAdrCol:
+    case StartAddressColumn:
         return qText(row.startAddress);
-    case cxGrid1TableViewEndAdrCol:
+    case EndAddressColumn:
         return qText(row.endAddress);
-    case DetailTripMapTableCommentCol:
+    case CommentColumn:
         return qText(row.comment);
     default:
         return {};
@@ -71,15 +71,15 @@ QVariant DetailTripsModel::data(const QModelIndex& index, int role) const
     case Qt::DisplayRole:
         return displayText(row, column);
     case Qt::ToolTipRole:
-        if (column == cxGrid1TableViewStartAdrCol || column == cxGrid1TableViewEndAdrCol)
+        if (column == StartAddressColumn || column == EndAddressColumn)
             return displayText(row, column);
         return {};
     case Qt::CheckStateRole:
-        if (column == cxGrid1TableViewWorkCol)
+        if (column == WorkColumn)
             return row.work ? Qt::Checked : Qt::Unchecked;
         return {};
     case Qt::TextAlignmentRole:
-        if (column <= DetailTripMapTableCarIdCol || column == cxGrid1TableViewMilesCol)
+        if (column <= CarIdColumn || column == MilesColumn)
             return QVariant::fromValue(Qt::AlignRight | Qt::AlignTop);
         return QVariant::fromValue(Qt::AlignLeft | Qt::AlignTop);
     case CommentRole:
@@ -111,7 +111,7 @@ Qt::ItemFlags DetailTripsModel::flags(const QModelIndex& index) const
 
 void DetailTripsModel::sort(int column, Qt::SortOrder order)
 {
-    if (column != cxGrid1TableViewTripIndexCol || order == order_)
+    if (column != NumberColumn || order == order_)
         return;
     emit layoutAboutToBeChanged({}, QAbstractItemModel::VerticalSortHint);
     const QModelIndexList before = persistentIndexList();
@@ -182,7 +182,7 @@ void DetailTripsModel::showAddress(std::size_t storeIndex, AddressField field, s
     const std::optional<std::size_t> record = grid_.showAddress(storeIndex, field, address);
     if (!record)
         return;
-    const int column = field == AddressField::start ? cxGrid1TableViewStartAdrCol : cxGrid1TableViewEndAdrCol;
+    const int column = field == AddressField::start ? StartAddressColumn : EndAddressColumn;
     const QModelIndex cell = index(displayRowOf(*record), column);
     emit dataChanged(cell, cell, {Qt::DisplayRole, Qt::ToolTipRole});
 }

@@ -18,16 +18,16 @@ class DetailTripsModel : public QAbstractTableModel {
 
 public:
     enum Column {
-        cxGrid1TableViewTripIndexCol,
-        DetailTripMapTableCarIdCol,
-        cxGrid1TableViewWorkCol,
-        cxGrid1TableViewMilesCol,
-        cxGrid1TableViewStartTimeCol,
-        cxGrid1TableViewEndTimeCol,
-        cxGrid1TableViewStartAdrCol,
-        cxGrid1TableViewEndAdrCol,
-        cxGrid1TableViewMapViewLinkCol,
-        DetailTripMapTableCommentCol,  // shown as the preview line under each row
+        NumberColumn,
+        CarIdColumn,
+        WorkColumn,
+        MilesColumn,
+        StartTimeColumn,
+        EndTimeColumn,
+        StartAddressColumn,
+        EndAddressColumn,
+        MapLinkColumn,
+        CommentColumn,  // shown as the preview line under each row
         columnTotal
     };
     enum Role {

@@ -1,13 +1,13 @@
 #include "views/ui/DetailTripsView.h"
 
-#include "common/ui/ProgressForm.h"
+#include "common/ui/ProgressWindow.h"
 #include "common/ui/Prompter.h"
 #include "sync/DownloadManager.h"
 #include "views/MapLinks.h"
 #include "views/ui/AddressRefreshWindow.h"
 #include "views/ui/DetailTripsModel.h"
+#include "views/ui/DetailTripsPage.h"
 #include "views/ui/MapArea.h"
-#include "views/ui/MapTab.h"
 
 #include <QCoreApplication>
 #include <QGuiApplication>
@@ -34,23 +34,21 @@ QString qText(std::string_view text)
 
 }  // namespace
 
-DetailTripsView::DetailTripsView(MapTab& page, DownloadManager& store, Prompter& prompter,
-                                 TProgressForm& progress, QObject* parent)
+DetailTripsView::DetailTripsView(DetailTripsPage& page, DownloadManager& store, Prompter& prompter,
+                                 ProgressWindow& progress, QObject* parent)
     : QObject(parent), page_(page), store_(store), prompter_(prompter), progress_(progress),
       refresh_(new AddressRefreshWindow(store, page.model(), prompter, progress, this))
 {
     refresh_->dataFilePath = [this] {
         return steps.dataFilePath ? steps.dataFilePath() : std::filesystem::path();
     };
-    connect(page_.RefreshGridRangeButton, &QPushButton::clicked, this,
-            &DetailTripsView::RefreshGridRangeButtonClick);
-    connect(page_.RefreshGridAddressButton, &QPushButton::clicked, this,
-            &DetailTripsView::RefreshGridAddressButtonClick);
+    connect(page_.gridButton_, &QPushButton::clicked, this, &DetailTripsView::refreshGrid);
+    connect(page_.addressesButton_, &QPushButton::clicked, this, &DetailTripsView::refreshAddresses);
 }
 
 DetailTripsView::~DetailTripsView() = default;
 
-void DetailTripsView::dxBarButtonRunClick()
+void DetailTripsView::run()
 {
     setRunEnabled(false);
     QCoreApplication::processEvents();
@@ -74,13 +72,13 @@ void DetailTripsView::dxBarButtonRunClick()
         page_.setDateRange(*range);
         copyRunRangeToReport(*range, reportFilter_);
     }
-    if (steps.showMapTab)
-        steps.showMapTab();
+    if (steps.showTripsPage)
+        steps.showTripsPage();
 
-    if (showRefreshProgress() == TProgressForm::ResultCancel) {
+    if (showRefreshProgress() == ProgressWindow::ResultCancel) {
         prompter_.information(qText(addressRefreshCanceledMessage));
         progress_.clearLabels();
-        RefreshGridRangeButtonClick();
+        refreshGrid();
         setMainWindowVisible();
         cursor.reset();
         setRunEnabled(true);
@@ -88,14 +86,14 @@ void DetailTripsView::dxBarButtonRunClick()
     }
     setMainWindowVisible();
     cursor.reset();
-    RefreshGridRangeButtonClick();
+    refreshGrid();
     setRunEnabled(true);
     QCoreApplication::processEvents();
 }
 
-void DetailTripsView::RefreshGridRangeButtonClick()
+void DetailTripsView::refreshGrid()
 {
-    QPushButton* button = page_.RefreshGridRangeButton;
+    QPushButton* button = page_.gridButton_;
     button->setEnabled(false);
     QCoreApplication::processEvents();
     const WaitCursor cursor;
@@ -107,13 +105,13 @@ void DetailTripsView::RefreshGridRangeButtonClick()
     QCoreApplication::processEvents();
 }
 
-void DetailTripsView::RefreshGridAddressButtonClick()
+void DetailTripsView::refreshAddresses()
 {
-    QPushButton* button = page_.RefreshGridAddressButton;
+    QPushButton* button = page_.addressesButton_;
     button->setEnabled(false);
     {
         const WaitCursor cursor;
-        if (showRefreshProgress() == TProgressForm::ResultCancel) {
+        if (showRefreshProgress() == ProgressWindow::ResultCancel) {
             prompter_.information(qText(addressRefreshCanceledMessage));
             progress_.clearLabels();
         }
@@ -121,14 +119,14 @@ void DetailTripsView::RefreshGridAddressButtonClick()
     button->setEnabled(true);
 }
 
-void DetailTripsView::ViewTripsButtonClick()
+void DetailTripsView::viewTrips()
 {
     if (page_.model().recordCount() == 0) {
         prompter_.information(qText(noTripsUploadedMessage));
         return;
     }
-    if (steps.showMapTab)
-        steps.showMapTab();
+    if (steps.showTripsPage)
+        steps.showTripsPage();
 }
 
 bool DetailTripsView::startAddressRefresh()
@@ -150,9 +148,9 @@ void DetailTripsView::setAddressLookup(AddressLookup lookup)
 int DetailTripsView::showRefreshProgress()
 {
     if (!startAddressRefresh())
-        return TProgressForm::ResultNone;
-    progress_.LabelUpdateType->setText(QStringLiteral("Updating Addresses..."));
-    progress_.LabelDisclaimer->setText(
+        return ProgressWindow::ResultNone;
+    progress_.taskLabel_->setText(QStringLiteral("Updating Addresses..."));
+    progress_.adviceLabel_->setText(
         QStringLiteral("Process is dependant on the number of trips and the internet connection speed."));
     return progress_.showModal();
 }

@@ -13,10 +13,10 @@
 namespace kilvar {
 
 class AddressRefreshWindow;
+class DetailTripsPage;
 class DownloadManager;
-class MapTab;
+class ProgressWindow;
 class Prompter;
-class TProgressForm;
 
 inline constexpr std::string_view addressRefreshCanceledMessage =
     "Address Refresh was canceled. You can resume by pressing the Address Button.";
@@ -32,19 +32,19 @@ public:
     struct Steps {
         std::function<void(bool)> setRunEnabled;  // the toolbar's "Run" button
         std::function<void(bool)> setMainWindowVisible;
-        std::function<void()> showMapTab;                     // switch to "Detail Trips / Maps"
+        std::function<void()> showTripsPage;                  // switch to "Detail Trips / Maps"
         std::function<int()> gmtOffsetGridIndex;              // GMTOffsetGrid; entry 4 when unset
         std::function<std::filesystem::path()> dataFilePath;  // where the refresh writes the trips back
     };
 
-    DetailTripsView(MapTab& page, DownloadManager& store, Prompter& prompter, TProgressForm& progress,
-                    QObject* parent = nullptr);
+    DetailTripsView(DetailTripsPage& page, DownloadManager& store, Prompter& prompter,
+                    ProgressWindow& progress, QObject* parent = nullptr);
     ~DetailTripsView() override;
 
-    void dxBarButtonRunClick();
-    void RefreshGridRangeButtonClick();
-    void RefreshGridAddressButtonClick();
-    void ViewTripsButtonClick();
+    void run();               // "Run"
+    void refreshGrid();       // "Grid"
+    void refreshAddresses();  // "Addresses"
+    void viewTrips();         // "   View Trips    "
 
     bool startAddressRefresh();
     bool addressRefreshRunning() const;
@@ -69,10 +69,10 @@ private:
     void setRunEnabled(bool enabled);
     void setMainWindowVisible();
 
-    MapTab& page_;
+    DetailTripsPage& page_;
     DownloadManager& store_;
     Prompter& prompter_;
-    TProgressForm& progress_;
+    ProgressWindow& progress_;
     AddressRefreshWindow* refresh_ = nullptr;
     std::optional<std::string> mapService_;
     ReportFilter reportFilter_;

@@ -42,44 +42,44 @@ MapArea::MapArea(QWidget* parent) : QWidget(parent)
 {
     stack_ = new QStackedLayout(this);
     stack_->setContentsMargins(0, 0, 0, 0);
-    MapImage = new MapPlaceholder(this);
-    stack_->addWidget(MapImage);
+    placeholder_ = new MapPlaceholder(this);
+    stack_->addWidget(placeholder_);
 }
 
 void MapArea::createWebView()
 {
-    WebBrowser1 = new QWebEngineView(this);
-    WebBrowser1->setObjectName(QStringLiteral("WebBrowser1"));
-    stack_->addWidget(WebBrowser1);
-    stack_->setCurrentWidget(MapImage);
-    connect(WebBrowser1, &QWebEngineView::loadFinished, this, &MapArea::WebBrowser1DownloadComplete);
+    webView_ = new QWebEngineView(this);
+    webView_->setObjectName(QStringLiteral("WebBrowser1"));
+    stack_->addWidget(webView_);
+    stack_->setCurrentWidget(placeholder_);
+    connect(webView_, &QWebEngineView::loadFinished, this, &MapArea::pageLoaded);
 }
 
 void MapArea::openLink(const QString& link)
 {
-    if (WebBrowser1 == nullptr)
+    if (webView_ == nullptr)
         createWebView();
     requestedLink_ = link;
     mapRequested_ = true;
-    WebBrowser1->load(link.isEmpty() ? QUrl(QStringLiteral("about:blank")) : QUrl(link));
+    webView_->load(link.isEmpty() ? QUrl(QStringLiteral("about:blank")) : QUrl(link));
 }
 
 void MapArea::showPlaceholder()
 {
-    stack_->setCurrentWidget(MapImage);
+    stack_->setCurrentWidget(placeholder_);
 }
 
 bool MapArea::webViewShown() const
 {
-    return WebBrowser1 != nullptr && stack_->currentWidget() == WebBrowser1;
+    return webView_ != nullptr && stack_->currentWidget() == webView_;
 }
 
 // Whatever the page turned out to be, even the web view's own error page, is shown: it tells the
 // user more than the placeholder.
-void MapArea::WebBrowser1DownloadComplete(bool loaded)
+void MapArea::pageLoaded(bool loaded)
 {
     if (mapRequested_) {
-        stack_->setCurrentWidget(WebBrowser1);
+        stack_->setCurrentWidget(webView_);
         mapRequested_ = false;
         emit mapShown(loaded);
         return;

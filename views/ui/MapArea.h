@@ -8,8 +8,8 @@ class QWebEngineView;
 
 namespace kilvar {
 
-// The map area under the trips grid: the placeholder picture MapImage until a requested map has
-// loaded, then the web view WebBrowser1. The web view is created on first use, so that the
+// The map area under the trips grid (MapImage, WebBrowser1): a placeholder picture until a
+// requested map has loaded, then the web view. The web view is created on first use, so that the
 // program starts without loading the browser engine.
 class MapArea : public QWidget {
     Q_OBJECT
@@ -27,8 +27,8 @@ public:
     // The link last handed to the web view.
     const QString& requestedLink() const { return requestedLink_; }
 
-    QWidget* MapImage = nullptr;
-    QWebEngineView* WebBrowser1 = nullptr;  // null until the first Map It
+    QWidget* placeholder_ = nullptr;
+    QWebEngineView* webView_ = nullptr;  // null until the first Map It
 
 signals:
     // A requested page has loaded and the web view now fills the area.
@@ -36,7 +36,7 @@ signals:
 
 private:
     void createWebView();
-    void WebBrowser1DownloadComplete(bool loaded);
+    void pageLoaded(bool loaded);
 
     QStackedLayout* stack_ = nullptr;
     bool mapRequested_ = false;

@@ -3,8 +3,8 @@
 #include "views/MapLinks.h"
 #include "views/ui/DetailTripsDelegate.h"
 #include "views/ui/DetailTripsModel.h"
+#include "views/ui/DetailTripsPage.h"
 #include "views/ui/MapArea.h"
-#include "views/ui/MapTab.h"
 
 #include <QSignalSpy>
 #include <QTableView>
@@ -51,11 +51,11 @@ private:
 TEST(MapView, MapItOnTheTopRowLoadsTheHighestTripsRoute)
 {
     LocalMapServer server;
-    MapTab page;
+    DetailTripsPage page;
     page.resize(1100, 700);
     page.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&page));
-    EXPECT_EQ(page.mapArea().WebBrowser1, nullptr);
+    EXPECT_EQ(page.mapArea().webView_, nullptr);
 
     std::vector<Trip> trips;
     for (std::int32_t id = 1; id <= 10; ++id) {
@@ -68,9 +68,8 @@ TEST(MapView, MapItOnTheTopRowLoadsTheHighestTripsRoute)
     page.model().setGrid(fillRun(trips, 12, server.address()));
     const std::string entry9 = page.model().grid().mapLinks[9];
 
-    QTableView* table = page.DetailTripMapTable;
-    const QRect cell =
-        table->visualRect(page.model().index(0, DetailTripsModel::cxGrid1TableViewMapViewLinkCol));
+    QTableView* table = page.tripsTable_;
+    const QRect cell = table->visualRect(page.model().index(0, DetailTripsModel::MapLinkColumn));
     const QRect button = DetailTripsDelegate::mapItButtonRect(cell, table->font());
     QTest::mouseClick(table->viewport(), Qt::LeftButton, {}, button.center());
 

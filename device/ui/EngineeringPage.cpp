@@ -1,4 +1,4 @@
-#include "device/ui/TestTab.h"
+#include "device/ui/EngineeringPage.h"
 
 #include "common/ui/Prompter.h"
 #include "device/ui/ActivityList.h"
@@ -61,77 +61,78 @@ QString dialogFilter(const QString& filter)
 
 }  // namespace
 
-TestTab::TestTab(DeviceContext& context, QWidget* parent) : QWidget(parent), context_(context)
+EngineeringPage::EngineeringPage(DeviceContext& context, QWidget* parent) : QWidget(parent), context_(context)
 {
     setObjectName(QStringLiteral("TestTab"));
     auto* grid = new QGridLayout(this);
-    auto button = [this](const QString& name, const QString& caption, void (TestTab::*handler)()) {
+    auto button = [this](const QString& name, const QString& caption, void (EngineeringPage::*handler)()) {
         auto* control = new QPushButton(caption, this);
         control->setObjectName(name);
         connect(control, &QPushButton::clicked, this, handler);
         return control;
     };
     grid->addWidget(
-        button(QStringLiteral("ConnectBut"), QStringLiteral("Connect"), &TestTab::ConnectButClick), 0, 0);
+        button(QStringLiteral("ConnectBut"), QStringLiteral("Connect"), &EngineeringPage::connectLogger), 0,
+        0);
     auto* disconnectBut = new QPushButton(QStringLiteral("Disconnect"), this);
     disconnectBut->setObjectName(QStringLiteral("disconnectBut"));
     grid->addWidget(disconnectBut, 0, 1);
-    EraseBlocks =
-        button(QStringLiteral("EraseBlocks"), QStringLiteral("EraseBlocks"), &TestTab::EraseBlocksClick);
-    grid->addWidget(EraseBlocks, 1, 0);
+    eraseBlocksButton_ =
+        button(QStringLiteral("EraseBlocks"), QStringLiteral("EraseBlocks"), &EngineeringPage::eraseBlocks);
+    grid->addWidget(eraseBlocksButton_, 1, 0);
     grid->addWidget(new QLabel(QStringLiteral("Start:"), this), 1, 1);
-    StartEraseTxt = new QLineEdit(this);
-    StartEraseTxt->setObjectName(QStringLiteral("StartEraseTxt"));
-    grid->addWidget(StartEraseTxt, 1, 2);
+    startBlockEdit_ = new QLineEdit(this);
+    startBlockEdit_->setObjectName(QStringLiteral("StartEraseTxt"));
+    grid->addWidget(startBlockEdit_, 1, 2);
     grid->addWidget(new QLabel(QStringLiteral("Stop:"), this), 1, 3);
-    StopEraseTxt = new QLineEdit(this);
-    StopEraseTxt->setObjectName(QStringLiteral("StopEraseTxt"));
-    grid->addWidget(StopEraseTxt, 1, 4);
+    stopBlockEdit_ = new QLineEdit(this);
+    stopBlockEdit_->setObjectName(QStringLiteral("StopEraseTxt"));
+    grid->addWidget(stopBlockEdit_, 1, 4);
 
     int column = 0;
     for (QPushButton* control :
          {button(QStringLiteral("butWriteCarList"), QStringLiteral("WriteCarList"),
-                 &TestTab::butWriteCarListClick),
-          button(QStringLiteral("readCarsBut"), QStringLiteral("ReadCarsList"), &TestTab::readCarsButClick),
+                 &EngineeringPage::writeSampleCars),
+          button(QStringLiteral("readCarsBut"), QStringLiteral("ReadCarsList"), &EngineeringPage::readCars),
           button(QStringLiteral("writeExceptions"), QStringLiteral("writeExceptions"),
-                 &TestTab::writeExceptionsClick),
+                 &EngineeringPage::writeSampleExceptions),
           button(QStringLiteral("ReadException"), QStringLiteral("ReadException"),
-                 &TestTab::ReadExceptionClick),
-          button(QStringLiteral("Button1"), QStringLiteral("GetGpsData"), &TestTab::GetGpsDataClick)})
+                 &EngineeringPage::readExceptions),
+          button(QStringLiteral("Button1"), QStringLiteral("GetGpsData"), &EngineeringPage::queryLogger)})
         grid->addWidget(control, 2, column++);
     column = 0;
     for (QPushButton* control :
-         {button(QStringLiteral("Button2"), QStringLiteral("Reset"), &TestTab::ResetClick),
-          button(QStringLiteral("ReadSector"), QStringLiteral("ReadSector"), &TestTab::ReadSectorClick),
+         {button(QStringLiteral("Button2"), QStringLiteral("Reset"), &EngineeringPage::resetLogger),
+          button(QStringLiteral("ReadSector"), QStringLiteral("ReadSector"), &EngineeringPage::dumpBlock),
           button(QStringLiteral("DefaultSettings"), QStringLiteral("DefaultSettings"),
-                 &TestTab::DefaultSettingsClick),
+                 &EngineeringPage::writeTestDefaults),
           button(QStringLiteral("ReadGPSDataButton"), QStringLiteral("Read GPS Data"),
-                 &TestTab::ReadGPSDataButtonClick)})
+                 &EngineeringPage::clearTrips)})
         grid->addWidget(control, 3, column++);
 
-    LogFile = new QLineEdit(this);
-    LogFile->setObjectName(QStringLiteral("LogFile"));
-    grid->addWidget(LogFile, 4, 0, 1, 3);
+    logFileEdit_ = new QLineEdit(this);
+    logFileEdit_->setObjectName(QStringLiteral("LogFile"));
+    grid->addWidget(logFileEdit_, 4, 0, 1, 3);
     column = 3;
     for (QPushButton* control :
-         {button(QStringLiteral("BrowseButtonLog"), QStringLiteral("Browse"), &TestTab::BrowseButtonLogClick),
-          button(QStringLiteral("SaveButtonLog"), QStringLiteral("Save"), &TestTab::SaveButtonLogClick),
-          button(QStringLiteral("OpenLogButton"), QStringLiteral("Open"), &TestTab::OpenLogButtonClick),
-          button(QStringLiteral("ClearLogButton"), QStringLiteral("Clear Log"),
-                 &TestTab::ClearLogButtonClick)})
+         {button(QStringLiteral("BrowseButtonLog"), QStringLiteral("Browse"),
+                 &EngineeringPage::browseLogFile),
+          button(QStringLiteral("SaveButtonLog"), QStringLiteral("Save"), &EngineeringPage::saveLog),
+          button(QStringLiteral("OpenLogButton"), QStringLiteral("Open"), &EngineeringPage::openLogFile),
+          button(QStringLiteral("ClearLogButton"), QStringLiteral("Clear Log"), &EngineeringPage::clearLog)})
         grid->addWidget(control, 4, column++);
 
-    testList = new QListWidget(this);
-    testList->setObjectName(QStringLiteral("testList"));
-    testList->addItems(context_.activity.lines());
-    grid->addWidget(testList, 5, 0, 1, 7);
+    activityView_ = new QListWidget(this);
+    activityView_->setObjectName(QStringLiteral("testList"));
+    activityView_->addItems(context_.activity.lines());
+    grid->addWidget(activityView_, 5, 0, 1, 7);
     grid->setRowStretch(5, 1);
-    connect(&context_.activity, &ActivityList::lineAppended, testList,
-            [this](const QString& line) { testList->addItem(line); });
-    connect(&context_.activity, &ActivityList::cleared, testList, &QListWidget::clear);
+    connect(&context_.activity, &ActivityList::lineAppended, activityView_,
+            [this](const QString& line) { activityView_->addItem(line); });
+    connect(&context_.activity, &ActivityList::cleared, activityView_, &QListWidget::clear);
 }
 
-std::optional<unsigned> TestTab::numberOf(const QLineEdit* edit)
+std::optional<unsigned> EngineeringPage::numberOf(const QLineEdit* edit)
 {
     bool ok = false;
     const unsigned value = edit->text().trimmed().toUInt(&ok);
@@ -142,23 +143,23 @@ std::optional<unsigned> TestTab::numberOf(const QLineEdit* edit)
     return value;
 }
 
-void TestTab::ConnectButClick()
+void EngineeringPage::connectLogger()
 {
     context_.activity.append(context_.state.connection.open()
                                  ? QStringLiteral("Connected to device")
                                  : QStringLiteral("Could not conect to the device"));
-    EraseBlocks->setEnabled(true);
+    eraseBlocksButton_->setEnabled(true);
 }
 
-void TestTab::EraseBlocksClick()
+void EngineeringPage::eraseBlocks()
 {
     DeviceConnection& connection = context_.state.connection;
     if (!connection.open())
         return;
-    const std::optional<unsigned> start = numberOf(StartEraseTxt);
+    const std::optional<unsigned> start = numberOf(startBlockEdit_);
     if (!start)
         return;
-    const std::optional<unsigned> stop = numberOf(StopEraseTxt);
+    const std::optional<unsigned> stop = numberOf(stopBlockEdit_);
     if (!stop || *stop < *start)
         return;
     const QString range = QStringLiteral("(%1-%2)").arg(*start).arg(*stop);
@@ -171,7 +172,7 @@ void TestTab::EraseBlocksClick()
     context_.activity.append(QStringLiteral("End erasing blocks ") + range);
 }
 
-void TestTab::butWriteCarListClick()
+void EngineeringPage::writeSampleCars()
 {
     const std::vector<Car> cars = sampleCars();
     const int code = context_.state.connection.writeCars(cars);
@@ -184,7 +185,7 @@ void TestTab::butWriteCarListClick()
     }
 }
 
-void TestTab::readCarsButClick()
+void EngineeringPage::readCars()
 {
     std::vector<Car> cars;
     const int code = context_.state.connection.readCars(cars);
@@ -194,13 +195,13 @@ void TestTab::readCarsButClick()
         context_.activity.append(QStringLiteral("Success reading cars"));
 }
 
-void TestTab::writeExceptionsClick()
+void EngineeringPage::writeSampleExceptions()
 {
     context_.state.exceptions = sampleExceptions();
     context_.state.connection.writeExceptions(context_.state.exceptions);
 }
 
-void TestTab::ReadExceptionClick()
+void EngineeringPage::readExceptions()
 {
     std::vector<ExceptionInterval> exceptions;
     context_.state.connection.readExceptions(exceptions);
@@ -208,20 +209,20 @@ void TestTab::ReadExceptionClick()
         context_.activity.append(qText(exceptionDebugText(exception)));
 }
 
-void TestTab::GetGpsDataClick()
+void EngineeringPage::queryLogger()
 {
     std::array<std::uint8_t, 64> reply{};
     context_.state.connection.queryDevice(reply);
 }
 
-void TestTab::ResetClick()
+void EngineeringPage::resetLogger()
 {
     context_.state.connection.resetDevice();
 }
 
-void TestTab::ReadSectorClick()
+void EngineeringPage::dumpBlock()
 {
-    const std::optional<unsigned> block = numberOf(StartEraseTxt);
+    const std::optional<unsigned> block = numberOf(startBlockEdit_);
     if (!block)
         return;
     Sector sector{};
@@ -242,10 +243,10 @@ void TestTab::ReadSectorClick()
     }
 }
 
-void TestTab::DefaultSettingsClick()
+void EngineeringPage::writeTestDefaults()
 {
     context_.activity.clear();
-    ConnectButClick();
+    connectLogger();
     MainState& state = context_.state;
     state.connection.eraseSettingsBlock();
     state.settings = BasicSettings::testDefaults();
@@ -262,46 +263,47 @@ void TestTab::DefaultSettingsClick()
                                      .arg(day.startMin)
                                      .arg(day.endHour)
                                      .arg(day.endMin));
-    writeExceptionsClick();
-    ReadExceptionClick();
-    butWriteCarListClick();
-    readCarsButClick();
+    writeSampleExceptions();
+    readExceptions();
+    writeSampleCars();
+    readCars();
 }
 
-void TestTab::ReadGPSDataButtonClick()
+void EngineeringPage::clearTrips()
 {
     if (clearTripsTable)
         clearTripsTable();
 }
 
-QString TestTab::logFolder() const
+QString EngineeringPage::logFolder() const
 {
-    return LogFile->text().isEmpty() ? QCoreApplication::applicationDirPath()
-                                     : QFileInfo(LogFile->text()).absolutePath();
+    return logFileEdit_->text().isEmpty() ? QCoreApplication::applicationDirPath()
+                                          : QFileInfo(logFileEdit_->text()).absolutePath();
 }
 
-void TestTab::setDefaultLogFile()
+void EngineeringPage::setDefaultLogFile()
 {
-    if (LogFile->text().isEmpty())
-        LogFile->setText(QCoreApplication::applicationDirPath() + QStringLiteral("/KV_Log.txt"));
+    if (logFileEdit_->text().isEmpty())
+        logFileEdit_->setText(QCoreApplication::applicationDirPath() + QStringLiteral("/KV_Log.txt"));
 }
 
-void TestTab::BrowseButtonLogClick()
+void EngineeringPage::browseLogFile()
 {
     const std::optional<QString> chosen = context_.prompter.openFile(
-        {QStringLiteral("Select File for Current Log"), logFolder(), QFileInfo(LogFile->text()).fileName(),
+        {QStringLiteral("Select File for Current Log"), logFolder(),
+         QFileInfo(logFileEdit_->text()).fileName(),
          dialogFilter(QStringLiteral("(*.txt)|*.txt|All Files (*.*)|*.*|")), QStringLiteral("txt")});
     if (!chosen || chosen->isEmpty())
         return;
     const QFileInfo file(*chosen);
-    LogFile->setText(file.path() + QLatin1Char('/') + file.completeBaseName() + QStringLiteral(".txt"));
+    logFileEdit_->setText(file.path() + QLatin1Char('/') + file.completeBaseName() + QStringLiteral(".txt"));
 }
 
-void TestTab::SaveButtonLogClick()
+void EngineeringPage::saveLog()
 {
     QString suggested = QStringLiteral("KV_Log");
-    if (!LogFile->text().isEmpty())
-        suggested = QFileInfo(LogFile->text()).completeBaseName() + QStringLiteral(".txt");
+    if (!logFileEdit_->text().isEmpty())
+        suggested = QFileInfo(logFileEdit_->text()).completeBaseName() + QStringLiteral(".txt");
     const std::optional<QString> chosen = context_.prompter.saveFile(
         {QStringLiteral("Save Log As"), logFolder(), suggested,
          dialogFilter(QStringLiteral("All Files (*.*)|*.*|")), QStringLiteral("txt")});
@@ -311,14 +313,14 @@ void TestTab::SaveButtonLogClick()
         context_.prompter.error(QStringLiteral("Unable to save file: ") + *chosen);
 }
 
-void TestTab::OpenLogButtonClick()
+void EngineeringPage::openLogFile()
 {
     context_.prompter.openFile({QStringLiteral("Select File to Open"), logFolder(),
-                                QFileInfo(LogFile->text()).fileName(),
+                                QFileInfo(logFileEdit_->text()).fileName(),
                                 dialogFilter(QStringLiteral("All Files (*.*)|*.*|")), QStringLiteral("txt")});
 }
 
-void TestTab::ClearLogButtonClick()
+void EngineeringPage::clearLog()
 {
     context_.activity.clear();
 }

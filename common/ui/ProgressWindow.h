@@ -8,17 +8,17 @@ class QPushButton;
 
 namespace kilvar {
 
-// The small modal window shown while the program waits for a long task (the download, the address
-// refresh, the low-level format): a running bar, the task's description, an optional "12 of 240"
-// counter, a line of advice and Cancel. Created once and reused; the task ends the showing by
-// setting the result.
-class TProgressForm : public QDialog {
+// The progress window (TProgressForm): the small modal window shown while the program waits for a
+// long task (the download, the address refresh, the low-level format): a running bar, the task's
+// description, an optional "12 of 240" counter, a line of advice and Cancel. Created once and
+// reused; the task ends the showing by setting the result.
+class ProgressWindow : public QDialog {
     Q_OBJECT
 
 public:
     enum ModalResult { ResultNone = 0, ResultOk = 1, ResultCancel = 2 };
 
-    explicit TProgressForm(QWidget* owner = nullptr);
+    explicit ProgressWindow(QWidget* owner = nullptr);
 
     // Resets the result to 0, centres the window over its owner and shows it modally until the
     // result becomes non-zero; returns that result. A result set while the window was not showing
@@ -30,25 +30,24 @@ public:
     // Safe to call from the user-interface thread only; other threads queue it.
     void setModalResult(int result);
 
-    // Sets LabelOf, LabelTotalAddresses, LabelIndexCount, LabelUpdateType and LabelDisclaimer
-    // to empty texts.
+    // Empties the task, the counter ("12 of 240") and the advice line.
     void clearLabels();
 
-    QProgressBar* cxProgressBar1 = nullptr;
-    QLabel* LabelDisclaimer = nullptr;
-    QLabel* Label1 = nullptr;
-    QLabel* LabelUpdateType = nullptr;
-    QLabel* LabelIndexCount = nullptr;
-    QLabel* LabelOf = nullptr;
-    QLabel* LabelTotalAddresses = nullptr;
-    QPushButton* CancelButton = nullptr;
+    QProgressBar* progressBar_ = nullptr;
+    QLabel* adviceLabel_ = nullptr;
+    QLabel* pleaseWaitLabel_ = nullptr;
+    QLabel* taskLabel_ = nullptr;
+    QLabel* countLabel_ = nullptr;
+    QLabel* ofLabel_ = nullptr;
+    QLabel* totalLabel_ = nullptr;
+    QPushButton* cancelButton_ = nullptr;
 
 signals:
     // Emitted when the result becomes non-zero.
     void modalResultSet(int result);
 
 private:
-    void CancelButtonClick();
+    void cancel();
 
     int modalResult_ = ResultNone;
 };

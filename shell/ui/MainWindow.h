@@ -16,23 +16,23 @@ class QToolButton;
 namespace kilvar {
 
 class ActivityList;
+class DetailTripsPage;
 class DetailTripsView;
 class DeviceMaintenance;
 class DownloadManager;
-class MapTab;
+class EngineeringPage;
+class ProgressWindow;
 class Prompter;
 class SidePanel;
 class StatusBar;
 class SynchronizeFlow;
-class TProgressForm;
-class TestTab;
 class WelcomePage;
 struct DeviceContext;
 struct MainState;
 
-// The main window: toolbar, side panel, page control and status bar, the logger connection and
-// the state read from it. It lives from start-up to exit.
-class TForm1 : public QMainWindow {
+// The main window (Form1): toolbar, side panel, page control and status bar, the logger connection
+// and the state read from it. It lives from start-up to exit.
+class MainWindow : public QMainWindow {
     Q_OBJECT
 
 public:
@@ -54,9 +54,9 @@ public:
         std::function<void()> loadPreferences;
     };
 
-    TForm1();
-    explicit TForm1(Options options, QWidget* parent = nullptr);
-    ~TForm1() override;
+    MainWindow();
+    explicit MainWindow(Options options, QWidget* parent = nullptr);
+    ~MainWindow() override;
 
     void updateTitle();
     void openSidePanel();
@@ -67,30 +67,30 @@ public:
     DeviceContext& context() { return *context_; }
     ActivityList& activity() { return *activity_; }
     StatusBar& status() { return *status_; }
-    TProgressForm& progressForm() { return *progress_; }
+    ProgressWindow& progressWindow() { return *progress_; }
     DeviceMaintenance& maintenance() { return *maintenance_; }
     SynchronizeFlow& synchronizeFlow() { return *synchronize_; }
     DetailTripsView& tripsView() { return *tripsView_; }
-    SidePanel& sidePanel() { return *SidePanelLeft; }
+    SidePanel& sidePanel() { return *sidePanel_; }
     Prompter& prompter() { return *prompter_; }
 
     Steps steps;
 
-    QToolBar* toolBar = nullptr;
-    QAction* dxBarButtonDownload = nullptr;
-    QAction* dxBarButtonOpen = nullptr;
-    QAction* dxBarButtonRun = nullptr;
-    QAction* Reset = nullptr;
-    QAction* ConnectButton = nullptr;
-    SidePanel* SidePanelLeft = nullptr;
-    QToolButton* sidePanelSplitter = nullptr;
-    QTabWidget* cxPageControl1 = nullptr;
-    WelcomePage* WelcomeTab = nullptr;
-    MapTab* mapTab = nullptr;  // "Detail Trips / Maps"
-    QWidget* SummaryReportTab = nullptr;
-    QWidget* DetailReportTab = nullptr;
-    TestTab* testTab = nullptr;
-    QWidget* ManufactureTab = nullptr;
+    QToolBar* toolBar_ = nullptr;
+    QAction* downloadAction_ = nullptr;
+    QAction* openAction_ = nullptr;
+    QAction* runAction_ = nullptr;
+    QAction* resetAction_ = nullptr;
+    QAction* connectAction_ = nullptr;
+    SidePanel* sidePanel_ = nullptr;
+    QToolButton* sidePanelToggle_ = nullptr;
+    QTabWidget* pages_ = nullptr;
+    WelcomePage* welcomePage_ = nullptr;
+    DetailTripsPage* tripsPage_ = nullptr;  // "Detail Trips / Maps"
+    QWidget* summaryReportPage_ = nullptr;
+    QWidget* detailReportPage_ = nullptr;
+    EngineeringPage* engineeringPage_ = nullptr;
+    QWidget* manufacturingPage_ = nullptr;
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -101,12 +101,15 @@ private:
     void buildPages();
     void buildCentre();
     void wireTripsView(DownloadManager& store);
-    void OpenPrintReportSettingsClick();
-    void FormCreate();
-    // False when the user keeps the window open.
-    bool FormClose();
+    // "Open Print Report Settings", "Car Settings": the side panel with that category expanded.
+    void openReportSettings();
+    void openCarSettings();
+    // Runs once, when the window is about to show for the first time.
+    void onFirstShow();
+    // Asks about unsaved device settings and writes the preference files; false when the user
+    // keeps the window open.
+    bool confirmClose();
     void updateCategoryPanels();
-    void CarSettingsClick();
     void setPageVisible(QWidget* page, bool visible);
 
     std::unique_ptr<Prompter> ownPrompter_;
@@ -114,7 +117,7 @@ private:
     std::unique_ptr<MainState> state_;
     ActivityList* activity_ = nullptr;
     StatusBar* status_ = nullptr;
-    TProgressForm* progress_ = nullptr;
+    ProgressWindow* progress_ = nullptr;
     std::unique_ptr<DeviceContext> context_;
     DeviceMaintenance* maintenance_ = nullptr;
     SynchronizeFlow* synchronize_ = nullptr;

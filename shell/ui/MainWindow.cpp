@@ -1,14 +1,14 @@
-#include "shell/ui/TForm1.h"
+#include "shell/ui/MainWindow.h"
 
 #include "common/Version.h"
-#include "common/ui/ProgressForm.h"
+#include "common/ui/ProgressWindow.h"
 #include "common/ui/QtPrompter.h"
 #include "device/ui/ActivityList.h"
 #include "device/ui/DeviceContext.h"
 #include "device/ui/DeviceMaintenance.h"
+#include "device/ui/EngineeringPage.h"
 #include "device/ui/MainState.h"
 #include "device/ui/StatusBar.h"
-#include "device/ui/TestTab.h"
 #include "shell/ui/BuildVersion.h"
 #include "shell/ui/CategoryPanel.h"
 #include "shell/ui/DeviceChange.h"
@@ -19,8 +19,8 @@
 #include "sync/DownloadManager.h"
 #include "sync/ui/SynchronizeFlow.h"
 #include "views/ui/DetailTripsModel.h"
+#include "views/ui/DetailTripsPage.h"
 #include "views/ui/DetailTripsView.h"
-#include "views/ui/MapTab.h"
 #include "views/ui/RangeDatePicker.h"
 
 #include <QCloseEvent>
@@ -63,9 +63,9 @@ QWidget* emptyPage(const QString& name, QWidget* parent)
 
 }  // namespace
 
-TForm1::TForm1() : TForm1(Options{}) {}
+MainWindow::MainWindow() : MainWindow(Options{}) {}
 
-TForm1::TForm1(Options options, QWidget* parent) : QMainWindow(parent)
+MainWindow::MainWindow(Options options, QWidget* parent) : QMainWindow(parent)
 {
     setObjectName(QStringLiteral("Form1"));
     setWindowTitle(QString::fromLatin1(titleText));
@@ -83,7 +83,7 @@ TForm1::TForm1(Options options, QWidget* parent) : QMainWindow(parent)
     status_ = new StatusBar(this);
     setStatusBar(status_);
     // The progress window is created once, right after the main window, and reused.
-    progress_ = new TProgressForm(this);
+    progress_ = new ProgressWindow(this);
     context_ = std::make_unique<DeviceContext>(
         DeviceContext{*state_, *prompter_, *activity_, *status_, *progress_, waiter, localCurrentYear, {}});
     maintenance_ = new DeviceMaintenance(*context_, this);
@@ -95,11 +95,11 @@ TForm1::TForm1(Options options, QWidget* parent) : QMainWindow(parent)
     buildCentre();
     wireTripsView(store);
 
-    sidePanelWidth_ = SidePanelLeft->panelWidth();
-    SidePanelLeft->CarSettingsPanel->setContentHeight(SidePanel::carPanelHeight);
-    SidePanelLeft->setPanelWidth(0);
+    sidePanelWidth_ = sidePanel_->panelWidth();
+    sidePanel_->carSettingsPanel_->setContentHeight(SidePanel::carPanelHeight);
+    sidePanel_->setPanelWidth(0);
     state_->carAddMode = false;
-    cxPageControl1->setCurrentWidget(WelcomeTab);
+    pages_->setCurrentWidget(welcomePage_);
 
     monitor_ = options.monitor ? std::move(options.monitor) : std::make_unique<UdevHotPlugMonitor>();
     connect(monitor_.get(), &HotPlugMonitor::deviceArrived, this, [this] { onDeviceArrival(*context_); });
@@ -110,9 +110,9 @@ TForm1::TForm1(Options options, QWidget* parent) : QMainWindow(parent)
     state_->settings = BasicSettings{};
 
     SynchronizeFlow::Steps& flow = synchronize_->steps;
-    flow.setDownloadEnabled = [this](bool enabled) { dxBarButtonDownload->setEnabled(enabled); };
+    flow.setDownloadEnabled = [this](bool enabled) { downloadAction_->setEnabled(enabled); };
     flow.setMainWindowVisible = [this](bool visible) { setVisible(visible); };
-    flow.sidePanelOpen = [this] { return SidePanelLeft->panelWidth() > 1; };
+    flow.sidePanelOpen = [this] { return sidePanel_->panelWidth() > 1; };
     flow.closeSidePanel = [this] { closeSidePanel(); };
     flow.loadPreferences = [this] {
         if (steps.loadPreferences)
@@ -120,7 +120,7 @@ TForm1::TForm1(Options options, QWidget* parent) : QMainWindow(parent)
     };
 }
 
-TForm1::~TForm1()
+MainWindow::~MainWindow()
 {
     // The flows refer to the state and the pages; they go first.
     delete tripsView_;
@@ -128,228 +128,227 @@ TForm1::~TForm1()
     delete maintenance_;
 }
 
-void TForm1::buildToolBar()
+void MainWindow::buildToolBar()
 {
-    toolBar = addToolBar(QStringLiteral("Commands"));
-    toolBar->setObjectName(QStringLiteral("dxBarManager1Bar"));
-    toolBar->setMovable(false);
-    toolBar->setFloatable(false);
-    toolBar->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
-    toolBar->setIconSize(toolIconSize);
+    toolBar_ = addToolBar(QStringLiteral("Commands"));
+    toolBar_->setObjectName(QStringLiteral("dxBarManager1Bar"));
+    toolBar_->setMovable(false);
+    toolBar_->setFloatable(false);
+    toolBar_->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
+    toolBar_->setIconSize(toolIconSize);
     const QStyle* style = this->style();
 
     auto addCommand = [&](const char* name, const QString& caption, const QString& hint, const QIcon& icon) {
-        QAction* action = toolBar->addAction(icon, caption);
+        QAction* action = toolBar_->addAction(icon, caption);
         action->setObjectName(QString::fromLatin1(name));
         action->setToolTip(hint);
         action->setStatusTip(hint);
         return action;
     };
-    dxBarButtonDownload = addCommand("dxBarButtonDownload", QStringLiteral("Download"),
-                                     QStringLiteral("Download Data From Device / Synchronize"),
-                                     themeIcon(style, "folder-download", QStyle::SP_ArrowDown));
-    dxBarButtonOpen = addCommand("dxBarButtonOpen", QStringLiteral("Open"),
-                                 QStringLiteral("Open/Close Configuration Panel"),
-                                 themeIcon(style, "view-left-new", QStyle::SP_FileDialogListView));
-    dxBarButtonRun =
+    downloadAction_ = addCommand("dxBarButtonDownload", QStringLiteral("Download"),
+                                 QStringLiteral("Download Data From Device / Synchronize"),
+                                 themeIcon(style, "folder-download", QStyle::SP_ArrowDown));
+    openAction_ = addCommand("dxBarButtonOpen", QStringLiteral("Open"),
+                             QStringLiteral("Open/Close Configuration Panel"),
+                             themeIcon(style, "view-left-new", QStyle::SP_FileDialogListView));
+    runAction_ =
         addCommand("dxBarButtonRun", QStringLiteral("Run"), QStringLiteral("Show Detail Trips /Maps"),
                    themeIcon(style, "view-list-details", QStyle::SP_FileDialogDetailedView));
-    toolBar->addSeparator();
-    Reset = addCommand("Reset", QStringLiteral("Reset"), QStringLiteral("Reset Device"),
-                       themeIcon(style, "system-reboot", QStyle::SP_BrowserReload));
-    ConnectButton = addCommand("ConnectButton", QStringLiteral("Connect"), QStringLiteral("Reconnect"),
-                               themeIcon(style, "network-wired", QStyle::SP_ComputerIcon));
+    toolBar_->addSeparator();
+    resetAction_ = addCommand("Reset", QStringLiteral("Reset"), QStringLiteral("Reset Device"),
+                              themeIcon(style, "system-reboot", QStyle::SP_BrowserReload));
+    connectAction_ = addCommand("ConnectButton", QStringLiteral("Connect"), QStringLiteral("Reconnect"),
+                                themeIcon(style, "network-wired", QStyle::SP_ComputerIcon));
 
-    dxBarButtonDownload->setShortcut(QKeySequence::Refresh);
-    connect(dxBarButtonDownload, &QAction::triggered, this,
-            [this] { synchronize_->dxBarButtonDownloadClick(); });
-    connect(dxBarButtonOpen, &QAction::triggered, this, &TForm1::toggleSidePanel);
-    connect(Reset, &QAction::triggered, maintenance_, &DeviceMaintenance::ResetClick);
-    connect(ConnectButton, &QAction::triggered, maintenance_, &DeviceMaintenance::ConnectButtonClick);
+    downloadAction_->setShortcut(QKeySequence::Refresh);
+    connect(downloadAction_, &QAction::triggered, this, [this] { synchronize_->download(); });
+    connect(openAction_, &QAction::triggered, this, &MainWindow::toggleSidePanel);
+    connect(resetAction_, &QAction::triggered, maintenance_, &DeviceMaintenance::resetLogger);
+    connect(connectAction_, &QAction::triggered, maintenance_, &DeviceMaintenance::reconnect);
 }
 
-void TForm1::buildPages()
+void MainWindow::buildPages()
 {
-    cxPageControl1 = new QTabWidget(this);
-    cxPageControl1->setObjectName(QStringLiteral("cxPageControl1"));
-    cxPageControl1->setDocumentMode(true);
+    pages_ = new QTabWidget(this);
+    pages_->setObjectName(QStringLiteral("cxPageControl1"));
+    pages_->setDocumentMode(true);
 
-    WelcomeTab = new WelcomePage(cxPageControl1);
-    cxPageControl1->addTab(WelcomeTab, QStringLiteral("Settings / Synchronize"));
-    mapTab = new MapTab(cxPageControl1);
-    cxPageControl1->addTab(mapTab, MapTab::caption());
-    SummaryReportTab = emptyPage(QStringLiteral("SummaryReportTab"), cxPageControl1);
-    cxPageControl1->addTab(SummaryReportTab, QStringLiteral("Summary Report"));
-    DetailReportTab = emptyPage(QStringLiteral("DetailReportTab"), cxPageControl1);
-    cxPageControl1->addTab(DetailReportTab, QStringLiteral("Detail Report"));
-    testTab = new TestTab(*context_, cxPageControl1);
-    cxPageControl1->addTab(testTab, QStringLiteral("TestTab"));
-    ManufactureTab = emptyPage(QStringLiteral("ManufactureTab"), cxPageControl1);
-    cxPageControl1->addTab(ManufactureTab, QStringLiteral("Manufacture Settings"));
+    welcomePage_ = new WelcomePage(pages_);
+    pages_->addTab(welcomePage_, QStringLiteral("Settings / Synchronize"));
+    tripsPage_ = new DetailTripsPage(pages_);
+    pages_->addTab(tripsPage_, DetailTripsPage::caption());
+    summaryReportPage_ = emptyPage(QStringLiteral("SummaryReportTab"), pages_);
+    pages_->addTab(summaryReportPage_, QStringLiteral("Summary Report"));
+    detailReportPage_ = emptyPage(QStringLiteral("DetailReportTab"), pages_);
+    pages_->addTab(detailReportPage_, QStringLiteral("Detail Report"));
+    engineeringPage_ = new EngineeringPage(*context_, pages_);
+    pages_->addTab(engineeringPage_, QStringLiteral("TestTab"));
+    manufacturingPage_ = emptyPage(QStringLiteral("ManufactureTab"), pages_);
+    pages_->addTab(manufacturingPage_, QStringLiteral("Manufacture Settings"));
 
-    connect(WelcomeTab->SynchronizeButton, &QPushButton::clicked, this,
-            [this] { synchronize_->SynchronizeButtonClick(WelcomeTab->SynchronizeButton); });
-    connect(WelcomeTab->CarSettingsButton, &QPushButton::clicked, this, &TForm1::CarSettingsClick);
-    connect(WelcomeTab->MileTrackingSettingsButton, &QPushButton::clicked, this, [this] {
+    connect(welcomePage_->synchronizeButton_, &QPushButton::clicked, this,
+            [this] { synchronize_->downloadFromButton(welcomePage_->synchronizeButton_); });
+    connect(welcomePage_->carSettingsButton_, &QPushButton::clicked, this, &MainWindow::openCarSettings);
+    connect(welcomePage_->mileTrackingButton_, &QPushButton::clicked, this, [this] {
         if (!state_->connection.isOpen()) {
             prompter_->information(
                 QStringLiteral("You must be connected to a Kilvar GPS Module before you can change "
                                "the Device Tracking Settings."));
             return;
         }
-        SidePanelLeft->expandOnly(SidePanelLeft->WorkSchedulePanel);
+        sidePanel_->expandOnly(sidePanel_->workSchedulePanel_);
         openSidePanel();
     });
-    connect(WelcomeTab->OpenPrintReportSettingsButton, &QPushButton::clicked, this,
-            &TForm1::OpenPrintReportSettingsClick);
+    connect(welcomePage_->reportSettingsButton_, &QPushButton::clicked, this,
+            &MainWindow::openReportSettings);
 }
 
 // The trips page's handlers live in DetailTripsView; the window gives it its toolbar button, its
 // visibility, its page, the time zone of the grid and the data file of the last download.
-void TForm1::wireTripsView(DownloadManager& store)
+void MainWindow::wireTripsView(DownloadManager& store)
 {
     const QDate today = QDate::currentDate();
-    mapTab->StartDateRangeFromTop->dateEdit()->setMaximumDate(today);
-    mapTab->EndDateRangeFromTop->dateEdit()->setMaximumDate(today.addDays(2));
+    tripsPage_->startDatePicker_->dateEdit()->setMaximumDate(today);
+    tripsPage_->endDatePicker_->dateEdit()->setMaximumDate(today.addDays(2));
 
-    tripsView_ = new DetailTripsView(*mapTab, store, *prompter_, *progress_, this);
+    tripsView_ = new DetailTripsView(*tripsPage_, store, *prompter_, *progress_, this);
     DetailTripsView::Steps& trips = tripsView_->steps;
-    trips.setRunEnabled = [this](bool enabled) { dxBarButtonRun->setEnabled(enabled); };
+    trips.setRunEnabled = [this](bool enabled) { runAction_->setEnabled(enabled); };
     trips.setMainWindowVisible = [this](bool visible) { setVisible(visible); };
-    trips.showMapTab = [this] { cxPageControl1->setCurrentWidget(mapTab); };
+    trips.showTripsPage = [this] { pages_->setCurrentWidget(tripsPage_); };
     trips.gmtOffsetGridIndex = [this] { return state_->GMTOffsetGrid; };
     trips.dataFilePath = [this] { return synchronize_->dataFile(); };
-    connect(dxBarButtonRun, &QAction::triggered, tripsView_, &DetailTripsView::dxBarButtonRunClick);
-    connect(WelcomeTab->ViewTripsButton, &QPushButton::clicked, tripsView_,
-            &DetailTripsView::ViewTripsButtonClick);
+    connect(runAction_, &QAction::triggered, tripsView_, &DetailTripsView::run);
+    connect(welcomePage_->viewTripsButton_, &QPushButton::clicked, tripsView_, &DetailTripsView::viewTrips);
 
     // "Print..." and "Export..." stay disabled after a download until the report and the CSV export
     // give them their work (the flow's enableTripButtons step).
-    synchronize_->steps.runTripsView = [this] { tripsView_->dxBarButtonRunClick(); };
+    synchronize_->steps.runTripsView = [this] { tripsView_->run(); };
 }
 
-void TForm1::OpenPrintReportSettingsClick()
+void MainWindow::openReportSettings()
 {
-    if (mapTab->model().recordCount() == 0) {
+    if (tripsPage_->model().recordCount() == 0) {
         prompter_->information(QStringLiteral(
             "There are no trips uploaded into the software. Please Synchronize first to download data."));
         return;
     }
-    SidePanelLeft->expandOnly(SidePanelLeft->ReportSettingsPanel);
+    sidePanel_->expandOnly(sidePanel_->reportSettingsPanel_);
     openSidePanel();
 }
 
-void TForm1::buildCentre()
+void MainWindow::buildCentre()
 {
     auto* centre = new QWidget(this);
     auto* layout = new QHBoxLayout(centre);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
 
-    SidePanelLeft = new SidePanel(centre);
-    layout->addWidget(SidePanelLeft);
+    sidePanel_ = new SidePanel(centre);
+    layout->addWidget(sidePanel_);
 
-    sidePanelSplitter = new QToolButton(centre);
-    sidePanelSplitter->setObjectName(QStringLiteral("sidePanelSplitter"));
-    sidePanelSplitter->setToolTip(QStringLiteral("Open/Close Configuration Panel"));
-    sidePanelSplitter->setArrowType(Qt::RightArrow);
-    sidePanelSplitter->setAutoRaise(true);
-    sidePanelSplitter->setFixedWidth(14);
-    sidePanelSplitter->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Expanding);
-    layout->addWidget(sidePanelSplitter);
-    layout->addWidget(cxPageControl1, 1);
+    sidePanelToggle_ = new QToolButton(centre);
+    sidePanelToggle_->setObjectName(QStringLiteral("sidePanelSplitter"));
+    sidePanelToggle_->setToolTip(QStringLiteral("Open/Close Configuration Panel"));
+    sidePanelToggle_->setArrowType(Qt::RightArrow);
+    sidePanelToggle_->setAutoRaise(true);
+    sidePanelToggle_->setFixedWidth(14);
+    sidePanelToggle_->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Expanding);
+    layout->addWidget(sidePanelToggle_);
+    layout->addWidget(pages_, 1);
     setCentralWidget(centre);
 
-    connect(sidePanelSplitter, &QToolButton::clicked, this, &TForm1::toggleSidePanel);
-    connect(SidePanelLeft, &SidePanel::widthChanged, this, [this](int width) {
-        sidePanelSplitter->setArrowType(width >= 2 ? Qt::LeftArrow : Qt::RightArrow);
+    connect(sidePanelToggle_, &QToolButton::clicked, this, &MainWindow::toggleSidePanel);
+    connect(sidePanel_, &SidePanel::widthChanged, this, [this](int width) {
+        sidePanelToggle_->setArrowType(width >= 2 ? Qt::LeftArrow : Qt::RightArrow);
         updateCategoryPanels();
     });
-    connect(SidePanelLeft->CarSettingsPanel, &CategoryPanel::expandedChanged, this, [this](bool expanded) {
+    connect(sidePanel_->carSettingsPanel_, &CategoryPanel::expandedChanged, this, [this](bool expanded) {
         if (!expanded)
             state_->GMTOffsetReport = state_->GMTOffsetGrid;
     });
 }
 
-void TForm1::showEvent(QShowEvent* event)
+void MainWindow::showEvent(QShowEvent* event)
 {
     if (!created_) {
         created_ = true;
-        FormCreate();
+        onFirstShow();
     }
     QMainWindow::showEvent(event);
 }
 
-void TForm1::FormCreate()
+void MainWindow::onFirstShow()
 {
     if (const std::filesystem::path folder = GetAppDataFolder(); !folder.empty()) {
         std::error_code ignored;
         std::filesystem::create_directories(folder, ignored);
     }
-    SidePanelLeft->CarSettingsPanel->setContentHeight(SidePanel::carPanelHeight);
-    SidePanelLeft->collapseAll();
+    sidePanel_->carSettingsPanel_->setContentHeight(SidePanel::carPanelHeight);
+    sidePanel_->collapseAll();
     if (state_->connection.open())
         status_->showConnected();
 
-    for (QWidget* page : {SummaryReportTab, DetailReportTab, static_cast<QWidget*>(testTab), ManufactureTab})
+    for (QWidget* page :
+         {summaryReportPage_, detailReportPage_, static_cast<QWidget*>(engineeringPage_), manufacturingPage_})
         setPageVisible(page, false);
     if (QFileInfo::exists(QDir::current().filePath(QString::fromLatin1(manufacturingMarker))))
-        setPageVisible(ManufactureTab, true);
+        setPageVisible(manufacturingPage_, true);
     updateTitle();
     state_->settingsModified = false;
     state_->settingsLoaded = false;
     state_->reportCarEndMiles.assign(reportCarRows, CarEndMilesRow{});
-    testTab->setDefaultLogFile();
+    engineeringPage_->setDefaultLogFile();
     if (steps.loadPreferences)
         steps.loadPreferences();
 }
 
-void TForm1::setPageVisible(QWidget* page, bool visible)
+void MainWindow::setPageVisible(QWidget* page, bool visible)
 {
-    cxPageControl1->setTabVisible(cxPageControl1->indexOf(page), visible);
+    pages_->setTabVisible(pages_->indexOf(page), visible);
 }
 
-void TForm1::updateTitle()
+void MainWindow::updateTitle()
 {
     const std::string version = buildVersionText(fileVersionText(), programBuildDate(), state_->buildNumber);
     setWindowTitle(QString::fromLatin1(titleText) + QStringLiteral(" - ") + QString::fromStdString(version));
 }
 
-void TForm1::openSidePanel()
+void MainWindow::openSidePanel()
 {
-    if (SidePanelLeft->panelWidth() != sidePanelWidth_)
-        SidePanelLeft->setPanelWidth(sidePanelWidth_);
+    if (sidePanel_->panelWidth() != sidePanelWidth_)
+        sidePanel_->setPanelWidth(sidePanelWidth_);
 }
 
-void TForm1::closeSidePanel()
+void MainWindow::closeSidePanel()
 {
-    SidePanelLeft->setPanelWidth(0);
+    sidePanel_->setPanelWidth(0);
     state_->GMTOffsetReport = state_->GMTOffsetGrid;
 }
 
-void TForm1::toggleSidePanel()
+void MainWindow::toggleSidePanel()
 {
-    if (SidePanelLeft->isOpen())
+    if (sidePanel_->isOpen())
         closeSidePanel();
     else
         openSidePanel();
 }
 
 // Without a logger the device settings cannot be edited, and the report settings need trips.
-void TForm1::updateCategoryPanels()
+void MainWindow::updateCategoryPanels()
 {
     const bool connected = state_->connection.isOpen();
-    SidePanelLeft->WorkSchedulePanel->setEnabled(connected);
+    sidePanel_->workSchedulePanel_->setEnabled(connected);
     if (!connected)
-        SidePanelLeft->CarSettingsPanel->setExpanded(false);
-    SidePanelLeft->CarSettingsPanel->setEnabled(connected);
-    const bool report = connected || (mapTab != nullptr && mapTab->model().recordCount() > 0);
+        sidePanel_->carSettingsPanel_->setExpanded(false);
+    sidePanel_->carSettingsPanel_->setEnabled(connected);
+    const bool report = connected || (tripsPage_ != nullptr && tripsPage_->model().recordCount() > 0);
     if (!report)
-        SidePanelLeft->ReportSettingsPanel->setExpanded(false);
-    SidePanelLeft->ReportSettingsPanel->setEnabled(report);
+        sidePanel_->reportSettingsPanel_->setExpanded(false);
+    sidePanel_->reportSettingsPanel_->setEnabled(report);
 }
 
-void TForm1::CarSettingsClick()
+void MainWindow::openCarSettings()
 {
     if (!state_->connection.isOpen()) {
         prompter_->information(
@@ -357,13 +356,13 @@ void TForm1::CarSettingsClick()
                            "the Device Car Settings."));
         return;
     }
-    SidePanelLeft->expandOnly(SidePanelLeft->CarSettingsPanel);
+    sidePanel_->expandOnly(sidePanel_->carSettingsPanel_);
     openSidePanel();
 }
 
-void TForm1::closeEvent(QCloseEvent* event)
+void MainWindow::closeEvent(QCloseEvent* event)
 {
-    if (!FormClose()) {
+    if (!confirmClose()) {
         event->ignore();
         return;
     }
@@ -371,7 +370,7 @@ void TForm1::closeEvent(QCloseEvent* event)
     event->accept();
 }
 
-bool TForm1::FormClose()
+bool MainWindow::confirmClose()
 {
     MainState& state = *state_;
     if (state.connection.isOpen()) {

@@ -1,4 +1,4 @@
-#include "common/ui/ProgressForm.h"
+#include "common/ui/ProgressWindow.h"
 
 #include <QLabel>
 #include <QProgressBar>
@@ -20,7 +20,7 @@ QLabel* placeLabel(QWidget* parent, const QString& name, int left, int top, int 
 }
 
 const char* const formStyle = R"(
-kilvar--TProgressForm {
+kilvar--ProgressWindow {
     background: qlineargradient(x1:0, y1:0, x2:0, y2:1, stop:0 #fbfdff, stop:1 #e4eef8);
     border: 1px solid #5b7fa6;
 }
@@ -36,7 +36,7 @@ QLabel { color: #1d2b3a; }
 
 }  // namespace
 
-TProgressForm::TProgressForm(QWidget* owner) : QDialog(owner, Qt::Dialog | Qt::FramelessWindowHint)
+ProgressWindow::ProgressWindow(QWidget* owner) : QDialog(owner, Qt::Dialog | Qt::FramelessWindowHint)
 {
     setObjectName(QStringLiteral("TProgressForm"));
     setWindowTitle(QStringLiteral("GPS Data Downloading..."));
@@ -45,37 +45,36 @@ TProgressForm::TProgressForm(QWidget* owner) : QDialog(owner, Qt::Dialog | Qt::F
     setAttribute(Qt::WA_StyledBackground, true);
     setStyleSheet(QString::fromLatin1(formStyle));
 
-    cxProgressBar1 = new QProgressBar(this);
-    cxProgressBar1->setObjectName(QStringLiteral("cxProgressBar1"));
-    cxProgressBar1->setGeometry(-1, 0, 485, 55);
-    cxProgressBar1->setRange(0, 0);
-    cxProgressBar1->setTextVisible(false);
+    progressBar_ = new QProgressBar(this);
+    progressBar_->setObjectName(QStringLiteral("cxProgressBar1"));
+    progressBar_->setGeometry(-1, 0, 485, 55);
+    progressBar_->setRange(0, 0);
+    progressBar_->setTextVisible(false);
 
-    LabelDisclaimer = placeLabel(this, QStringLiteral("LabelDisclaimer"), 40, 58, 436);
-    Label1 = placeLabel(this, QStringLiteral("Label1"), 40, 81, 62);
-    Label1->setText(QStringLiteral("Please wait:"));
-    LabelUpdateType = placeLabel(this, QStringLiteral("LabelUpdateType"), 104, 81, 148);
-    LabelIndexCount = placeLabel(this, QStringLiteral("LabelIndexCount"), 253, 81, 26);
-    LabelIndexCount->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    LabelOf = placeLabel(this, QStringLiteral("LabelOf"), 280, 81, 14);
-    LabelTotalAddresses = placeLabel(this, QStringLiteral("LabelTotalAddresses"), 294, 81, 52);
+    adviceLabel_ = placeLabel(this, QStringLiteral("LabelDisclaimer"), 40, 58, 436);
+    pleaseWaitLabel_ = placeLabel(this, QStringLiteral("Label1"), 40, 81, 62);
+    pleaseWaitLabel_->setText(QStringLiteral("Please wait:"));
+    taskLabel_ = placeLabel(this, QStringLiteral("LabelUpdateType"), 104, 81, 148);
+    countLabel_ = placeLabel(this, QStringLiteral("LabelIndexCount"), 253, 81, 26);
+    countLabel_->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    ofLabel_ = placeLabel(this, QStringLiteral("LabelOf"), 280, 81, 14);
+    totalLabel_ = placeLabel(this, QStringLiteral("LabelTotalAddresses"), 294, 81, 52);
 
     // Small fonts of the desktop would leave the labels cramped; one size that fits the fixed
     // layout keeps the window readable at every scale (Qt scales the whole window).
     QFont font = this->font();
     font.setPointSizeF(8.5);
-    for (QLabel* label :
-         {LabelDisclaimer, Label1, LabelUpdateType, LabelIndexCount, LabelOf, LabelTotalAddresses})
+    for (QLabel* label : {adviceLabel_, pleaseWaitLabel_, taskLabel_, countLabel_, ofLabel_, totalLabel_})
         label->setFont(font);
 
-    CancelButton = new QPushButton(QStringLiteral("Cancel"), this);
-    CancelButton->setObjectName(QStringLiteral("CancelButton"));
-    CancelButton->setGeometry(349, 78, 75, 24);
-    CancelButton->setAutoDefault(false);
-    connect(CancelButton, &QPushButton::clicked, this, &TProgressForm::CancelButtonClick);
+    cancelButton_ = new QPushButton(QStringLiteral("Cancel"), this);
+    cancelButton_->setObjectName(QStringLiteral("CancelButton"));
+    cancelButton_->setGeometry(349, 78, 75, 24);
+    cancelButton_->setAutoDefault(false);
+    connect(cancelButton_, &QPushButton::clicked, this, &ProgressWindow::cancel);
 }
 
-int TProgressForm::showModal()
+int ProgressWindow::showModal()
 {
     modalResult_ = ResultNone;
     if (QWidget* owner = parentWidget(); owner != nullptr && owner->isVisible()) {
@@ -87,7 +86,7 @@ int TProgressForm::showModal()
     return modalResult_;
 }
 
-void TProgressForm::setModalResult(int result)
+void ProgressWindow::setModalResult(int result)
 {
     modalResult_ = result;
     if (result == ResultNone)
@@ -97,13 +96,13 @@ void TProgressForm::setModalResult(int result)
         done(result);
 }
 
-void TProgressForm::clearLabels()
+void ProgressWindow::clearLabels()
 {
-    for (QLabel* label : {LabelOf, LabelTotalAddresses, LabelIndexCount, LabelUpdateType, LabelDisclaimer})
+    for (QLabel* label : {ofLabel_, totalLabel_, countLabel_, taskLabel_, adviceLabel_})
         label->clear();
 }
 
-void TProgressForm::CancelButtonClick()
+void ProgressWindow::cancel()
 {
     setModalResult(ResultCancel);
 }

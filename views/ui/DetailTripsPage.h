@@ -18,15 +18,15 @@ class DetailTripsModel;
 class MapArea;
 class RangeDatePicker;
 
-// The "Detail Trips / Maps" page: the tool row, the trips grid DetailTripMapTable and the map
-// view under it. The handlers of its buttons live in DetailTripsView.
-class MapTab : public QWidget {
+// The "Detail Trips / Maps" page (MapTab): the tool row, the trips grid and the map view under
+// it. The handlers of its buttons live in DetailTripsView.
+class DetailTripsPage : public QWidget {
     Q_OBJECT
 
 public:
     static QString caption() { return QStringLiteral("Detail Trips / Maps"); }
 
-    explicit MapTab(QWidget* parent = nullptr);
+    explicit DetailTripsPage(QWidget* parent = nullptr);
 
     DetailTripsModel& model() const { return *model_; }
     MapArea& mapArea() const { return *mapArea_; }
@@ -37,18 +37,18 @@ public:
     void setDateRange(const DateRange& range);
 
     // Map It: opens the link of the record shown in this display row.
-    void cxGrid1TableViewMapViewLinkColGetPropertiesForEdit(int displayRow);
+    void openMapOfRow(int displayRow);
 
-    QPushButton* PrintSpeedButton1 = nullptr;     // "Print...", work given by the report panel
-    QPushButton* SaveToCSVSpeedButton = nullptr;  // "Export...", work given by the CSV export
-    RangeDatePicker* StartDateRangeFromTop = nullptr;
-    RangeDatePicker* EndDateRangeFromTop = nullptr;
-    QCheckBox* ShowPersonalGridMapMiles = nullptr;
-    QCheckBox* ShowWorkGridMapMiles = nullptr;
-    QPushButton* RefreshGridRangeButton = nullptr;
-    QPushButton* RefreshGridAddressButton = nullptr;
-    QPushButton* AddEditCommentButton = nullptr;
-    QTableView* DetailTripMapTable = nullptr;
+    QPushButton* printButton_ = nullptr;   // "Print...", work given by the report panel
+    QPushButton* exportButton_ = nullptr;  // "Export...", work given by the CSV export
+    RangeDatePicker* startDatePicker_ = nullptr;
+    RangeDatePicker* endDatePicker_ = nullptr;
+    QCheckBox* personalCheck_ = nullptr;
+    QCheckBox* workCheck_ = nullptr;
+    QPushButton* gridButton_ = nullptr;
+    QPushButton* addressesButton_ = nullptr;
+    QPushButton* commentButton_ = nullptr;
+    QTableView* tripsTable_ = nullptr;
 
 signals:
     // A cell was double-clicked: the comment dialog's way in.
@@ -57,8 +57,8 @@ signals:
 private:
     void buildToolRow(QHBoxLayout* row);
     void buildGrid();
-    void StartDateRangeFromTopCloseUp();
-    void EndDateRangeFromTopCloseUp();
+    void startCalendarClosed();
+    void endCalendarClosed();
     void headerSortChanged(int column, Qt::SortOrder order);
 
     DetailTripsModel* model_ = nullptr;

@@ -1,0 +1,62 @@
+#pragma once
+
+#include <QWidget>
+
+#include <functional>
+#include <optional>
+
+class QLineEdit;
+class QListWidget;
+class QPushButton;
+
+namespace kilvar {
+
+struct DeviceContext;
+
+// The engineering test page (TestTab): direct logger actions for the workshop, and the activity
+// list with its file actions. The main window keeps the page hidden; several of its actions are
+// also run by other flows.
+class EngineeringPage : public QWidget {
+    Q_OBJECT
+
+public:
+    explicit EngineeringPage(DeviceContext& context, QWidget* parent = nullptr);
+
+    // The page's buttons, each named after what it does; the result goes to the activity list.
+    void connectLogger();          // "Connect"
+    void eraseBlocks();            // "EraseBlocks", the blocks from Start to Stop
+    void writeSampleCars();        // "WriteCarList", ten sample cars
+    void readCars();               // "ReadCarsList"
+    void writeSampleExceptions();  // "writeExceptions", two sample exception days
+    void readExceptions();         // "ReadException"
+    void queryLogger();            // "GetGpsData"
+    void resetLogger();            // "Reset"
+    void dumpBlock();              // "ReadSector": every record of the block in Start
+    void writeTestDefaults();      // "DefaultSettings"
+    void clearTrips();             // "Read GPS Data": empties the trips table
+
+    void browseLogFile();  // "Browse"
+    void saveLog();        // "Save"
+    void openLogFile();    // "Open"
+    void clearLog();       // "Clear Log"
+
+    // Gives the log file its default, "KV_Log.txt" in the program's folder, when it is still empty.
+    void setDefaultLogFile();
+
+    // Empties the detail trips table (set by the trips view).
+    std::function<void()> clearTripsTable;
+
+    QLineEdit* startBlockEdit_ = nullptr;
+    QLineEdit* stopBlockEdit_ = nullptr;
+    QLineEdit* logFileEdit_ = nullptr;
+    QListWidget* activityView_ = nullptr;
+    QPushButton* eraseBlocksButton_ = nullptr;
+
+private:
+    std::optional<unsigned> numberOf(const QLineEdit* edit);
+    QString logFolder() const;
+
+    DeviceContext& context_;
+};
+
+}  // namespace kilvar
