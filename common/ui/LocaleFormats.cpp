@@ -22,7 +22,9 @@ std::array<std::string, 10> digitsOf(const QLocale& locale)
     return digits;
 }
 
-QString timeFormatWithoutZone(const QLocale& locale)
+}  // namespace
+
+QString longTimeFormatWithoutZone(const QLocale& locale)
 {
     const QString format = locale.timeFormat(QLocale::LongFormat);
     QString kept;
@@ -37,8 +39,6 @@ QString timeFormatWithoutZone(const QLocale& locale)
     kept.remove(QStringLiteral("()"));
     return kept.simplified();
 }
-
-}  // namespace
 
 QString shortDateFormatWithFullYear(const QLocale& locale)
 {
@@ -64,7 +64,7 @@ DateTimeFormat dateTimeFormatOf(const QLocale& locale)
 {
     DateTimeFormat format;
     format.shortDate = utf8(locale.dateFormat(QLocale::ShortFormat));
-    format.longTime = utf8(timeFormatWithoutZone(locale));
+    format.longTime = utf8(longTimeFormatWithoutZone(locale));
     format.amText = utf8(locale.amText());
     format.pmText = utf8(locale.pmText());
     for (int month = 1; month <= 12; ++month) {

@@ -12,9 +12,13 @@
 #include "shell/ui/BuildVersion.h"
 #include "shell/ui/CategoryPanel.h"
 #include "shell/ui/DeviceChange.h"
+#include "shell/ui/PrintReportFlow.h"
+#include "shell/ui/ReportPreview.h"
+#include "shell/ui/ReportSettingsPanel.h"
 #include "shell/ui/SidePanel.h"
 #include "shell/ui/UdevHotPlugMonitor.h"
 #include "shell/ui/WelcomePage.h"
+#include "shell/ui/WindowReportSources.h"
 #include "sync/AppDataFolder.h"
 #include "sync/DownloadManager.h"
 #include "sync/ui/SynchronizeFlow.h"
@@ -94,6 +98,7 @@ MainWindow::MainWindow(Options options, QWidget* parent) : QMainWindow(parent)
     buildPages();
     buildCentre();
     wireTripsView(store);
+    wireReports(store, options.preview);
 
     sidePanelWidth_ = sidePanel_->panelWidth();
     sidePanel_->carSettingsPanel_->setContentHeight(SidePanel::carPanelHeight);
@@ -123,6 +128,7 @@ MainWindow::MainWindow(Options options, QWidget* parent) : QMainWindow(parent)
 MainWindow::~MainWindow()
 {
     // The flows refer to the state and the pages; they go first.
+    delete printReport_;
     delete tripsView_;
     delete synchronize_;
     delete maintenance_;
@@ -157,12 +163,17 @@ void MainWindow::buildToolBar()
     toolBar_->addSeparator();
     resetAction_ = addCommand("Reset", QStringLiteral("Reset"), QStringLiteral("Reset Device"),
                               themeIcon(style, "system-reboot", QStyle::SP_BrowserReload));
+    printReportAction_ =
+        addCommand("dxBarButtonStop", QStringLiteral("Stop"), QStringLiteral("Print Report..."),
+                   themeIcon(style, "document-print", QStyle::SP_FileDialogContentsView));
+    printReportAction_->setEnabled(false);  // until trips are loaded
     connectAction_ = addCommand("ConnectButton", QStringLiteral("Connect"), QStringLiteral("Reconnect"),
                                 themeIcon(style, "network-wired", QStyle::SP_ComputerIcon));
 
     downloadAction_->setShortcut(QKeySequence::Refresh);
     connect(downloadAction_, &QAction::triggered, this, [this] { synchronize_->download(); });
     connect(openAction_, &QAction::triggered, this, &MainWindow::toggleSidePanel);
+    connect(printReportAction_, &QAction::triggered, this, &MainWindow::togglePrintReport);
     connect(resetAction_, &QAction::triggered, maintenance_, &DeviceMaintenance::resetLogger);
     connect(connectAction_, &QAction::triggered, maintenance_, &DeviceMaintenance::reconnect);
 }
@@ -221,9 +232,64 @@ void MainWindow::wireTripsView(DownloadManager& store)
     connect(runAction_, &QAction::triggered, tripsView_, &DetailTripsView::run);
     connect(welcomePage_->viewTripsButton_, &QPushButton::clicked, tripsView_, &DetailTripsView::viewTrips);
 
-    // "Print..." and "Export..." stay disabled after a download until the report and the CSV export
-    // give them their work (the flow's enableTripButtons step).
+    // "Export..." stays disabled after a download until the CSV export gives it its work.
     synchronize_->steps.runTripsView = [this] { tripsView_->run(); };
+}
+
+// The report settings in the side panel, the print command behind them and behind "Stop" and
+// "Print...", and the report dates following the trips page.
+void MainWindow::wireReports(DownloadManager& store, ReportPreview* preview)
+{
+    reportPanel_ = new ReportSettingsPanel(localNow(), sidePanel_->reportSettingsPanel_);
+    sidePanel_->reportSettingsPanel_->contentLayout()->addWidget(reportPanel_);
+    reportSources_ = std::make_unique<WindowReportSources>(*state_, *tripsPage_);
+    if (preview == nullptr) {
+        ownPreview_ = std::make_unique<PrintPreviewWindow>(*prompter_, this);
+        preview = ownPreview_.get();
+    }
+    printReport_ = new PrintReportFlow(*reportPanel_, store, *reportSources_, *prompter_, *preview, this);
+
+    connect(reportPanel_, &ReportSettingsPanel::printRequested, printReport_, &PrintReportFlow::printReport);
+    connect(reportPanel_, &ReportSettingsPanel::closeRequested, this, &MainWindow::toggleSidePanel);
+    // The report unit counts as a change of the car settings, as choosing a car does.
+    connect(reportPanel_, &ReportSettingsPanel::unitChanged, this,
+            [this] { state_->settingsModified = true; });
+    connect(tripsView_, &DetailTripsView::runRangeFound, reportPanel_, &ReportSettingsPanel::takeRunRange);
+    connect(tripsView_, &DetailTripsView::gridFiltered, this, [this](const TripFilter& filter) {
+        state_->GMTOffsetReport = filter.gmtOffsetIndex;
+        reportPanel_->takeTripsFilter(filter);
+    });
+    connect(tripsPage_->printButton_, &QPushButton::clicked, this, &MainWindow::printFromTripsPage);
+    connect(sidePanel_, &SidePanel::widthChanged, this, &MainWindow::updatePrintButton);
+    connect(sidePanel_->reportSettingsPanel_, &CategoryPanel::expandedChanged, this,
+            &MainWindow::updatePrintButton);
+    synchronize_->steps.enableTripButtons = [this] {
+        printReportAction_->setEnabled(true);
+        updatePrintButton();
+    };
+}
+
+void MainWindow::togglePrintReport()
+{
+    if (sidePanel_->isOpen() && sidePanel_->reportSettingsPanel_->isExpanded()) {
+        closeSidePanel();
+        return;
+    }
+    sidePanel_->expandOnly(sidePanel_->reportSettingsPanel_);
+    openSidePanel();
+}
+
+void MainWindow::printFromTripsPage()
+{
+    openSidePanel();
+    sidePanel_->expandOnly(sidePanel_->reportSettingsPanel_);
+    reportPanel_->takeTripRange(tripsPage_->startDatePicker_->value(), tripsPage_->endDatePicker_->value());
+}
+
+void MainWindow::updatePrintButton()
+{
+    const bool reportInView = sidePanel_->isOpen() && sidePanel_->reportSettingsPanel_->isExpanded();
+    tripsPage_->printButton_->setEnabled(printReportAction_->isEnabled() && !reportInView);
 }
 
 void MainWindow::openReportSettings()

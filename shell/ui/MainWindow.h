@@ -21,8 +21,12 @@ class DetailTripsView;
 class DeviceMaintenance;
 class DownloadManager;
 class EngineeringPage;
+class PrintReportFlow;
 class ProgressWindow;
 class Prompter;
+class ReportPreview;
+class ReportSettingsPanel;
+class ReportSources;
 class SidePanel;
 class StatusBar;
 class SynchronizeFlow;
@@ -44,6 +48,7 @@ public:
         std::unique_ptr<HotPlugMonitor> monitor;  // none: the udev monitor
         Waiter* waiter = nullptr;                 // none: real pauses
         DownloadManager* store = nullptr;         // none: the program's trip store
+        ReportPreview* preview = nullptr;         // none: the print preview window
     };
 
     // Steps of later parts of the program, run where the window's flows need them.
@@ -71,6 +76,8 @@ public:
     DeviceMaintenance& maintenance() { return *maintenance_; }
     SynchronizeFlow& synchronizeFlow() { return *synchronize_; }
     DetailTripsView& tripsView() { return *tripsView_; }
+    ReportSettingsPanel& reportPanel() { return *reportPanel_; }
+    PrintReportFlow& printReportFlow() { return *printReport_; }
     SidePanel& sidePanel() { return *sidePanel_; }
     Prompter& prompter() { return *prompter_; }
 
@@ -81,6 +88,7 @@ public:
     QAction* openAction_ = nullptr;
     QAction* runAction_ = nullptr;
     QAction* resetAction_ = nullptr;
+    QAction* printReportAction_ = nullptr;  // "Stop" ("Print Report...")
     QAction* connectAction_ = nullptr;
     SidePanel* sidePanel_ = nullptr;
     QToolButton* sidePanelToggle_ = nullptr;
@@ -101,6 +109,13 @@ private:
     void buildPages();
     void buildCentre();
     void wireTripsView(DownloadManager& store);
+    void wireReports(DownloadManager& store, ReportPreview* preview);
+    // "Stop" ("Print Report..."): the side panel with "Print Report Settings", or closed again.
+    void togglePrintReport();
+    // The trips page's "Print...": the report settings with the page's date range.
+    void printFromTripsPage();
+    // "Print..." works while trips are loaded and the report settings are not in view.
+    void updatePrintButton();
     // "Open Print Report Settings", "Car Settings": the side panel with that category expanded.
     void openReportSettings();
     void openCarSettings();
@@ -122,6 +137,10 @@ private:
     DeviceMaintenance* maintenance_ = nullptr;
     SynchronizeFlow* synchronize_ = nullptr;
     DetailTripsView* tripsView_ = nullptr;
+    ReportSettingsPanel* reportPanel_ = nullptr;
+    std::unique_ptr<ReportSources> reportSources_;
+    std::unique_ptr<ReportPreview> ownPreview_;
+    PrintReportFlow* printReport_ = nullptr;
     std::unique_ptr<HotPlugMonitor> monitor_;
     bool created_ = false;
     int sidePanelWidth_ = 0;

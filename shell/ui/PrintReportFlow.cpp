@@ -37,6 +37,7 @@ void PrintReportFlow::printReport()
     input.cars = cars.cars;
     input.odometerRows = cars.odometerRows;
     input.settings = panel_.settings();
+    input.settings.filter.gmtOffsetReport = sources_.gmtOffsetReport();
     input.noDescending = sources_.tripsNoDescending();
     input.dates = dateTimeFormatOf(locale);
     input.numbers = numberFormatOf(locale);

@@ -21,6 +21,8 @@ public:
     // The car list read from the logger; empty when none was read.
     virtual std::vector<Car> cars() const = 0;
     virtual std::vector<OdometerRow> odometerRows() const = 0;
+    // GMTOffsetReport: the entry of the report's time zone list.
+    virtual int gmtOffsetReport() const = 0;
     // The order of the trips grid's "No" column, which the detail report follows.
     virtual bool tripsNoDescending() const = 0;
     // Before a print: the trips grid loses its selection and fits its columns to their contents.

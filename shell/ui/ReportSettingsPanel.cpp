@@ -1,6 +1,5 @@
 #include "shell/ui/ReportSettingsPanel.h"
 
-#include "common/ui/LocaleFormats.h"
 #include "views/ui/RangeDatePicker.h"
 
 #include <QCheckBox>
@@ -29,7 +28,6 @@ RangeDatePicker* datePicker(QWidget* parent, const char* name, const QString& hi
 {
     auto* picker = new RangeDatePicker(parent);
     picker->setObjectName(QString::fromLatin1(name));
-    picker->dateEdit()->setDisplayFormat(shortDateFormatWithFullYear(QLocale()));
     picker->dateEdit()->setToolTip(hint);
     picker->checkBox()->setToolTip(hint);
     return picker;
@@ -148,7 +146,6 @@ ReportFilter ReportSettingsPanel::filterFromWidgets() const
     filter.businessStartLatest = fromQDate(BusinessStartDate->dateEdit()->maximumDate());
     filter.showPersonalTrips = ShowPersonalMiles->isChecked();
     filter.showWorkTrips = ShowWorkMiles->isChecked();
-    filter.gmtOffsetReport = gmtOffsetReport_;
     return filter;
 }
 
@@ -179,8 +176,28 @@ void ReportSettingsPanel::setFilter(const ReportFilter& filter)
 {
     ShowPersonalMiles->setChecked(filter.showPersonalTrips);
     ShowWorkMiles->setChecked(filter.showWorkTrips);
-    gmtOffsetReport_ = filter.gmtOffsetReport;
     showFilter(filter);
+}
+
+void ReportSettingsPanel::takeRunRange(const DateRange& range)
+{
+    ReportFilter filter = filterFromWidgets();
+    copyRunRangeToReport(range, filter);
+    setFilter(filter);
+}
+
+void ReportSettingsPanel::takeTripsFilter(const TripFilter& trips)
+{
+    ReportFilter filter = filterFromWidgets();
+    copyFilterToReport(trips, filter);
+    setFilter(filter);
+}
+
+void ReportSettingsPanel::takeTripRange(const DatePicker& start, const DatePicker& end)
+{
+    ReportFilter filter = filterFromWidgets();
+    copyTripRangeToReport(start, end, filter);
+    setFilter(filter);
 }
 
 void ReportSettingsPanel::showFilter(const ReportFilter& filter)

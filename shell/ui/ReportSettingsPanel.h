@@ -26,12 +26,18 @@ public:
     // The defaults of the given day (today in the program).
     explicit ReportSettingsPanel(DateTime today, QWidget* parent = nullptr);
 
+    // The panel's choices; the report time zone (GMTOffsetReport) is the main window's and stays
+    // at its default here.
     ReportSettings settings() const;
     void setSettings(const ReportSettings& settings);
-    // The date range, trip kinds and time zone the trips page passes on.
     void setFilter(const ReportFilter& filter);
-    void setGmtOffsetReport(int entry) { gmtOffsetReport_ = entry; }
-    int gmtOffsetReport() const { return gmtOffsetReport_; }
+
+    // What the trips page passes on: Run's range of the trips (both dates unticked), Grid's
+    // filter, and the range of its pickers for "Print...". The business start follows as the rules
+    // of the dates say.
+    void takeRunRange(const DateRange& range);
+    void takeTripsFilter(const TripFilter& filter);
+    void takeTripRange(const DatePicker& start, const DatePicker& end);
 
     // The odometer grid (cxGridReportCarEndMilesTable) in its place under the trip kinds.
     void setOdometerGrid(QWidget* grid);
@@ -65,7 +71,6 @@ private:
     QPushButton* cxPrintButton = nullptr;
     QPushButton* cxButton4 = nullptr;
 
-    int gmtOffsetReport_ = defaultGmtOffsetIndex;
     bool applyingRules_ = false;
 };
 

@@ -40,8 +40,6 @@ SidePanel::SidePanel(QWidget* parent) : QWidget(parent)
 
     reportSettingsPanel_ = new CategoryPanel(QStringLiteral("Print Report Settings"), this);
     reportSettingsPanel_->setObjectName(QStringLiteral("ReportSettingsPanel"));
-    reportSettingsPanel_->contentLayout()->addWidget(
-        placeholder(QStringLiteral("Report period and odometer readings."), reportSettingsPanel_));
 
     for (CategoryPanel* panel : {carSettingsPanel_, workSchedulePanel_, reportSettingsPanel_}) {
         layout->addWidget(panel);

@@ -63,7 +63,6 @@ TEST_F(ReportSettingsPanelTest, ReadsWhatTheUserChose)
     QSignalSpy unit(&panel, &ReportSettingsPanel::unitChanged);
     child<QComboBox>("ReportMilesKm")->setCurrentIndex(1);
     child<RangeDatePicker>("StartReportDate")->setChecked(true);
-    panel.setGmtOffsetReport(13);
     const ReportSettings settings = panel.settings();
     EXPECT_TRUE(settings.detailReport);
     EXPECT_FALSE(settings.summaryReport);
@@ -71,7 +70,6 @@ TEST_F(ReportSettingsPanelTest, ReadsWhatTheUserChose)
     EXPECT_FALSE(settings.filter.showWorkTrips);
     EXPECT_EQ(settings.unit, ReportUnit::km);
     EXPECT_TRUE(settings.filter.startReportDate.checked);
-    EXPECT_EQ(settings.filter.gmtOffsetReport, 13);
     ASSERT_EQ(unit.size(), 1);
     EXPECT_EQ(unit[0][0].value<ReportUnit>(), ReportUnit::km);
 }
@@ -100,25 +98,37 @@ TEST_F(ReportSettingsPanelTest, DatesKeepTheirRulesAsTheUserChangesThem)
     EXPECT_EQ(filter.endReportDate.date, day(2013, 3, 9));
 }
 
-TEST_F(ReportSettingsPanelTest, TakesTheTripsPagesFilter)
+TEST_F(ReportSettingsPanelTest, TakesWhatTheTripsPagePassesOn)
 {
-    ReportFilter filter;
-    filter.startReportDate = {day(2013, 1, 7), true};
-    filter.endReportDate = {day(2013, 2, 6), true};
-    filter.businessStartDate = day(2013, 1, 7);
-    filter.businessStartLatest = day(2013, 1, 7);
-    filter.showPersonalTrips = false;
-    filter.gmtOffsetReport = 7;
-    panel.setFilter(filter);
-    const ReportFilter shown = panel.settings().filter;
-    EXPECT_EQ(shown.startReportDate, filter.startReportDate);
-    EXPECT_EQ(shown.endReportDate, filter.endReportDate);
-    EXPECT_EQ(shown.businessStartDate, filter.businessStartDate);
-    EXPECT_EQ(shown.businessStartLatest, filter.businessStartLatest);
+    // Run: the trips' days, unticked; the business start no later than the first trip.
+    panel.takeRunRange({day(2013, 1, 7), day(2013, 2, 6)});
+    ReportFilter shown = panel.settings().filter;
+    EXPECT_EQ(shown.startReportDate, (DatePicker{day(2013, 1, 7), false}));
+    EXPECT_EQ(shown.endReportDate, (DatePicker{day(2013, 2, 6), false}));
+    EXPECT_EQ(shown.businessStartDate, day(2013, 1, 1)) << "already earlier";
+    EXPECT_EQ(dateEdit("BusinessStartDate")->maximumDate(), QDate(2013, 1, 7));
+
+    // Grid: its dates and trip kinds.
+    TripFilter trips;
+    trips.start = {day(2013, 1, 10), true};
+    trips.end = {day(2013, 1, 20), true};
+    trips.personal = false;
+    panel.takeTripsFilter(trips);
+    shown = panel.settings().filter;
+    EXPECT_EQ(shown.startReportDate, trips.start);
+    EXPECT_EQ(shown.endReportDate, trips.end);
     EXPECT_FALSE(shown.showPersonalTrips);
     EXPECT_TRUE(shown.showWorkTrips);
-    EXPECT_EQ(shown.gmtOffsetReport, 7);
-    EXPECT_EQ(dateEdit("BusinessStartDate")->maximumDate(), QDate(2013, 1, 7));
+
+    // "Print...": the range only; a business start later than the range start follows it.
+    dateEdit("BusinessStartDate")->setMaximumDate(QDate(2013, 3, 1));
+    dateEdit("BusinessStartDate")->setDate(QDate(2013, 1, 9));
+    panel.takeTripRange({day(2013, 1, 5), false}, {day(2013, 1, 8), true});
+    shown = panel.settings().filter;
+    EXPECT_EQ(shown.startReportDate, (DatePicker{day(2013, 1, 5), false}));
+    EXPECT_EQ(shown.endReportDate, (DatePicker{day(2013, 1, 8), true}));
+    EXPECT_EQ(shown.businessStartDate, day(2013, 1, 5));
+    EXPECT_FALSE(shown.showPersonalTrips);
 }
 
 TEST_F(ReportSettingsPanelTest, ButtonsAskToPrintAndToClose)

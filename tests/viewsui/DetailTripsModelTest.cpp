@@ -1,8 +1,8 @@
 #include "views/ui/DetailTripsModel.h"
 
+#include "common/ui/LocaleFormats.h"
 #include "tests/viewsui/TripsPageFixture.h"
 #include "views/MapLinks.h"
-#include "views/ui/DisplayTexts.h"
 
 #include <QHeaderView>
 #include <QSignalSpy>
@@ -103,10 +103,8 @@ TEST(DetailTripsModel, CellTexts)
     };
     // Row 0 is trip 2 (highest number on top).
     EXPECT_EQ(cell(1, Col::MilesColumn).toString(), "1,234.6");
-    EXPECT_EQ(cell(1, Col::StartTimeColumn).toString(),
-              english.toString(QDate(2013, 3, 4), QLocale::ShortFormat));
-    EXPECT_EQ(cell(1, Col::EndTimeColumn).toString(),
-              english.toString(QDate(2013, 3, 4), QLocale::ShortFormat) + " 8:15:02 AM");
+    EXPECT_EQ(cell(1, Col::StartTimeColumn).toString(), "3/4/2013");  // four-digit years in every locale
+    EXPECT_EQ(cell(1, Col::EndTimeColumn).toString(), "3/4/2013 8:15:02 AM");
     EXPECT_EQ(cell(1, Col::WorkColumn, Qt::CheckStateRole).value<Qt::CheckState>(), Qt::Checked);
     EXPECT_EQ(cell(0, Col::WorkColumn, Qt::CheckStateRole).value<Qt::CheckState>(), Qt::Unchecked);
     EXPECT_EQ(cell(1, Col::StartAddressColumn).toString(), "11.000000, -100.500000");
@@ -130,7 +128,7 @@ TEST(DetailTripsModel, FoundAddressRepaintsItsRow)
     EXPECT_EQ(cell.data().toString(), "Harbour Road");
 }
 
-TEST(DisplayTexts, LongTimeWithoutTheComputersZone)
+TEST(LocaleFormats, LongTimeWithoutTheComputersZone)
 {
     for (const QLocale& locale : {QLocale(QLocale::English, QLocale::UnitedStates), QLocale(QLocale::German),
                                   QLocale(QLocale::Japanese)}) {

@@ -1,6 +1,6 @@
 #include "views/ui/DetailTripsModel.h"
 
-#include "views/ui/DisplayTexts.h"
+#include "common/ui/LocaleFormats.h"
 
 #include <algorithm>
 #include <array>
@@ -44,11 +44,11 @@ QString DetailTripsModel::displayText(const DetailTripRow& row, int column) cons
     case CarIdColumn:
         return QString::number(row.carId);
     case MilesColumn:
-        return distanceText(row.distance, locale_);
+        return qText(formatGrouped(row.distance, 1, numbers_));
     case StartTimeColumn:
-        return dateTimeText(row.localStart, locale_, timeFormat_);
+        return qText(formatDateTimeText(row.localStart, dates_));
     case EndTimeColumn:
-        return dateTimeText(row.localEnd, locale_, timeFormat_);
+        return qText(formatDateTimeText(row.localEnd, dates_));
     case StartAddressColumn:
         return qText(row.startAddress);
     case EndAddressColumn:
@@ -189,8 +189,8 @@ void DetailTripsModel::showAddress(std::size_t storeIndex, AddressField field, s
 
 void DetailTripsModel::setLocale(const QLocale& locale)
 {
-    locale_ = locale;
-    timeFormat_ = longTimeFormatWithoutZone(locale);
+    dates_ = dateTimeFormatOf(locale);
+    numbers_ = numberFormatOf(locale);
     if (!grid_.empty())
         emit dataChanged(index(0, 0), index(rowCount() - 1, columnTotal - 1), {Qt::DisplayRole});
 }

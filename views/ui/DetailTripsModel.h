@@ -1,5 +1,7 @@
 #pragma once
 
+#include "common/DateTime.h"
+#include "common/NumberText.h"
 #include "views/DetailTrips.h"
 
 #include <QAbstractTableModel>
@@ -72,8 +74,8 @@ private:
     Qt::SortOrder order_ = Qt::DescendingOrder;
     std::vector<std::size_t> byId_;        // records by ascending "No"
     std::vector<int> displayRowOfRecord_;  // the inverse, for the current order
-    QLocale locale_;
-    QString timeFormat_;
+    DateTimeFormat dates_;
+    NumberFormat numbers_;
 };
 
 }  // namespace kilvar

@@ -70,7 +70,7 @@ void DetailTripsView::run()
     QCoreApplication::processEvents();
     if (const std::optional<DateRange> range = runDateRange(trips, offsetIndex)) {
         page_.setDateRange(*range);
-        copyRunRangeToReport(*range, reportFilter_);
+        emit runRangeFound(*range);
     }
     if (steps.showTripsPage)
         steps.showTripsPage();
@@ -100,7 +100,7 @@ void DetailTripsView::refreshGrid()
     const TripFilter filter = page_.filter(gmtOffsetIndex());
     page_.model().clear();
     page_.model().setGrid(fillGrid(store_.snapshot(), filter, mapService()));
-    copyFilterToReport(filter, reportFilter_);
+    emit gridFiltered(filter);
     button->setEnabled(true);
     QCoreApplication::processEvents();
 }

@@ -1,5 +1,7 @@
 #include "views/ui/RangeDatePicker.h"
 
+#include "common/ui/LocaleFormats.h"
+
 #include <QCalendarWidget>
 #include <QCheckBox>
 #include <QDateEdit>
@@ -28,6 +30,7 @@ RangeDatePicker::RangeDatePicker(QWidget* parent) : QWidget(parent)
     checkBox_ = new QCheckBox(this);
     dateEdit_ = new QDateEdit(this);
     dateEdit_->setCalendarPopup(true);
+    dateEdit_->setDisplayFormat(shortDateFormatWithFullYear(QLocale()));
     dateEdit_->setDate(QDate::currentDate());
     layout->addWidget(checkBox_);
     layout->addWidget(dateEdit_);

@@ -1,0 +1,121 @@
+// The reports in the main window after a Synchronize: the report settings follow the trips page,
+// "Stop" and "Print..." open them, and "    Print Report" previews the logger's cars and trips.
+#include "device/ui/MainState.h"
+#include "shell/ui/CategoryPanel.h"
+#include "shell/ui/MainWindow.h"
+#include "shell/ui/ReportPreview.h"
+#include "shell/ui/ReportSettingsPanel.h"
+#include "shell/ui/SidePanel.h"
+#include "shell/ui/WelcomePage.h"
+#include "sync/DownloadManager.h"
+#include "tests/ui/GeneratedLogger.h"
+#include "tests/ui/UiFixture.h"
+#include "views/ui/DetailTripsPage.h"
+#include "views/ui/DetailTripsView.h"
+#include "views/ui/RangeDatePicker.h"
+
+#include <QAction>
+#include <QCheckBox>
+#include <QPushButton>
+#include <QTest>
+
+namespace kilvar::test {
+namespace {
+
+class RecordingPreview final : public ReportPreview {
+public:
+    void show(const ReportDocument& document) override { shown.push_back(document.sections()); }
+    std::vector<std::vector<ReportSection>> shown;
+};
+
+class MainWindowReportsTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        setenv("XDG_DATA_HOME", folder.path().c_str(), 1);
+        simLogger().clearFaults();
+        ASSERT_GT(generateLogger(folder / "logger.img", folder / "listing.txt", 13579, 7), 5);
+        ASSERT_TRUE(simLogger().attach(folder / "logger.img").ok());
+        MainWindow::Options options{&prompter, std::make_unique<HotPlugMonitor>(), &waiter, &store};
+        options.preview = &preview;
+        window = std::make_unique<MainWindow>(std::move(options));
+        // No geocoding service here: the address refresh after a download stops at its first lookup.
+        window->tripsView().setAddressLookup([](const GpsCoordinate&) { return std::string("ERROR"); });
+        window->show();
+    }
+
+    void TearDown() override
+    {
+        window.reset();
+        simLogger().detach();
+        unsetenv("XDG_DATA_HOME");
+    }
+
+    bool reportInView() const
+    {
+        return window->sidePanel().isOpen() && window->sidePanel().reportSettingsPanel_->isExpanded();
+    }
+
+    TempFolder folder;
+    NoWaiter waiter;
+    ScriptedPrompter prompter;
+    DownloadManager store;
+    RecordingPreview preview;
+    std::unique_ptr<MainWindow> window;
+};
+
+TEST_F(MainWindowReportsTest, PrintReportAfterSynchronize)
+{
+    EXPECT_FALSE(window->printReportAction_->isEnabled());
+    EXPECT_EQ(window->printReportAction_->text(), QStringLiteral("Stop"));
+    EXPECT_EQ(window->printReportAction_->toolTip(), QStringLiteral("Print Report..."));
+    QPushButton* print = window->tripsPage_->printButton_;
+    EXPECT_FALSE(print->isEnabled());
+
+    QTest::mouseClick(window->welcomePage_->synchronizeButton_, Qt::LeftButton);
+    ASSERT_GT(store.count(), 5u);
+    EXPECT_TRUE(window->printReportAction_->isEnabled());
+    EXPECT_TRUE(print->isEnabled());
+
+    // Run passed the trips' days on, unticked.
+    const ReportSettings afterRun = window->reportPanel().settings();
+    EXPECT_EQ(afterRun.filter.startReportDate.date, window->tripsPage_->startDatePicker_->value().date);
+    EXPECT_FALSE(afterRun.filter.startReportDate.checked);
+    EXPECT_LE(afterRun.filter.businessStartDate, afterRun.filter.startReportDate.date);
+
+    // "Print...": the report settings in view with the page's range; "Print..." waits meanwhile.
+    window->tripsPage_->endDatePicker_->setChecked(true);
+    QTest::mouseClick(print, Qt::LeftButton);
+    EXPECT_TRUE(reportInView());
+    EXPECT_FALSE(print->isEnabled());
+    EXPECT_TRUE(window->reportPanel().settings().filter.endReportDate.checked);
+
+    QTest::mouseClick(window->reportPanel().findChild<QPushButton*>(QStringLiteral("cxPrintButton")),
+                      Qt::LeftButton);
+    EXPECT_TRUE(prompter.calls().empty()) << prompter.texts().join('|').toStdString();
+    ASSERT_EQ(preview.shown.size(), 1u);
+    const ReportSection& summary = preview.shown[0].at(0);
+    ASSERT_FALSE(summary.rows.empty());
+    EXPECT_EQ(summary.rows[0].cells[1], QString::fromStdString(window->state().cars.at(0).make));
+
+    // "Stop" puts the report settings away again, and brings them back.
+    window->printReportAction_->trigger();
+    EXPECT_FALSE(window->sidePanel().isOpen());
+    EXPECT_TRUE(print->isEnabled());
+    window->printReportAction_->trigger();
+    EXPECT_TRUE(reportInView());
+}
+
+TEST_F(MainWindowReportsTest, GridPassesItsTripKindsAndTimeZoneOn)
+{
+    QTest::mouseClick(window->welcomePage_->synchronizeButton_, Qt::LeftButton);
+    window->state().GMTOffsetGrid = 14;
+    window->tripsPage_->workCheck_->setChecked(false);
+    QTest::mouseClick(window->tripsPage_->gridButton_, Qt::LeftButton);
+    EXPECT_FALSE(window->reportPanel().settings().filter.showWorkTrips);
+    EXPECT_TRUE(window->reportPanel().settings().filter.showPersonalTrips);
+    EXPECT_EQ(window->state().GMTOffsetReport, 14);
+}
+
+}  // namespace
+}  // namespace kilvar::test
