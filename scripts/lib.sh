@@ -11,7 +11,7 @@ PACKAGES=(
     qt6-base-dev qt6-webengine-dev libqt6svg6
     libusb-dev libudev-dev
     libgtest-dev libgmock-dev libbenchmark-dev
-    xvfb xauth gpsbabel imagemagick xdotool
+    xvfb xauth gpsbabel imagemagick xdotool poppler-utils
 )
 
 as_root() {
