@@ -14,6 +14,7 @@ DetailReport buildDetailReport(std::span<const Trip> trips, const ReportSettings
     const double offsetHours = gmtOffsetHours(settings.filter.gmtOffsetReport);
     const TripFilter counted = reportTripFilter(settings.filter);
     double totalMiles = 0;
+    report.rows.reserve(trips.size() + 1);
     for (const Trip& trip : trips) {
         if (!passesFilter(trip, counted))
             continue;

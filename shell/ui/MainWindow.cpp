@@ -34,6 +34,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
+#include <QShortcut>
 #include <QStyle>
 #include <QTabWidget>
 #include <QToolBar>
@@ -263,15 +264,30 @@ void MainWindow::wireReports(DownloadManager& store, ReportPreview* preview)
     connect(sidePanel_, &SidePanel::widthChanged, this, &MainWindow::updatePrintButton);
     connect(sidePanel_->reportSettingsPanel_, &CategoryPanel::expandedChanged, this,
             &MainWindow::updatePrintButton);
+    // Ctrl+P shows the report settings, and prints once they are in view.
+    auto* print = new QShortcut(QKeySequence::Print, this);
+    connect(print, &QShortcut::activated, this, [this] {
+        if (!printReportAction_->isEnabled())
+            return;
+        if (reportSettingsInView())
+            printReport_->printReport();
+        else
+            togglePrintReport();
+    });
     synchronize_->steps.enableTripButtons = [this] {
         printReportAction_->setEnabled(true);
         updatePrintButton();
     };
 }
 
+bool MainWindow::reportSettingsInView() const
+{
+    return sidePanel_->isOpen() && sidePanel_->reportSettingsPanel_->isExpanded();
+}
+
 void MainWindow::togglePrintReport()
 {
-    if (sidePanel_->isOpen() && sidePanel_->reportSettingsPanel_->isExpanded()) {
+    if (reportSettingsInView()) {
         closeSidePanel();
         return;
     }
@@ -288,8 +304,7 @@ void MainWindow::printFromTripsPage()
 
 void MainWindow::updatePrintButton()
 {
-    const bool reportInView = sidePanel_->isOpen() && sidePanel_->reportSettingsPanel_->isExpanded();
-    tripsPage_->printButton_->setEnabled(printReportAction_->isEnabled() && !reportInView);
+    tripsPage_->printButton_->setEnabled(printReportAction_->isEnabled() && !reportSettingsInView());
 }
 
 void MainWindow::openReportSettings()

@@ -116,6 +116,7 @@ private:
     void printFromTripsPage();
     // "Print..." works while trips are loaded and the report settings are not in view.
     void updatePrintButton();
+    bool reportSettingsInView() const;
     // "Open Print Report Settings", "Car Settings": the side panel with that category expanded.
     void openReportSettings();
     void openCarSettings();

@@ -8,11 +8,8 @@
 #include <vector>
 
 class QPagedPaintDevice;
-class QPainter;
 
 namespace kilvar {
-
-class ReportLayout;
 
 // A print of one or more report sections, one after the other, on A4 pages: the date and time of
 // printing at the top left of each page, "Page N of M" at the bottom right.
@@ -31,8 +28,6 @@ public:
     int print(QPagedPaintDevice& device, bool keepPaper = false) const;
 
 private:
-    void paintPage(QPainter& painter, const ReportLayout& layout, std::size_t page) const;
-
     std::vector<ReportSection> sections_;
     QString printedAt_;
 };

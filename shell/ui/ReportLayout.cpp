@@ -1,7 +1,6 @@
 #include "shell/ui/ReportLayout.h"
 
 #include <QPaintDevice>
-#include <QTextLayout>
 
 #include <algorithm>
 #include <numeric>
@@ -73,54 +72,6 @@ ReportLayout::Fonts reportFonts(qreal bodyPoints)
     fonts.title = reportFont(14, true);
     fonts.pageText = reportFont(7);
     return fonts;
-}
-
-TextMeasure::TextMeasure(const QFont& font, QPaintDevice* device)
-    : font_(font), device_(device), metrics_(font, device), lineHeight_(metrics_.lineSpacing())
-{}
-
-qreal TextMeasure::advance(const QString& text)
-{
-    const auto found = advances_.constFind(text);
-    if (found != advances_.constEnd())
-        return *found;
-    const qreal width = metrics_.horizontalAdvance(text);
-    advances_.insert(text, width);
-    return width;
-}
-
-qreal TextMeasure::width(const QString& text)
-{
-    return advance(text) + slack();
-}
-
-qreal TextMeasure::height(const QString& text, qreal width)
-{
-    if (text.isEmpty() || (this->width(text) <= width && !text.contains(QLatin1Char('\n'))))
-        return lineHeight_;
-    const std::pair<QString, int> key(text, static_cast<int>(width));
-    const auto found = heights_.constFind(key);
-    if (found != heights_.constEnd())
-        return *found;
-    QTextLayout layout(text, font_, device_);
-    layout.setTextOption(option(Qt::AlignLeft));
-    layout.beginLayout();
-    int lines = 0;
-    for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
-        line.setLineWidth(width);
-        ++lines;
-    }
-    layout.endLayout();
-    const qreal height = std::max(1, lines) * lineHeight_;
-    heights_.insert(key, height);
-    return height;
-}
-
-QTextOption TextMeasure::option(Qt::Alignment alignment)
-{
-    QTextOption option(alignment | Qt::AlignTop);
-    option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
-    return option;
 }
 
 ReportLayout::ReportLayout(const std::vector<ReportSection>& sections, QPaintDevice& device,

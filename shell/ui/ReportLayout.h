@@ -1,49 +1,18 @@
 #pragma once
 
 #include "shell/ui/ReportSection.h"
+#include "shell/ui/TextMeasure.h"
 
 #include <QFont>
-#include <QFontMetricsF>
-#include <QHash>
 #include <QRectF>
-#include <QTextOption>
 
 #include <cstddef>
 #include <optional>
-#include <utility>
 #include <vector>
 
 class QPaintDevice;
 
 namespace kilvar {
-
-// Measures texts of one font on one paint device. Texts wrap at word boundaries, and anywhere in
-// a word longer than the width, so that nothing is cut off; measures of repeated texts are kept.
-class TextMeasure {
-public:
-    TextMeasure(const QFont& font, QPaintDevice* device);
-
-    const QFont& font() const { return font_; }
-    qreal lineHeight() const { return lineHeight_; }
-    qreal advance(const QString& text);
-    // The width a line of the text needs: its advance and a little more, since the painter's text
-    // layout may break a line that its advance says would just fit.
-    qreal width(const QString& text);
-    // The height of the text wrapped to the width.
-    qreal height(const QString& text, qreal width);
-
-    static QTextOption option(Qt::Alignment alignment);
-
-private:
-    qreal slack() const { return lineHeight_ / 8; }
-
-    QFont font_;
-    QPaintDevice* device_;
-    QFontMetricsF metrics_;
-    qreal lineHeight_;
-    QHash<QString, qreal> advances_;
-    QHash<std::pair<QString, int>, qreal> heights_;
-};
 
 // Where the parts of a print lie on its pages, in the paint device's pixels: each section starts a
 // page with its title; the column captions head every page of its table; rows never split; the
