@@ -4,7 +4,6 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
-#include <ctime>
 
 namespace kilvar {
 
@@ -122,16 +121,6 @@ int dayOfWeek(DateTime value)
     const std::int64_t days = stampOf(value).value_or(Stamp{}).days;
     // Day 0 was a Saturday.
     return static_cast<int>(((days + 5) % 7 + 7) % 7);
-}
-
-DateTime localNow()
-{
-    const std::time_t now = std::time(nullptr);
-    std::tm local{};
-    localtime_r(&now, &local);
-    return encodeDateTime(local.tm_year + 1900, local.tm_mon + 1, local.tm_mday, local.tm_hour, local.tm_min,
-                          std::min(local.tm_sec, 59))
-        .value_or(0);
 }
 
 DateTime dateOf(DateTime value)

@@ -32,9 +32,6 @@ CivilDateTime decodeDateTime(DateTime value);
 // 0 = Monday ... 6 = Sunday.
 int dayOfWeek(DateTime value);
 
-// The computer's local date and time now.
-DateTime localNow();
-
 // The date part alone (midnight of the same day).
 DateTime dateOf(DateTime value);
 

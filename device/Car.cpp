@@ -34,6 +34,19 @@ std::string getText(std::span<const std::uint8_t> bytes, std::size_t offset, std
 
 }  // namespace
 
+std::vector<Car> carsInSaveOrder(const std::vector<Car>& cars, int selected)
+{
+    const bool inside = selected >= 0 && static_cast<std::size_t>(selected) < cars.size();
+    std::vector<Car> ordered;
+    ordered.reserve(cars.size());
+    if (inside)
+        ordered.push_back(cars[static_cast<std::size_t>(selected)]);
+    for (std::size_t i = 0; i < cars.size(); ++i)
+        if (!inside || i != static_cast<std::size_t>(selected))
+            ordered.push_back(cars[i]);
+    return ordered;
+}
+
 std::string carDebugText(const Car& car)
 {
     return "[id=" + std::to_string(car.id) + ", make=" + car.make + ", model=" + car.model +

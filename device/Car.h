@@ -6,6 +6,7 @@
 #include <optional>
 #include <span>
 #include <string>
+#include <vector>
 
 namespace kilvar {
 
@@ -24,6 +25,10 @@ struct Car {
 // "[id=..., make=..., model=..., VIN=..., millage=..., useMiles=...]", as the engineering panel
 // and kilvar-tool show a car.
 std::string carDebugText(const Car& car);
+
+// The car list as a save writes it: the selected car first (when the index is inside the list),
+// then every other car in list order, so the selected car is the logger's first record.
+std::vector<Car> carsInSaveOrder(const std::vector<Car>& cars, int selected);
 
 // The stored form of a car: 64 bytes, eight to a sector from block 0 page 59 on.
 struct DeviceCarRecord {

@@ -5,6 +5,7 @@
 // panel's defaults: as a PDF file, through Qt's printing to a file (no display needed), or as plain
 // text for scripts. The cars come from the logger when it is connected.
 
+#include "common/Clock.h"
 #include "common/ui/LocaleFormats.h"
 #include "device/BasicSettings.h"
 #include "device/DeviceConnection.h"
@@ -31,7 +32,7 @@ namespace {
 
 struct ReportOptions {
     std::filesystem::path dataFile;
-    ReportSettings settings = defaultReportSettings(localNow());
+    ReportSettings settings = defaultReportSettings(systemClock().now().value_or(0));
     // The report dates given; the others come from the trips, as Run sets them in the program.
     std::optional<DatePicker> from;
     std::optional<DatePicker> to;
@@ -251,8 +252,9 @@ int writePdf(const ReportPrint& print, const std::filesystem::path& path, const 
     char name[] = "kilvar-tool";
     char* argv[] = {name, nullptr};
     const QGuiApplication application(argc, argv);
+    const std::optional<DateTime> now = systemClock().now();
     const ReportDocument document(reportSections(print),
-                                  QString::fromStdString(formatDateTimeText(localNow(), dates)));
+                                  now ? QString::fromStdString(formatDateTimeText(*now, dates)) : QString());
     if (const Status written =
             writeReportPdf(document, QString::fromStdString(path.string()), QStringLiteral("New Report"));
         !written) {

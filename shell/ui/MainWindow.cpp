@@ -1,17 +1,21 @@
 #include "shell/ui/MainWindow.h"
 
+#include "common/Clock.h"
 #include "common/Version.h"
 #include "common/ui/ProgressWindow.h"
 #include "common/ui/QtPrompter.h"
+#include "device/ManufacturingSettings.h"
 #include "device/ui/ActivityList.h"
 #include "device/ui/DeviceContext.h"
 #include "device/ui/DeviceMaintenance.h"
 #include "device/ui/EngineeringPage.h"
 #include "device/ui/MainState.h"
+#include "device/ui/ManufacturingPage.h"
 #include "device/ui/StatusBar.h"
 #include "shell/ui/BuildVersion.h"
 #include "shell/ui/CategoryPanel.h"
 #include "shell/ui/DeviceChange.h"
+#include "shell/ui/HelpWindow.h"
 #include "shell/ui/PrintReportFlow.h"
 #include "shell/ui/ReportPreview.h"
 #include "shell/ui/ReportSettingsPanel.h"
@@ -28,9 +32,8 @@
 #include "views/ui/RangeDatePicker.h"
 
 #include <QCloseEvent>
+#include <QCoreApplication>
 #include <QDateEdit>
-#include <QDir>
-#include <QFileInfo>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
@@ -82,6 +85,7 @@ MainWindow::MainWindow(Options options, QWidget* parent) : QMainWindow(parent)
         options.prompter = ownPrompter_.get();
     }
     prompter_ = options.prompter;
+    programFolder_ = QCoreApplication::applicationDirPath().toStdString();
     Waiter& waiter = options.waiter != nullptr ? *options.waiter : realWaiter();
     state_ = std::make_unique<MainState>(waiter);
     activity_ = new ActivityList(this);
@@ -170,6 +174,8 @@ void MainWindow::buildToolBar()
     printReportAction_->setEnabled(false);  // until trips are loaded
     connectAction_ = addCommand("ConnectButton", QStringLiteral("Connect"), QStringLiteral("Reconnect"),
                                 themeIcon(style, "network-wired", QStyle::SP_ComputerIcon));
+    helpAction_ = addCommand("dxBarButtonHelp", QStringLiteral("Help"), QStringLiteral("Help"),
+                             themeIcon(style, "help-contents", QStyle::SP_DialogHelpButton));
 
     downloadAction_->setShortcut(QKeySequence::Refresh);
     connect(downloadAction_, &QAction::triggered, this, [this] { synchronize_->download(); });
@@ -177,6 +183,9 @@ void MainWindow::buildToolBar()
     connect(printReportAction_, &QAction::triggered, this, &MainWindow::togglePrintReport);
     connect(resetAction_, &QAction::triggered, maintenance_, &DeviceMaintenance::resetLogger);
     connect(connectAction_, &QAction::triggered, maintenance_, &DeviceMaintenance::reconnect);
+    helpAction_->setShortcut(QKeySequence::HelpContents);
+    connect(helpAction_, &QAction::triggered, this,
+            [this] { HelpWindow::showHelp(*prompter_, programFolder_, this); });
 }
 
 void MainWindow::buildPages()
@@ -195,7 +204,8 @@ void MainWindow::buildPages()
     pages_->addTab(detailReportPage_, QStringLiteral("Detail Report"));
     engineeringPage_ = new EngineeringPage(*context_, pages_);
     pages_->addTab(engineeringPage_, QStringLiteral("TestTab"));
-    manufacturingPage_ = emptyPage(QStringLiteral("ManufactureTab"), pages_);
+    manufacturingPage_ = new ManufacturingPage(
+        *context_, *maintenance_, [this] { return setTemplateDefaultCar(); }, systemClock(), pages_);
     pages_->addTab(manufacturingPage_, QStringLiteral("Manufacture Settings"));
 
     connect(welcomePage_->synchronizeButton_, &QPushButton::clicked, this,
@@ -241,14 +251,15 @@ void MainWindow::wireTripsView(DownloadManager& store)
 // "Print...", and the report dates following the trips page.
 void MainWindow::wireReports(DownloadManager& store, ReportPreview* preview)
 {
-    reportPanel_ = new ReportSettingsPanel(localNow(), sidePanel_->reportSettingsPanel_);
+    reportPanel_ = new ReportSettingsPanel(systemClock().now().value_or(0), sidePanel_->reportSettingsPanel_);
     sidePanel_->reportSettingsPanel_->contentLayout()->addWidget(reportPanel_);
     reportSources_ = std::make_unique<WindowReportSources>(*state_, *tripsPage_);
     if (preview == nullptr) {
         ownPreview_ = std::make_unique<PrintPreviewWindow>(*prompter_, this);
         preview = ownPreview_.get();
     }
-    printReport_ = new PrintReportFlow(*reportPanel_, store, *reportSources_, *prompter_, *preview, this);
+    printReport_ =
+        new PrintReportFlow(*reportPanel_, store, *reportSources_, *prompter_, *preview, systemClock(), this);
 
     connect(reportPanel_, &ReportSettingsPanel::printRequested, printReport_, &PrintReportFlow::printReport);
     connect(reportPanel_, &ReportSettingsPanel::closeRequested, this, &MainWindow::toggleSidePanel);
@@ -370,10 +381,10 @@ void MainWindow::onFirstShow()
     if (state_->connection.open())
         status_->showConnected();
 
-    for (QWidget* page :
-         {summaryReportPage_, detailReportPage_, static_cast<QWidget*>(engineeringPage_), manufacturingPage_})
+    for (QWidget* page : {summaryReportPage_, detailReportPage_, static_cast<QWidget*>(engineeringPage_),
+                          static_cast<QWidget*>(manufacturingPage_)})
         setPageVisible(page, false);
-    if (QFileInfo::exists(QDir::current().filePath(QString::fromLatin1(manufacturingMarker))))
+    if (manufacturingMarkerPresent())
         setPageVisible(manufacturingPage_, true);
     updateTitle();
     state_->settingsModified = false;
@@ -384,9 +395,23 @@ void MainWindow::onFirstShow()
         steps.loadPreferences();
 }
 
+// A hidden page is disabled too: the page control's Ctrl+Tab skips disabled pages only, and would
+// otherwise bring the hidden engineering and manufacturing pages up.
 void MainWindow::setPageVisible(QWidget* page, bool visible)
 {
-    pages_->setTabVisible(pages_->indexOf(page), visible);
+    const int index = pages_->indexOf(page);
+    pages_->setTabVisible(index, visible);
+    pages_->setTabEnabled(index, visible);
+}
+
+bool MainWindow::setTemplateDefaultCar()
+{
+    MainState& state = *state_;
+    state.cars = {Car{1, "CARMAKE1", "CARMODEL1", "", 0, 0}};
+    state.currentCar = 0;
+    state.reportCarEndMiles.assign(reportCarRows, CarEndMilesRow{});
+    state.reportCarEndMiles[0] = CarEndMilesRow{"1. CARMAKE1", "", "Mile"};
+    return true;
 }
 
 void MainWindow::updateTitle()

@@ -5,6 +5,7 @@
 
 #include <QMainWindow>
 
+#include <filesystem>
 #include <functional>
 #include <memory>
 
@@ -21,6 +22,7 @@ class DetailTripsView;
 class DeviceMaintenance;
 class DownloadManager;
 class EngineeringPage;
+class ManufacturingPage;
 class PrintReportFlow;
 class ProgressWindow;
 class Prompter;
@@ -41,7 +43,6 @@ class MainWindow : public QMainWindow {
 
 public:
     static constexpr const char* titleText = "Kilvar Log  - helping millions track their miles ";
-    static constexpr const char* manufacturingMarker = "VORTEK519083BIX640275918366KUMLANT207";
 
     struct Options {
         Prompter* prompter = nullptr;             // none: message boxes and file dialogs
@@ -67,6 +68,8 @@ public:
     void openSidePanel();
     void closeSidePanel();
     void toggleSidePanel();
+    // Where the help documents are looked for; the running program's folder unless set.
+    void setProgramFolder(std::filesystem::path folder) { programFolder_ = std::move(folder); }
 
     MainState& state() { return *state_; }
     DeviceContext& context() { return *context_; }
@@ -90,6 +93,7 @@ public:
     QAction* resetAction_ = nullptr;
     QAction* printReportAction_ = nullptr;  // "Stop" ("Print Report...")
     QAction* connectAction_ = nullptr;
+    QAction* helpAction_ = nullptr;
     SidePanel* sidePanel_ = nullptr;
     QToolButton* sidePanelToggle_ = nullptr;
     QTabWidget* pages_ = nullptr;
@@ -98,7 +102,7 @@ public:
     QWidget* summaryReportPage_ = nullptr;
     QWidget* detailReportPage_ = nullptr;
     EngineeringPage* engineeringPage_ = nullptr;
-    QWidget* manufacturingPage_ = nullptr;
+    ManufacturingPage* manufacturingPage_ = nullptr;
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -127,6 +131,9 @@ private:
     bool confirmClose();
     void updateCategoryPanels();
     void setPageVisible(QWidget* page, bool visible);
+    // The template's "3) Set Default Car": one car in place of the list, so that every logger of a
+    // series leaves with that car alone.
+    bool setTemplateDefaultCar();
 
     std::unique_ptr<Prompter> ownPrompter_;
     Prompter* prompter_ = nullptr;
@@ -143,6 +150,7 @@ private:
     std::unique_ptr<ReportPreview> ownPreview_;
     PrintReportFlow* printReport_ = nullptr;
     std::unique_ptr<HotPlugMonitor> monitor_;
+    std::filesystem::path programFolder_;
     bool created_ = false;
     int sidePanelWidth_ = 0;
 };

@@ -22,9 +22,17 @@ QString qText(const std::string& text)
 
 }  // namespace
 
+QString PrintReportFlow::printedAt(const DateTimeFormat& dates) const
+{
+    const std::optional<DateTime> now = clock_.now();
+    return now ? qText(formatDateTimeText(*now, dates)) : QString();
+}
+
 PrintReportFlow::PrintReportFlow(ReportSettingsPanel& panel, DownloadManager& store, ReportSources& sources,
-                                 Prompter& prompter, ReportPreview& preview, QObject* parent)
-    : QObject(parent), panel_(panel), store_(store), sources_(sources), prompter_(prompter), preview_(preview)
+                                 Prompter& prompter, ReportPreview& preview, const Clock& clock,
+                                 QObject* parent)
+    : QObject(parent), panel_(panel), store_(store), sources_(sources), prompter_(prompter),
+      preview_(preview), clock_(clock)
 {}
 
 void PrintReportFlow::printReport()
@@ -53,8 +61,7 @@ void PrintReportFlow::printReport()
     }
     if (print.preview != PreviewKind::none) {
         QGuiApplication::setOverrideCursor(Qt::WaitCursor);
-        const ReportDocument document(reportSections(print),
-                                      qText(formatDateTimeText(localNow(), input.dates)));
+        const ReportDocument document(reportSections(print), printedAt(input.dates));
         QGuiApplication::restoreOverrideCursor();
         preview_.show(document);
     }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "common/Clock.h"
 #include "device/Car.h"
 #include "shell/SummaryReport.h"
 
@@ -35,17 +36,22 @@ class PrintReportFlow : public QObject {
     Q_OBJECT
 
 public:
+    // The clock gives the date and time printed at the top of every page.
     PrintReportFlow(ReportSettingsPanel& panel, DownloadManager& store, ReportSources& sources,
-                    Prompter& prompter, ReportPreview& preview, QObject* parent = nullptr);
+                    Prompter& prompter, ReportPreview& preview, const Clock& clock = systemClock(),
+                    QObject* parent = nullptr);
 
     void printReport();
 
 private:
+    QString printedAt(const DateTimeFormat& dates) const;
+
     ReportSettingsPanel& panel_;
     DownloadManager& store_;
     ReportSources& sources_;
     Prompter& prompter_;
     ReportPreview& preview_;
+    const Clock& clock_;
 };
 
 }  // namespace kilvar

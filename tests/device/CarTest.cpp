@@ -135,5 +135,20 @@ TEST_F(CarTest, DebugText)
               "[id=2, make=Škoda, model=Octavia, VIN=TMB, millage=80467, useMiles=1]");
 }
 
+TEST_F(CarTest, TheSelectedCarIsSavedFirst)
+{
+    const std::vector<Car> cars = numberedCars(3);
+    auto ids = [](const std::vector<Car>& ordered) {
+        std::vector<int> numbers;
+        for (const Car& car : ordered)
+            numbers.push_back(car.id);
+        return numbers;
+    };
+    EXPECT_EQ(ids(carsInSaveOrder(cars, 2)), (std::vector<int>{cars[2].id, cars[0].id, cars[1].id}));
+    EXPECT_EQ(ids(carsInSaveOrder(cars, 0)), ids(cars));
+    EXPECT_EQ(ids(carsInSaveOrder(cars, -1)), ids(cars)) << "no selection";
+    EXPECT_EQ(ids(carsInSaveOrder(cars, 3)), ids(cars)) << "a selection outside the list";
+}
+
 }  // namespace
 }  // namespace kilvar::test

@@ -104,6 +104,10 @@ TEST_F(MainWindowReportsTest, PrintReportAfterSynchronize)
     EXPECT_TRUE(print->isEnabled());
     window->printReportAction_->trigger();
     EXPECT_TRUE(reportInView());
+
+    // Ctrl+P prints once the report settings are in view.
+    QTest::keyClick(window.get(), Qt::Key_P, Qt::ControlModifier);
+    EXPECT_EQ(preview.shown.size(), 2u);
 }
 
 TEST_F(MainWindowReportsTest, GridPassesItsTripKindsAndTimeZoneOn)

@@ -2,6 +2,7 @@
 #include "common/ui/ProgressWindow.h"
 #include "device/ui/ActivityList.h"
 #include "device/ui/MainState.h"
+#include "device/ui/ManufacturingPage.h"
 #include "device/ui/StatusBar.h"
 #include "shell/ui/SidePanel.h"
 #include "shell/ui/WelcomePage.h"
@@ -184,6 +185,16 @@ INSTANTIATE_TEST_SUITE_P(
                   0},
         CloseCase{"DisconnectedAsksNothing", false, true, true, true, {}, {}, true, 1}),
     [](const ::testing::TestParamInfo<CloseCase>& info) { return std::string(info.param.name); });
+
+TEST_F(MainWindowTest, CtrlTabSkipsTheHiddenPages)
+{
+    QTabWidget& pages = *window->pages_;
+    QTest::keyClick(&pages, Qt::Key_Tab, Qt::ControlModifier);
+    EXPECT_EQ(pages.tabText(pages.currentIndex()), QStringLiteral("Detail Trips / Maps"));
+    QTest::keyClick(&pages, Qt::Key_Tab, Qt::ControlModifier);
+    EXPECT_EQ(pages.currentWidget(), static_cast<QWidget*>(window->welcomePage_))
+        << "neither the reports, the engineering page nor the manufacturing page without its marker file";
+}
 
 TEST_F(MainWindowTest, CarSettingsNeedTheLogger)
 {

@@ -18,10 +18,16 @@ DateTime day(int year, int month, int dayOfMonth, int hour = 0)
     return *encodeDateTime(year, month, dayOfMonth, hour);
 }
 
+class FixedClock final : public Clock {
+public:
+    std::optional<DateTime> now() const override { return encodeDateTime(2013, 3, 15, 8, 5); }
+};
+
 class RecordingPreview final : public ReportPreview {
 public:
     void show(const ReportDocument& document) override
     {
+        printedAt = document.printedAt();
         shown.push_back(document.sections());
         log->record(QStringLiteral("preview"));
     }
@@ -32,6 +38,7 @@ public:
     };
 
     std::vector<std::vector<ReportSection>> shown;
+    QString printedAt;
     Log* log = nullptr;
 };
 
@@ -90,7 +97,8 @@ protected:
     ScriptedPrompter prompter;
     RecordingPreview preview;
     RecordingPreview::Log log;
-    PrintReportFlow flow{panel, store, sources, prompter, preview};
+    FixedClock clock;
+    PrintReportFlow flow{panel, store, sources, prompter, preview, clock};
 };
 
 TEST_F(PrintReportFlowTest, NoTripKindSelectedIsAnErrorAndNothingElse)
@@ -109,6 +117,7 @@ TEST_F(PrintReportFlowTest, SummaryAloneWithItsParametersFootnote)
     tick("UseMileEstimation", true);
     flow.printReport();
     EXPECT_EQ(log.order, QStringList{"preview"});
+    EXPECT_EQ(preview.printedAt, QStringLiteral("3/15/2013 8:05:00 AM"));
     EXPECT_EQ(sources.prepared, 1);
     ASSERT_EQ(preview.shown.size(), 1u);
     ASSERT_EQ(preview.shown[0].size(), 1u);

@@ -1,0 +1,120 @@
+#include "shell/ui/HelpWindow.h"
+
+#include "common/ui/Prompter.h"
+#include "device/ManufacturingSettings.h"
+#include "shell/HelpFiles.h"
+#include "shell/ui/RtfReader.h"
+
+#include <QGuiApplication>
+#include <QImageReader>
+#include <QPainter>
+#include <QScreen>
+#include <QTabWidget>
+#include <QTextEdit>
+#include <QVBoxLayout>
+
+#include <fstream>
+#include <iterator>
+#include <string>
+
+namespace kilvar {
+
+namespace {
+
+constexpr int documentMargin = 14;
+
+// The cover picture, stretched over the whole page and drawn afresh for each size, so that it
+// stays sharp at any scale.
+class CoverPicture : public QWidget {
+public:
+    explicit CoverPicture(QWidget* parent) : QWidget(parent) { setObjectName(QStringLiteral("Cover")); }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        const qreal ratio = devicePixelRatioF();
+        const QSize pixels = (QSizeF(size()) * ratio).toSize();
+        if (picture_.size() != pixels) {
+            QImageReader reader(QStringLiteral(":/help/help-cover.svg"));
+            reader.setScaledSize(pixels);
+            picture_ = reader.read();
+            picture_.setDevicePixelRatio(ratio);
+        }
+        QPainter painter(this);
+        if (picture_.isNull())
+            painter.fillRect(rect(), palette().window());
+        else
+            painter.drawImage(QPoint(0, 0), picture_);
+    }
+
+private:
+    QImage picture_;
+};
+
+std::string fileBytes(const std::filesystem::path& path)
+{
+    std::ifstream file(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
+}
+
+}  // namespace
+
+HelpWindow::HelpWindow(Prompter& prompter, std::filesystem::path programFolder, QWidget* parent)
+    : QWidget(parent, Qt::Window), prompter_(prompter), programFolder_(std::move(programFolder))
+{
+    setObjectName(QStringLiteral("TFormHelp"));
+    setWindowTitle(QStringLiteral("Kilvar Log Help"));
+    resize(clientWidth, clientHeight);
+
+    pages_ = new QTabWidget(this);
+    pages_->setObjectName(QStringLiteral("HelpPage"));
+    pages_->setDocumentMode(true);
+    pages_->addTab(new CoverPicture(pages_), QStringLiteral("Cover"));
+    for (std::size_t i = 0; i < helpDocuments.size(); ++i) {
+        auto* text = new QTextEdit(pages_);
+        text->setObjectName(QString::fromLatin1(helpDocuments[i].objectName));
+        text->setReadOnly(true);
+        text->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+        documents_[i] = text;
+        pages_->addTab(text, QString::fromLatin1(helpDocuments[i].caption));
+    }
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(pages_);
+}
+
+HelpWindow* HelpWindow::showHelp(Prompter& prompter, const std::filesystem::path& programFolder,
+                                 QWidget* parent)
+{
+    auto* window = new HelpWindow(prompter, programFolder, parent);
+    window->setAttribute(Qt::WA_DeleteOnClose);
+    window->pages_->setCurrentIndex(0);
+    if (!window->loadHelpPages()) {
+        delete window;
+        return nullptr;
+    }
+    if (const QScreen* screen = parent != nullptr ? parent->screen() : QGuiApplication::primaryScreen())
+        window->move(screen->availableGeometry().center() - window->rect().center());
+    window->show();
+    return window;
+}
+
+bool HelpWindow::loadHelpPages()
+{
+    pages_->setTabVisible(static_cast<int>(manufacturingHelpIndex) + 1, manufacturingMarkerPresent());
+    const std::filesystem::path folder = helpFolder(programFolder_);
+    for (std::size_t i = 0; i < helpDocuments.size(); ++i) {
+        const std::filesystem::path path = folder / helpDocuments[i].fileName;
+        if (const std::optional<std::string> problem = checkHelpFile(path)) {
+            prompter_.information(QString::fromStdString(*problem));
+            return false;
+        }
+        QTextEdit& text = *documents_[i];
+        readRtf(fileBytes(path), *text.document());
+        text.document()->setDocumentMargin(documentMargin);
+        text.moveCursor(QTextCursor::Start);
+    }
+    return true;
+}
+
+}  // namespace kilvar
