@@ -36,6 +36,8 @@ ReportPreviewDialog::ReportPreviewDialog(std::unique_ptr<QPrinter> printer, cons
 {
     setObjectName(QStringLiteral("dxComponentPrinter1"));
     setWindowTitle(QString::fromLatin1(caption));
+    // Large enough to read a page; the main window's size when there is one.
+    resize(parent != nullptr ? parent->window()->size() * 0.9 : QSize(900, 800));
     // The paper and orientation chosen in the page setup stay; the report keeps its own margins.
     connect(this, &QPrintPreviewDialog::paintRequested, this,
             [this](QPrinter* target) { document_.print(*target, true); });

@@ -99,6 +99,10 @@ void ReportSettingsPanel::buildDates(QVBoxLayout* layout)
     BusinessStartDate = datePicker(this, "BusinessStartDate",
                                    QStringLiteral("The day the business use began; mile estimation fills the "
                                                   "days from it to the first trip"));
+    // No tick box here, but its place is kept so that the three dates stand in line.
+    QSizePolicy keepPlace = BusinessStartDate->checkBox()->sizePolicy();
+    keepPlace.setRetainSizeWhenHidden(true);
+    BusinessStartDate->checkBox()->setSizePolicy(keepPlace);
     BusinessStartDate->checkBox()->hide();
     form->addRow(QStringLiteral("Report Start Date:"), StartReportDate);
     form->addRow(QStringLiteral("Report End Date"), EndReportDate);
