@@ -16,14 +16,20 @@ bool isNumberColumn(std::size_t column)
     return column == summaryId || column >= summaryStart;
 }
 
+ReportSection sectionOf(const QString& title, const QString& documentCaption, const QString& footnote)
+{
+    ReportSection section;
+    section.title = title;
+    section.documentCaption = documentCaption;
+    section.footnote = footnote;
+    return section;
+}
+
 }  // namespace
 
 ReportSection summarySection(const SummaryGrid& grid, const QString& footnote)
 {
-    ReportSection section;
-    section.title = qText(summaryReportTitle);
-    section.documentCaption = QStringLiteral("Report_Summary");
-    section.footnote = footnote;
+    ReportSection section = sectionOf(qText(summaryReportTitle), QStringLiteral("Report_Summary"), footnote);
     section.marginsInch = QMarginsF(0.5, 0.5, 0.5, 0.5);
     section.fontPoints = 8.5;
     std::vector<std::size_t> shown;
@@ -58,10 +64,7 @@ ReportSection summarySection(const SummaryGrid& grid, const QString& footnote)
 
 ReportSection detailSection(const DetailReport& report, const QString& footnote)
 {
-    ReportSection section;
-    section.title = qText(detailReportTitle);
-    section.documentCaption = QStringLiteral("Detail Report");
-    section.footnote = footnote;
+    ReportSection section = sectionOf(qText(detailReportTitle), QStringLiteral("Detail Report"), footnote);
     section.marginsInch = QMarginsF(0.4, 0.5, 0.4, 0.5);
     section.fontPoints = 8;
     section.columns = {

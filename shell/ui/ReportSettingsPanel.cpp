@@ -49,10 +49,10 @@ ReportSettingsPanel::ReportSettingsPanel(DateTime today, QWidget* parent) : QWid
     layout->setContentsMargins(0, 0, 0, 0);
 
     auto* kinds = new QHBoxLayout;
-    SummaryReport = checkBox(this, "SummaryReport", QStringLiteral("Summary Report"), true);
-    DetailReport = checkBox(this, "DetailReport", QStringLiteral("Detail Report"), false);
-    kinds->addWidget(SummaryReport);
-    kinds->addWidget(DetailReport);
+    summaryCheck_ = checkBox(this, "SummaryReport", QStringLiteral("Summary Report"), true);
+    detailCheck_ = checkBox(this, "DetailReport", QStringLiteral("Detail Report"), false);
+    kinds->addWidget(summaryCheck_);
+    kinds->addWidget(detailCheck_);
     kinds->addStretch(1);
     layout->addLayout(kinds);
     buildDates(layout);
@@ -68,24 +68,24 @@ ReportSettingsPanel::ReportSettingsPanel(DateTime today, QWidget* parent) : QWid
              this));
 
     auto* buttons = new QHBoxLayout;
-    cxPrintButton = new QPushButton(QStringLiteral("    Print Report"), this);
-    cxPrintButton->setObjectName(QStringLiteral("cxPrintButton"));
-    cxPrintButton->setIcon(QIcon::fromTheme(QStringLiteral("document-print")));
-    cxButton4 = new QPushButton(QStringLiteral("Cancel/Close"), this);
-    cxButton4->setObjectName(QStringLiteral("cxButton4"));
-    buttons->addWidget(cxPrintButton);
-    buttons->addWidget(cxButton4);
+    printButton_ = new QPushButton(QStringLiteral("    Print Report"), this);
+    printButton_->setObjectName(QStringLiteral("cxPrintButton"));
+    printButton_->setIcon(QIcon::fromTheme(QStringLiteral("document-print")));
+    closeButton_ = new QPushButton(QStringLiteral("Cancel/Close"), this);
+    closeButton_->setObjectName(QStringLiteral("cxButton4"));
+    buttons->addWidget(printButton_);
+    buttons->addWidget(closeButton_);
     layout->addLayout(buttons);
 
-    connect(cxPrintButton, &QPushButton::clicked, this, &ReportSettingsPanel::printRequested);
-    connect(cxButton4, &QPushButton::clicked, this, &ReportSettingsPanel::closeRequested);
-    connect(ReportMilesKm, &QComboBox::currentIndexChanged, this,
+    connect(printButton_, &QPushButton::clicked, this, &ReportSettingsPanel::printRequested);
+    connect(closeButton_, &QPushButton::clicked, this, &ReportSettingsPanel::closeRequested);
+    connect(unitCombo_, &QComboBox::currentIndexChanged, this,
             [this](int index) { emit unitChanged(static_cast<ReportUnit>(index)); });
 
     const QDate day = toQDate(dateOf(today));
-    BusinessStartDate->dateEdit()->setMinimumDate(toQDate(businessStartEarliest()));
-    StartReportDate->dateEdit()->setMaximumDate(day);
-    EndReportDate->dateEdit()->setMaximumDate(day.addDays(2));
+    businessStartPicker_->dateEdit()->setMinimumDate(toQDate(businessStartEarliest()));
+    startDatePicker_->dateEdit()->setMaximumDate(day);
+    endDatePicker_->dateEdit()->setMaximumDate(day.addDays(2));
     setSettings(defaultReportSettings(today));
 }
 
@@ -94,44 +94,45 @@ void ReportSettingsPanel::buildDates(QVBoxLayout* layout)
     auto* form = new QFormLayout;
     form->setFieldGrowthPolicy(QFormLayout::AllNonFixedFieldsGrow);
     const QString rangeHint = QStringLiteral("Tick to count only the trips of the report dates");
-    StartReportDate = datePicker(this, "StartReportDate", rangeHint);
-    EndReportDate = datePicker(this, "EndReportDate", rangeHint);
-    BusinessStartDate = datePicker(this, "BusinessStartDate",
-                                   QStringLiteral("The day the business use began; mile estimation fills the "
-                                                  "days from it to the first trip"));
+    startDatePicker_ = datePicker(this, "StartReportDate", rangeHint);
+    endDatePicker_ = datePicker(this, "EndReportDate", rangeHint);
+    businessStartPicker_ =
+        datePicker(this, "BusinessStartDate",
+                   QStringLiteral("The day the business use began; mile estimation fills the "
+                                  "days from it to the first trip"));
     // No tick box here, but its place is kept so that the three dates stand in line.
-    QSizePolicy keepPlace = BusinessStartDate->checkBox()->sizePolicy();
+    QSizePolicy keepPlace = businessStartPicker_->checkBox()->sizePolicy();
     keepPlace.setRetainSizeWhenHidden(true);
-    BusinessStartDate->checkBox()->setSizePolicy(keepPlace);
-    BusinessStartDate->checkBox()->hide();
-    form->addRow(QStringLiteral("Report Start Date:"), StartReportDate);
-    form->addRow(QStringLiteral("Report End Date"), EndReportDate);
-    form->addRow(QStringLiteral("First Trip Start Date:"), BusinessStartDate);
+    businessStartPicker_->checkBox()->setSizePolicy(keepPlace);
+    businessStartPicker_->checkBox()->hide();
+    form->addRow(QStringLiteral("Report Start Date:"), startDatePicker_);
+    form->addRow(QStringLiteral("Report End Date"), endDatePicker_);
+    form->addRow(QStringLiteral("First Trip Start Date:"), businessStartPicker_);
     layout->addLayout(form);
 
-    for (RangeDatePicker* picker : {StartReportDate, EndReportDate})
+    for (RangeDatePicker* picker : {startDatePicker_, endDatePicker_})
         connect(picker->dateEdit(), &QDateEdit::dateChanged, this, &ReportSettingsPanel::reportDatesEdited);
-    connect(StartReportDate, &RangeDatePicker::calendarClosed, this,
-            &ReportSettingsPanel::startReportDateCloseUp);
-    connect(BusinessStartDate->dateEdit(), &QDateEdit::dateChanged, this,
-            &ReportSettingsPanel::businessStartDateEdited);
-    connect(BusinessStartDate, &RangeDatePicker::calendarClosed, this,
-            &ReportSettingsPanel::businessStartDateEdited);
+    connect(startDatePicker_, &RangeDatePicker::calendarClosed, this,
+            &ReportSettingsPanel::startDateCalendarClosed);
+    connect(businessStartPicker_->dateEdit(), &QDateEdit::dateChanged, this,
+            &ReportSettingsPanel::businessStartEdited);
+    connect(businessStartPicker_, &RangeDatePicker::calendarClosed, this,
+            &ReportSettingsPanel::businessStartEdited);
 }
 
 void ReportSettingsPanel::buildOptions(QVBoxLayout* layout)
 {
     auto* unit = new QFormLayout;
-    ReportMilesKm = new QComboBox(this);
-    ReportMilesKm->setObjectName(QStringLiteral("ReportMilesKm"));
-    ReportMilesKm->addItems({QStringLiteral("Miles"), QStringLiteral("Km")});
-    unit->addRow(QStringLiteral("Show Report in:"), ReportMilesKm);
+    unitCombo_ = new QComboBox(this);
+    unitCombo_->setObjectName(QStringLiteral("ReportMilesKm"));
+    unitCombo_->addItems({QStringLiteral("Miles"), QStringLiteral("Km")});
+    unit->addRow(QStringLiteral("Show Report in:"), unitCombo_);
     layout->addLayout(unit);
-    UseMileEstimation =
+    estimationCheck_ =
         checkBox(this, "UseMileEstimation", QStringLiteral("Use Mile Estimation for Missing Data"), false);
-    ShowPersonalMiles = checkBox(this, "ShowPersonalMiles", QStringLiteral("Show Personal Trips"), true);
-    ShowWorkMiles = checkBox(this, "ShowWorkMiles", QStringLiteral("Show Work Trips"), true);
-    for (QCheckBox* box : {UseMileEstimation, ShowPersonalMiles, ShowWorkMiles})
+    personalCheck_ = checkBox(this, "ShowPersonalMiles", QStringLiteral("Show Personal Trips"), true);
+    workCheck_ = checkBox(this, "ShowWorkMiles", QStringLiteral("Show Work Trips"), true);
+    for (QCheckBox* box : {estimationCheck_, personalCheck_, workCheck_})
         layout->addWidget(box);
 }
 
@@ -144,12 +145,12 @@ void ReportSettingsPanel::setOdometerGrid(QWidget* grid)
 ReportFilter ReportSettingsPanel::filterFromWidgets() const
 {
     ReportFilter filter;
-    filter.startReportDate = StartReportDate->value();
-    filter.endReportDate = EndReportDate->value();
-    filter.businessStartDate = BusinessStartDate->value().date;
-    filter.businessStartLatest = fromQDate(BusinessStartDate->dateEdit()->maximumDate());
-    filter.showPersonalTrips = ShowPersonalMiles->isChecked();
-    filter.showWorkTrips = ShowWorkMiles->isChecked();
+    filter.startReportDate = startDatePicker_->value();
+    filter.endReportDate = endDatePicker_->value();
+    filter.businessStartDate = businessStartPicker_->value().date;
+    filter.businessStartLatest = fromQDate(businessStartPicker_->dateEdit()->maximumDate());
+    filter.showPersonalTrips = personalCheck_->isChecked();
+    filter.showWorkTrips = workCheck_->isChecked();
     return filter;
 }
 
@@ -157,29 +158,29 @@ ReportSettings ReportSettingsPanel::settings() const
 {
     ReportSettings settings;
     settings.filter = filterFromWidgets();
-    settings.summaryReport = SummaryReport->isChecked();
-    settings.detailReport = DetailReport->isChecked();
-    settings.unit = ReportMilesKm->currentIndex() == 1 ? ReportUnit::km : ReportUnit::miles;
-    settings.useMileEstimation = UseMileEstimation->isChecked();
+    settings.summaryReport = summaryCheck_->isChecked();
+    settings.detailReport = detailCheck_->isChecked();
+    settings.unit = unitCombo_->currentIndex() == 1 ? ReportUnit::km : ReportUnit::miles;
+    settings.useMileEstimation = estimationCheck_->isChecked();
     return settings;
 }
 
 void ReportSettingsPanel::setSettings(const ReportSettings& settings)
 {
-    SummaryReport->setChecked(settings.summaryReport);
-    DetailReport->setChecked(settings.detailReport);
+    summaryCheck_->setChecked(settings.summaryReport);
+    detailCheck_->setChecked(settings.detailReport);
     {
-        const QSignalBlocker blocker(ReportMilesKm);
-        ReportMilesKm->setCurrentIndex(settings.inKm() ? 1 : 0);
+        const QSignalBlocker blocker(unitCombo_);
+        unitCombo_->setCurrentIndex(settings.inKm() ? 1 : 0);
     }
-    UseMileEstimation->setChecked(settings.useMileEstimation);
+    estimationCheck_->setChecked(settings.useMileEstimation);
     setFilter(settings.filter);
 }
 
 void ReportSettingsPanel::setFilter(const ReportFilter& filter)
 {
-    ShowPersonalMiles->setChecked(filter.showPersonalTrips);
-    ShowWorkMiles->setChecked(filter.showWorkTrips);
+    personalCheck_->setChecked(filter.showPersonalTrips);
+    workCheck_->setChecked(filter.showWorkTrips);
     showFilter(filter);
 }
 
@@ -208,11 +209,11 @@ void ReportSettingsPanel::showFilter(const ReportFilter& filter)
 {
     const bool applying = applyingRules_;
     applyingRules_ = true;
-    QDateEdit* business = BusinessStartDate->dateEdit();
+    QDateEdit* business = businessStartPicker_->dateEdit();
     if (filter.businessStartLatest)
         business->setMaximumDate(std::max(toQDate(*filter.businessStartLatest), business->minimumDate()));
-    StartReportDate->setValue(filter.startReportDate);
-    EndReportDate->setValue(filter.endReportDate);
+    startDatePicker_->setValue(filter.startReportDate);
+    endDatePicker_->setValue(filter.endReportDate);
     business->setDate(toQDate(filter.businessStartDate));
     applyingRules_ = applying;
 }
@@ -226,14 +227,14 @@ void ReportSettingsPanel::reportDatesEdited()
     showFilter(filter);
 }
 
-void ReportSettingsPanel::startReportDateCloseUp()
+void ReportSettingsPanel::startDateCalendarClosed()
 {
     ReportFilter filter = filterFromWidgets();
     startReportDateClosed(filter);
     showFilter(filter);
 }
 
-void ReportSettingsPanel::businessStartDateEdited()
+void ReportSettingsPanel::businessStartEdited()
 {
     if (applyingRules_)
         return;

@@ -55,21 +55,21 @@ private:
     // Shows the filter in the pickers without running their rules again.
     void showFilter(const ReportFilter& filter);
     void reportDatesEdited();
-    void startReportDateCloseUp();
-    void businessStartDateEdited();
+    void startDateCalendarClosed();
+    void businessStartEdited();
 
-    QCheckBox* SummaryReport = nullptr;
-    QCheckBox* DetailReport = nullptr;
-    RangeDatePicker* StartReportDate = nullptr;
-    RangeDatePicker* EndReportDate = nullptr;
-    RangeDatePicker* BusinessStartDate = nullptr;  // a date without a tick box
-    QComboBox* ReportMilesKm = nullptr;
-    QCheckBox* UseMileEstimation = nullptr;
-    QCheckBox* ShowPersonalMiles = nullptr;
-    QCheckBox* ShowWorkMiles = nullptr;
+    QCheckBox* summaryCheck_ = nullptr;
+    QCheckBox* detailCheck_ = nullptr;
+    RangeDatePicker* startDatePicker_ = nullptr;
+    RangeDatePicker* endDatePicker_ = nullptr;
+    RangeDatePicker* businessStartPicker_ = nullptr;  // a date without a tick box
+    QComboBox* unitCombo_ = nullptr;
+    QCheckBox* estimationCheck_ = nullptr;
+    QCheckBox* personalCheck_ = nullptr;
+    QCheckBox* workCheck_ = nullptr;
     QVBoxLayout* odometerGridPlace_ = nullptr;
-    QPushButton* cxPrintButton = nullptr;
-    QPushButton* cxButton4 = nullptr;
+    QPushButton* printButton_ = nullptr;
+    QPushButton* closeButton_ = nullptr;
 
     bool applyingRules_ = false;
 };

@@ -2,6 +2,7 @@
 #include "shell/ui/ReportPreview.h"
 #include "shell/ui/ReportSettingsPanel.h"
 #include "sync/DownloadManager.h"
+#include "tests/shell/ReportFixtures.h"
 #include "tests/support/ScriptedPrompter.h"
 
 #include <QCheckBox>
@@ -12,11 +13,6 @@
 
 namespace kilvar::test {
 namespace {
-
-DateTime day(int year, int month, int dayOfMonth, int hour = 0)
-{
-    return *encodeDateTime(year, month, dayOfMonth, hour);
-}
 
 class FixedClock final : public Clock {
 public:
@@ -57,25 +53,13 @@ public:
     int prepared = 0;
 };
 
-Trip trip(std::int32_t id, bool work, double miles, DateTime start)
-{
-    Trip t;
-    t.id = id;
-    t.carId = 1;
-    t.tripType = work ? Work : Personal;
-    t.distance = miles;
-    t.startTime = start;
-    t.endTime = start + 0.01;
-    return t;
-}
-
 class PrintReportFlowTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
         QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
-        store.append(trip(1, true, 100, day(2013, 1, 11, 17)));
-        store.append(trip(2, false, 50, day(2013, 1, 12, 17)));
+        store.append(reportTrip(1, 1, true, 100, day(2013, 1, 11, 17)));
+        store.append(reportTrip(2, 1, false, 50, day(2013, 1, 12, 17)));
         ReportFilter filter = panel.settings().filter;
         filter.startReportDate = {day(2013, 1, 11), false};
         filter.endReportDate = {day(2013, 1, 31), false};

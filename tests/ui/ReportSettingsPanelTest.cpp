@@ -1,4 +1,5 @@
 #include "shell/ui/ReportSettingsPanel.h"
+#include "tests/shell/ReportFixtures.h"
 #include "views/ui/RangeDatePicker.h"
 
 #include <QCheckBox>
@@ -13,10 +14,7 @@
 namespace kilvar {
 namespace {
 
-DateTime day(int year, int month, int dayOfMonth)
-{
-    return *encodeDateTime(year, month, dayOfMonth);
-}
+using test::day;
 
 class ReportSettingsPanelTest : public ::testing::Test {
 protected:
