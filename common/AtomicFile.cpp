@@ -7,6 +7,7 @@
 #include <utility>
 
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -90,6 +91,24 @@ Status AtomicFileWriter::write(std::string_view bytes)
 
 Status AtomicFileWriter::commit()
 {
+    return flushAndRename(false);
+}
+
+Status AtomicFileWriter::commitLocked(int& lockedFile)
+{
+    lockedFile = -1;
+    if (status_ && ::flock(fd_, LOCK_EX | LOCK_NB) != 0)
+        status_ = Status::failure(describe("Unable to lock", temporary_, errno));
+    const int fd = fd_;
+    if (Status status = flushAndRename(true); !status)
+        return status;
+    lockedFile = fd;
+    return status_;
+}
+
+// On success with keepOpen the descriptor stays open for the caller; otherwise it is closed.
+Status AtomicFileWriter::flushAndRename(bool keepOpen)
+{
     if (status_ && ::fsync(fd_) != 0)
         status_ = Status::failure(describe("Unable to write", temporary_, errno));
     if (!status_) {
@@ -97,10 +116,12 @@ Status AtomicFileWriter::commit()
         return status_;
     }
     const int fd = std::exchange(fd_, -1);
-    if (::close(fd) != 0) {
+    if (!keepOpen && ::close(fd) != 0) {
         status_ = Status::failure(describe("Unable to write", temporary_, errno));
     } else if (::rename(temporary_.c_str(), path_.c_str()) != 0) {
         status_ = Status::failure(describe("Unable to replace", path_, errno));
+        if (keepOpen)
+            ::close(fd);
     } else {
         syncFolder(path_.parent_path());
         return status_;

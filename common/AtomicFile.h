@@ -27,9 +27,15 @@ public:
     Status write(std::string_view bytes);
     // Flushes the temporary file to disk and renames it over the target.
     Status commit();
+    // The same, for a target whose file lock (flock) the caller holds: the new file is locked
+    // before it takes the target's name, and its open descriptor is handed over in lockedFile, so
+    // that the lock passes from the old file to the new one with no moment in between in which
+    // another program could take it. lockedFile is -1 after a failure.
+    Status commitLocked(int& lockedFile);
 
 private:
     void discard();
+    Status flushAndRename(bool keepOpen);
 
     std::filesystem::path path_;
     std::filesystem::path temporary_;

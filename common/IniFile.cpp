@@ -59,6 +59,9 @@ bool sameName(std::string_view stored, std::string_view given)
 
 IniFile IniFile::load(const std::filesystem::path& path)
 {
+    std::error_code error;
+    if (!std::filesystem::is_regular_file(path, error))
+        return IniFile();
     std::ifstream in(path, std::ios::binary);
     if (!in)
         return IniFile();

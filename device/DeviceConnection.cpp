@@ -111,6 +111,7 @@ bool DeviceConnection::open()
         return false;
     }
     state_ = stateOpen;
+    ++openCount_;
     waiter_.wait(pauseAfterOpen);
     return true;
 }

@@ -79,6 +79,9 @@ public:
     bool reconnect();
     bool isOpen() const;
     int state() const { return state_; }
+    // How many times the connection was opened: a logger read on an earlier opening may have been
+    // unplugged and another plugged in since.
+    std::uint64_t openCount() const { return openCount_; }
 
     int readPageOnce(std::uint16_t block, std::uint8_t page, std::uint8_t sector, Sector& buffer);
     int readPage(std::uint16_t block, std::uint8_t page, std::uint8_t sector, Sector& buffer, int retries);
@@ -103,6 +106,7 @@ private:
     int writeSectorAt(const FlashAddress& address, const Sector& data);
 
     int state_ = stateClosed;
+    std::uint64_t openCount_ = 0;
     int vendorId_;
     int productId_;
     struct usb_device* device_ = nullptr;

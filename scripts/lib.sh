@@ -12,6 +12,9 @@ PACKAGES=(
     libusb-dev libudev-dev
     libgtest-dev libgmock-dev libbenchmark-dev
     xvfb xauth gpsbabel imagemagick xdotool poppler-utils
+    # The Debian package: cpack's dependency list, and the checks of its desktop file, software-centre
+    # entry and manual pages.
+    dpkg-dev file appstream desktop-file-utils groff-base
 )
 
 as_root() {

@@ -26,7 +26,7 @@ enum class PreviewKind { none, summary, detail, summaryThenDetail };
 struct ReportInput {
     std::span<const Trip> trips;  // the trip store, in store order
     std::span<const Car> cars;
-    std::span<const OdometerRow> odometerRows;
+    std::span<const OdometerReading> odometerRows;
     ReportSettings settings;
     bool noDescending = true;  // the trips grid's "No" order
     DateTimeFormat dates;

@@ -25,7 +25,7 @@ const Car* findCar(std::span<const Car> cars, std::int32_t carId)
 }
 
 SummaryReportData newRecord(std::int32_t carId, std::span<const Car> cars,
-                            std::span<const OdometerRow> odometerRows, const ReportSettings& settings)
+                            std::span<const OdometerReading> odometerRows, const ReportSettings& settings)
 {
     SummaryReportData record;
     record.carId = static_cast<std::uint32_t>(carId);
@@ -110,9 +110,16 @@ std::string odometerCarText(const Car& car)
     return std::to_string(car.id) + ". " + car.make;
 }
 
-std::vector<OdometerRow> odometerRowsOf(std::span<const Car> cars)
+std::optional<std::int64_t> odometerCellReading(std::string_view cell)
 {
-    std::vector<OdometerRow> rows;
+    if (cell.empty())
+        return std::nullopt;
+    return parseWholeNumber(cell);
+}
+
+std::vector<OdometerReading> odometerRowsOf(std::span<const Car> cars)
+{
+    std::vector<OdometerReading> rows;
     for (const Car& car : cars)
         rows.push_back({odometerCarText(car), std::nullopt,
                         std::string(car.useMiles == 1 ? odometerKmType : odometerMileType)});
@@ -121,10 +128,10 @@ std::vector<OdometerRow> odometerRowsOf(std::span<const Car> cars)
     return rows;
 }
 
-std::vector<Car> carsOfOdometerRows(std::span<const OdometerRow> rows)
+std::vector<Car> carsOfOdometerRows(std::span<const OdometerReading> rows)
 {
     std::vector<Car> cars;
-    for (const OdometerRow& row : rows) {
+    for (const OdometerReading& row : rows) {
         const auto dot = row.carId.find(". ");
         if (dot == std::string::npos)
             continue;
@@ -140,23 +147,23 @@ std::vector<Car> carsOfOdometerRows(std::span<const OdometerRow> rows)
     return cars;
 }
 
-ReportCars reportCars(std::vector<Car> loggerCars, std::vector<OdometerRow> odometerRows)
+ReportCars reportCars(std::vector<Car> loggerCars, std::vector<OdometerReading> odometerRows)
 {
     if (loggerCars.empty())
         return {carsOfOdometerRows(odometerRows), {}};
     return {std::move(loggerCars), std::move(odometerRows)};
 }
 
-std::int64_t lookupEndOdometer(std::span<const OdometerRow> rows, std::string_view rowText)
+std::int64_t lookupEndOdometer(std::span<const OdometerReading> rows, std::string_view rowText)
 {
-    for (const OdometerRow& row : rows)
+    for (const OdometerReading& row : rows)
         if (row.carId == rowText)
             return row.endReading.value_or(0);
     return 0;
 }
 
 SummaryBuild buildSummaryData(std::span<const Trip> trips, std::span<const Car> cars,
-                              std::span<const OdometerRow> odometerRows, const ReportSettings& settings)
+                              std::span<const OdometerReading> odometerRows, const ReportSettings& settings)
 {
     SummaryBuild build;
     const ReportFilter& filter = settings.filter;

@@ -19,39 +19,42 @@ namespace kilvar {
 // One row of the report's odometer grid (cxGridReportCarEndMilesTable): the car as "2. FORD", the
 // end reading the user typed in the car's own unit (none while the cell is empty) and the unit,
 // "Mile" or "Km".
-struct OdometerRow {
+struct OdometerReading {
     std::string carId;
     std::optional<std::int64_t> endReading;
     std::string type;
 
-    friend bool operator==(const OdometerRow&, const OdometerRow&) = default;
+    friend bool operator==(const OdometerReading&, const OdometerReading&) = default;
 };
 
 inline constexpr std::size_t odometerGridRows = 15;
 inline constexpr std::string_view odometerMileType = "Mile";
 inline constexpr std::string_view odometerKmType = "Km";
 
+// The reading an "ODM *" cell holds as text: none while it is empty or not a whole number.
+std::optional<std::int64_t> odometerCellReading(std::string_view cell);
+
 // The "Car Id" text of a car's odometer row: "2. FORD".
 std::string odometerCarText(const Car& car);
 // The odometer rows of a car list, one per car in list order, with no readings; at least
 // odometerGridRows rows, the rest empty.
-std::vector<OdometerRow> odometerRowsOf(std::span<const Car> cars);
+std::vector<OdometerReading> odometerRowsOf(std::span<const Car> cars);
 // The cars an odometer grid names, for reports without the logger's car list: number, make and
 // unit; no model, no VIN and no beginning mileage.
-std::vector<Car> carsOfOdometerRows(std::span<const OdometerRow> rows);
+std::vector<Car> carsOfOdometerRows(std::span<const OdometerReading> rows);
 
 // The cars and end readings a report uses: the logger's car list with the readings typed for its
 // cars; without one (no logger read), the cars the odometer rows name and no readings, since
 // without a beginning mileage an end reading would count the car's whole life as missing miles.
 struct ReportCars {
     std::vector<Car> cars;
-    std::vector<OdometerRow> odometerRows;
+    std::vector<OdometerReading> odometerRows;
 };
-ReportCars reportCars(std::vector<Car> loggerCars, std::vector<OdometerRow> odometerRows);
+ReportCars reportCars(std::vector<Car> loggerCars, std::vector<OdometerReading> odometerRows);
 
 // The end reading of the first row whose "Car Id" is rowText; 0 when the cell is empty or no row
 // matches.
-std::int64_t lookupEndOdometer(std::span<const OdometerRow> rows, std::string_view rowText);
+std::int64_t lookupEndOdometer(std::span<const OdometerReading> rows, std::string_view rowText);
 
 // One summary row per car that occurs in the trip list.
 struct SummaryReportData {
@@ -88,7 +91,7 @@ struct SummaryBuild {
 // each car's logged ratio. A division without a defined result (no days after the first trip, a
 // car with an odometer reading but no counted miles) adds nothing.
 SummaryBuild buildSummaryData(std::span<const Trip> trips, std::span<const Car> cars,
-                              std::span<const OdometerRow> odometerRows, const ReportSettings& settings);
+                              std::span<const OdometerReading> odometerRows, const ReportSettings& settings);
 
 // The summary grid (SummaryTableReport): its columns, then a row per car, then the label rows.
 enum SummaryColumn : std::size_t {

@@ -10,7 +10,10 @@
 #include <algorithm>
 #include <cerrno>
 #include <charconv>
+#include <cstdint>
 #include <cstring>
+#include <functional>
+#include <unordered_map>
 #include <utility>
 
 #include <fcntl.h>
@@ -23,8 +26,8 @@ namespace {
 
 constexpr std::size_t fixedFieldCount = 16;
 constexpr std::size_t minimumFieldCount = 18;
-// A torn last line is at most one line long; a longer tail without a line end is not one.
-constexpr off_t longestTornTail = 64 * 1024;
+constexpr std::size_t startAddressField = 6;
+constexpr std::size_t copyChunk = 1 << 20;
 
 std::string describe(std::string_view what, const std::filesystem::path& path, int error)
 {
@@ -93,42 +96,67 @@ Status pointlessTrip(const Trip& trip)
     return Status::failure("Trip " + std::to_string(trip.id) + " has no points and cannot be stored.");
 }
 
-// The offset just after the last line end, found by reading backwards from the end.
-std::optional<off_t> endOfLastLine(int fd, off_t size)
+bool isLineEnd(char c)
 {
-    char chunk[4096];
-    off_t end = size;
-    while (end > 0 && size - end < longestTornTail) {
-        const off_t start = std::max<off_t>(0, end - static_cast<off_t>(sizeof chunk));
-        const ssize_t got = ::pread(fd, chunk, static_cast<std::size_t>(end - start), start);
-        if (got != end - start)
-            return std::nullopt;
-        for (off_t i = end - start; i-- > 0;)
-            if (chunk[i] == '\n')
-                return start + i + 1;
-        end = start;
-    }
-    if (end == 0)
-        return 0;
-    return std::nullopt;
+    return c == '\n' || c == '\r';
 }
 
-Status cutTornLine(int fd, const std::filesystem::path& path)
+// A file that is empty or ends in a line end: the next line starts cleanly.
+Status checkLastLineEnd(int fd, const std::filesystem::path& path)
 {
     struct stat info {};
     if (::fstat(fd, &info) != 0)
         return Status::failure(describe("Unable to read", path, errno));
     if (info.st_size == 0)
         return Status::success();
-    const auto end = endOfLastLine(fd, info.st_size);
-    if (!end)
-        return Status::failure("The local data file " + path.string() +
-                               " does not end in a complete line and is left as it is.");
-    if (*end == info.st_size)
+    char last = 0;
+    if (::pread(fd, &last, 1, info.st_size - 1) != 1)
+        return Status::failure(describe("Unable to read", path, errno));
+    if (isLineEnd(last))
         return Status::success();
-    if (::ftruncate(fd, *end) != 0 || ::fdatasync(fd) != 0)
-        return Status::failure(describe("Unable to repair", path, errno));
-    return Status::success();
+    return Status::failure("The local data file " + path.string() +
+                           " does not end in a complete line and is left as it is.");
+}
+
+// The bytes of a line end that starts `from`: CR, LF or CR LF.
+std::size_t lineEndLength(std::string_view from)
+{
+    return from.size() >= 2 && from[0] == '\r' && from[1] == '\n' ? 2 : 1;
+}
+
+// Hands the first `length` bytes of the file (all of it when none) to `take`, a piece at a time.
+Status readPieces(const std::filesystem::path& path, std::optional<std::uint64_t> length,
+                  const std::function<Status(std::string_view)>& take)
+{
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return Status::failure(describe("Unable to read", path, errno));
+    std::vector<char> piece(copyChunk);
+    std::uint64_t left = length.value_or(UINT64_MAX);
+    Status status = Status::success();
+    while (status && left > 0) {
+        const ssize_t got =
+            ::read(fd, piece.data(), static_cast<std::size_t>(std::min<std::uint64_t>(left, piece.size())));
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got < 0)
+            status = Status::failure(describe("Unable to read", path, errno));
+        if (got <= 0)
+            break;
+        status = take(std::string_view(piece.data(), static_cast<std::size_t>(got)));
+        left -= static_cast<std::uint64_t>(got);
+    }
+    ::close(fd);
+    if (status && length && left > 0)
+        return Status::failure("Unable to read " + path.string() + ": the file is shorter than expected");
+    return status;
+}
+
+// Copies the first `length` bytes of the file (all of it when none) into the writer.
+Status copyBytes(const std::filesystem::path& from, AtomicFileWriter& writer,
+                 std::optional<std::uint64_t> length)
+{
+    return readPieces(from, length, [&writer](std::string_view piece) { return writer.write(piece); });
 }
 
 }  // namespace
@@ -191,7 +219,7 @@ DataFileAppender openDataFileForAppend(const std::filesystem::path& path)
         file.openStatus_ = Status::failure(describe("Unable to open", path, errno));
         return file;
     }
-    if (Status status = cutTornLine(fd, path); !status) {
+    if (Status status = checkLastLineEnd(fd, path); !status) {
         ::close(fd);
         file.openStatus_ = status;
         return file;
@@ -232,11 +260,14 @@ Status appendTripLine(DataFileAppender& file, const Trip& trip)
     return Status::success();
 }
 
-Status rewriteDataFile(const std::filesystem::path& path, std::span<const Trip> trips)
+Status rewriteDataFile(const std::filesystem::path& path, std::span<const Trip> trips, Waiter& waiter)
 {
     for (const Trip& trip : trips)
         if (trip.coordinates.empty())
             return pointlessTrip(trip);
+    DataFileLock lock = DataFileLock::acquire(path, DataFileLock::Missing::create, waiter);
+    if (!lock.held())
+        return lock.status();
     // Written in pieces of about a megabyte: a whole file of trips held in memory costs more time
     // than formatting it.
     constexpr std::size_t pieceSize = 1 << 20;
@@ -253,7 +284,7 @@ Status rewriteDataFile(const std::filesystem::path& path, std::span<const Trip> 
     }
     if (Status status = writer.write(piece); !status)
         return status;
-    return writer.commit();
+    return lock.replace(writer);
 }
 
 // ---- Reading ----
@@ -318,6 +349,7 @@ bool TripFileReader::fill()
     if (begin_ > 0) {
         std::memmove(buffer_.data(), buffer_.data() + begin_, end_ - begin_);
         end_ -= begin_;
+        bufferOffset_ += begin_;
         begin_ = 0;
     }
     if (buffer_.empty()) {
@@ -341,46 +373,50 @@ bool TripFileReader::fill()
     }
 }
 
+void TripFileReader::stopAtDamage(std::string_view what)
+{
+    damage_ = "The local data file " + path_.string() + ", line " + std::to_string(lineNumber_) + ": " +
+              std::string(what) + "; the lines from there on were not read.";
+    damageOffset_ = lineOffset_;
+    finished_ = true;
+}
+
 bool TripFileReader::nextLine(std::string_view& line)
 {
     while (!finished_) {
         const char* start = buffer_.data() + begin_;
         const std::size_t available = end_ - begin_;
-        const std::size_t reach = std::min(available, maxLineLength + 2);  // the text, CR and LF
-        const auto* lf = reach > 0 ? static_cast<const char*>(std::memchr(start, '\n', reach)) : nullptr;
-        if (lf != nullptr) {
-            line = std::string_view(start, static_cast<std::size_t>(lf - start));
-            begin_ += line.size() + 1;
+        const std::size_t reach = std::min(available, maxLineLength + 1);  // the text and its line end
+        const char* lineEnd = std::find_if(start, start + reach, isLineEnd);
+        const std::size_t length = static_cast<std::size_t>(lineEnd - start);
+        // A CR as the last byte read may be the first half of a CR LF.
+        const bool crMayPair = length < reach && *lineEnd == '\r' && length + 1 == available && !endOfFile_;
+        if (length < reach && !crMayPair) {
+            line = std::string_view(start, length);
+            lineOffset_ = bufferOffset_ + begin_;
+            begin_ += length + lineEndLength(std::string_view(lineEnd, available - length));
             ++lineNumber_;
-            if (line.ends_with('\r'))
-                line.remove_suffix(1);
-            if (line.size() > maxLineLength)
-                break;
             return true;
         }
-        if (available >= maxLineLength + 2) {
-            line = std::string_view(start, maxLineLength);
+        if (!crMayPair && available > maxLineLength) {
+            lineOffset_ = bufferOffset_ + begin_;
             ++lineNumber_;
-            break;
+            stopAtDamage("longer than " + std::to_string(maxLineLength) + " characters");
+            return false;
         }
         if (endOfFile_) {
-            if (available > 0)
-                notice_ = path_.string() + ", line " + std::to_string(lineNumber_ + 1) +
-                          ": the last line has no line end and was left out.";
+            if (available > 0) {
+                lineOffset_ = bufferOffset_ + begin_;
+                ++lineNumber_;
+                stopAtDamage("the last line has no line end");
+            }
             finished_ = true;
             return false;
         }
         if (!fill())
             finished_ = true;
     }
-    if (finished_)
-        return false;
-    // An overlong line: its first maxLineLength characters are read and reading ends after it.
-    line = line.substr(0, maxLineLength);
-    notice_ = path_.string() + ", line " + std::to_string(lineNumber_) + ": longer than " +
-              std::to_string(maxLineLength) + " characters; the lines after it were left out.";
-    finished_ = true;
-    return true;
+    return false;
 }
 
 std::optional<Trip> TripFileReader::readTrip()
@@ -391,18 +427,13 @@ std::optional<Trip> TripFileReader::readTrip()
     std::vector<std::string_view>& fields = fields_;
     splitFields(line, fields);
     if (fields.size() < minimumFieldCount) {
-        notice_ = path_.string() + ", line " + std::to_string(lineNumber_) +
-                  ": not a trip; the lines from there on were left out.";
-        finished_ = true;
+        stopAtDamage(line.empty() ? "an empty line" : "not a trip");
         return std::nullopt;
     }
     const auto startTime = parseStoredDateTime(fields[3]);
     const auto endTime = parseStoredDateTime(fields[4]);
     if (!startTime || !endTime) {
-        error_ = "Error in the local data file " + path_.string() + ", line " + std::to_string(lineNumber_) +
-                 ": \"" + shortened(startTime ? fields[4] : fields[3]) + "\" is not a date and time.";
-        damagedLine_ = lineNumber_;
-        finished_ = true;
+        stopAtDamage("\"" + shortened(startTime ? fields[4] : fields[3]) + "\" is not a date and time");
         return std::nullopt;
     }
     Trip trip;
@@ -428,12 +459,163 @@ LoadedTrips readDataFile(const std::filesystem::path& path)
     TripFileReader reader(path);
     while (auto trip = reader.readTrip())
         loaded.trips.push_back(std::move(*trip));
-    loaded.error = reader.error();
+    loaded.error = reader.error().empty() ? reader.damage() : reader.error();
     return loaded;
 }
 
+// ---- Writing addresses back ----
+
+namespace {
+
+struct TripEnds {
+    LogPosition start;
+    LogPosition end;
+
+    friend bool operator==(const TripEnds&, const TripEnds&) = default;
+};
+
+struct TripEndsHash {
+    std::size_t operator()(const TripEnds& ends) const
+    {
+        return LogPositionHash{}(ends.start) * 31 + LogPositionHash{}(ends.end);
+    }
+};
+
+using AddressIndex = std::unordered_map<TripEnds, const Trip*, TripEndsHash>;
+
+// The field's bytes as they stand when they already read as the address or no address was found;
+// otherwise the address, made safe for the line.
+void appendAddressField(std::string& out, std::string_view field, const std::string& address)
+{
+    if (address.empty() || decodeUtf8OrCp1252(field) == address)
+        out += field;
+    else
+        appendText(out, address);
+}
+
+// The line with the addresses of its trip, or none when the line is not a trip of the index or
+// already holds them.
+std::optional<std::string> lineWithAddresses(std::string_view line, const AddressIndex& index,
+                                             std::vector<std::string_view>& fields)
+{
+    splitFields(line, fields);
+    if (fields.size() < minimumFieldCount)
+        return std::nullopt;
+    const auto found = index.find(TripEnds{readPosition(fields, 8), readPosition(fields, 12)});
+    if (found == index.end())
+        return std::nullopt;
+    const std::string_view startField = fields[startAddressField];
+    const std::string_view endField = fields[startAddressField + 1];
+    std::string replaced(line.substr(0, static_cast<std::size_t>(startField.data() - line.data())));
+    appendAddressField(replaced, startField, found->second->startAddress);
+    replaced += ',';
+    appendAddressField(replaced, endField, found->second->endAddress);
+    const std::size_t rest = static_cast<std::size_t>(endField.data() + endField.size() - line.data());
+    replaced += line.substr(rest);
+    if (replaced == line)
+        return std::nullopt;
+    return replaced;
+}
+
+Status readWholeFile(const std::filesystem::path& path, std::string& content)
+{
+    return readPieces(path, std::nullopt, [&content](std::string_view piece) {
+        content += piece;
+        return Status::success();
+    });
+}
+
+}  // namespace
+
+Status writeAddresses(const std::filesystem::path& path, std::span<const Trip> trips, Waiter& waiter)
+{
+    AddressIndex index;
+    for (const Trip& trip : trips)
+        if (!trip.startAddress.empty() || !trip.endAddress.empty())
+            index.emplace(TripEnds{trip.startPosition, trip.endPosition}, &trip);
+    if (index.empty())
+        return Status::success();
+
+    DataFileLock lock = DataFileLock::acquire(path, DataFileLock::Missing::fail, waiter);
+    if (!lock.held())
+        return lock.status();
+    std::string content;
+    if (Status status = readWholeFile(path, content); !status)
+        return status;
+
+    std::string out;
+    out.reserve(content.size() + content.size() / 4);
+    std::vector<std::string_view> fields;
+    bool changed = false;
+    std::string_view rest = content;
+    while (!rest.empty()) {
+        const auto lineEnd = std::find_if(rest.begin(), rest.end(), isLineEnd);
+        const std::string_view line = rest.substr(0, static_cast<std::size_t>(lineEnd - rest.begin()));
+        const std::size_t terminator = lineEnd == rest.end() ? 0 : lineEndLength(rest.substr(line.size()));
+        if (std::optional<std::string> replaced = lineWithAddresses(line, index, fields)) {
+            out += *replaced;
+            changed = true;
+        } else {
+            out += line;
+        }
+        out += rest.substr(line.size(), terminator);
+        rest.remove_prefix(line.size() + terminator);
+    }
+    if (!changed)
+        return Status::success();
+    AtomicFileWriter writer(path);
+    if (Status status = writer.write(out); !status)
+        return status;
+    return lock.replace(writer);
+}
+
+// ---- Damage and backup ----
+
+namespace {
+
+// A free name beside the data file for a copy of it: "<file>.damaged", "<file>.damaged2", ...
+std::filesystem::path damagedCopyName(const std::filesystem::path& path)
+{
+    for (int number = 1;; ++number) {
+        std::filesystem::path copy = path;
+        copy += number == 1 ? ".damaged" : ".damaged" + std::to_string(number);
+        std::error_code error;
+        // A folder that cannot be looked into gives the first name; making the copy then fails.
+        if (!std::filesystem::exists(copy, error) || error)
+            return copy;
+    }
+}
+
+// A copy written to a temporary name, flushed and renamed: a copy is either whole or absent.
+Status copyFile(const std::filesystem::path& from, const std::filesystem::path& to)
+{
+    AtomicFileWriter writer(to);
+    if (Status status = copyBytes(from, writer, std::nullopt); !status)
+        return status;
+    return writer.commit();
+}
+
+}  // namespace
+
+DamageRepair setAsideDamage(DataFileLock& lock, std::string_view damage, std::uint64_t damageOffset)
+{
+    const std::filesystem::path& path = lock.path();
+    const std::filesystem::path copy = damagedCopyName(path);
+    if (Status copied = copyFile(path, copy); !copied)
+        return {false, std::string(damage) + " A copy could not be made (" + copied.message() +
+                           "); the file was left as it is."};
+    AtomicFileWriter writer(path);
+    Status cut = copyBytes(copy, writer, damageOffset);
+    if (cut)
+        cut = lock.replace(writer);
+    if (!cut)
+        return {false, std::string(damage) + " " + cut.message() + "; the file was left as it is."};
+    return {true, std::string(damage) + " The file as it was is kept as " + copy.string() +
+                      "; the trips from that line on are read again from the logger."};
+}
+
 Status backupDataFile(const std::filesystem::path& folder, std::string_view serialText,
-                      const std::filesystem::path& dataFile, std::string_view versionText)
+                      const std::filesystem::path& dataFile, std::string_view versionText, Waiter& waiter)
 {
     if (serialText.empty())
         return Status::success();
@@ -449,13 +631,12 @@ Status backupDataFile(const std::filesystem::path& folder, std::string_view seri
         backup += ".BAK";
         std::error_code ignored;
         const bool dataExists = std::filesystem::exists(dataFile, ignored);
-        // When the backup cannot even be looked at, the rename fails for the same reason.
+        // When the backup cannot even be looked at, making it fails for the same reason.
         const bool backupAbsent = !std::filesystem::exists(std::filesystem::symlink_status(backup, ignored));
         if (dataExists && backupAbsent) {
-            std::error_code error;
-            std::filesystem::rename(dataFile, backup, error);
-            if (error)
-                return Status::failure("Error: Unable to rename local data file.");
+            const DataFileLock lock = DataFileLock::acquire(dataFile, DataFileLock::Missing::fail, waiter);
+            if (!lock.held() || !copyFile(dataFile, backup))
+                return Status::failure(std::string(backupFailedText));
         }
     }
     return profileStatus;

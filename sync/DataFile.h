@@ -1,6 +1,8 @@
 #pragma once
 
 #include "common/Status.h"
+#include "common/Waiter.h"
+#include "sync/DataFileLock.h"
 #include "sync/Trip.h"
 
 #include <chrono>
@@ -61,8 +63,9 @@ private:
     std::chrono::steady_clock::time_point lastFlush_{};
 };
 
-// Opens the data file at its end, creating it empty when missing. A last line without its line end
-// (the program was stopped while writing it) is cut off first, so the next line starts cleanly.
+// Opens the data file at its end, creating it empty when missing. A file whose last line has no
+// line end is refused and left as it is: the load before the append sets such a file right (see
+// setAsideDamage), and appending behind a piece of a line would join the two.
 DataFileAppender openDataFileForAppend(const std::filesystem::path& path);
 
 // Writes the trip's line at the end of the file in one write. A failed or short write is
@@ -70,15 +73,24 @@ DataFileAppender openDataFileForAppend(const std::filesystem::path& path);
 // refused.
 Status appendTripLine(DataFileAppender& file, const Trip& trip);
 
-// Replaces the file's content with the lines of the trips, in order: written to a temporary file
-// beside it and renamed over it, so a failure at any point leaves the old file as it was.
-Status rewriteDataFile(const std::filesystem::path& path, std::span<const Trip> trips);
+// Replaces the file's content with the lines of the trips, in order, under the file's lock:
+// written to a temporary file beside it and renamed over it, so a failure at any point leaves the
+// old file as it was.
+Status rewriteDataFile(const std::filesystem::path& path, std::span<const Trip> trips,
+                       Waiter& waiter = realWaiter());
 
-// Reads the trips of a data file in order. A missing file yields nothing. Reading ends at the
-// first line with fewer than 18 fields, after a line longer than maxLineLength (its first
-// maxLineLength characters are read as the line) and before a last line without its line end.
-// A date-time field that does not parse ends reading with error() naming the file and the line;
-// the trips before it have been returned.
+// Writes the addresses of the trips into the data file, under its lock: each line whose trip
+// starts and ends at the positions of one of the trips gets that trip's start and end address (an
+// empty address leaves the field as it is). Every other byte of the file stays as it is, whatever
+// the store holds: trips that were never loaded, lines that are not trips, the line ends. The file
+// is replaced atomically, and not at all when no line changes. A missing file is a failure.
+Status writeAddresses(const std::filesystem::path& path, std::span<const Trip> trips,
+                      Waiter& waiter = realWaiter());
+
+// Reads the trips of a data file in order. A missing file yields nothing. A line end is CR, LF or
+// CR LF. Reading ends before the end of the file at damage: an empty line or one with fewer than
+// 18 fields, a line longer than maxLineLength, a date-time that does not parse, or a last line
+// without its line end. damage() then says where and why; the trips before it have been returned.
 // Each text field is read as UTF-8 when it is valid UTF-8 and as Windows-1252 otherwise (files
 // from Windows systems); deciding per field lets a Windows file continued here read right
 // throughout, old lines and new.
@@ -94,20 +106,19 @@ public:
     // The next trip, or none when reading has ended.
     std::optional<Trip> readTrip();
 
-    // Set when reading ended on a damaged line or the file could not be read: the trips returned
-    // so far are valid, the rest of the file is lost to this load.
+    // Set when the file could not be read.
     const std::string& error() const { return error_; }
-    // The line whose date-time did not parse; 0 when reading did not end on such a line.
-    std::size_t damagedLine() const { return damagedLine_; }
-    // Set when reading ended before the end of the file for a reason the file format allows (an
-    // empty or short line, an overlong line, a last line without its line end).
-    const std::string& notice() const { return notice_; }
+    // Set when reading ended at damage: the file, the line and what is wrong with it.
+    const std::string& damage() const { return damage_; }
+    // The offset of the first byte of the damaged line: the file up to there holds whole trips.
+    std::uint64_t damageOffset() const { return damageOffset_; }
     // The number of the line the last readTrip looked at, from 1.
     std::size_t lineNumber() const { return lineNumber_; }
 
 private:
     bool nextLine(std::string_view& line);
     bool fill();
+    void stopAtDamage(std::string_view what);
 
     std::filesystem::path path_;
     int fd_ = -1;
@@ -115,28 +126,44 @@ private:
     std::vector<std::string_view> fields_;
     std::size_t begin_ = 0;
     std::size_t end_ = 0;
+    std::uint64_t bufferOffset_ = 0;  // the file offset of buffer_[0]
+    std::uint64_t lineOffset_ = 0;    // the file offset of the line last read
     bool endOfFile_ = false;
     bool finished_ = false;
     std::size_t lineNumber_ = 0;
     std::string error_;
-    std::string notice_;
-    std::size_t damagedLine_ = 0;
+    std::string damage_;
+    std::uint64_t damageOffset_ = 0;
 };
 
-// Reads the whole file: its trips up to where reading ended, and the reader's error (empty when
-// the file was read to its end or ended in a way the format allows).
+// Reads the whole file: its trips up to where reading ended, and the reader's error or damage
+// (empty when the file was read to its end).
 struct LoadedTrips {
     std::vector<Trip> trips;
     std::string error;
 };
 LoadedTrips readDataFile(const std::filesystem::path& path);
 
+// Sets right a data file whose load stopped at damage: a load that stops early would leave every
+// trip appended later behind the damage, where no load reaches it. The file as it was is kept in a
+// copy beside it ("<file>.damaged", ".damaged2", ...), and the file is cut back to the lines
+// before the damage, under the lock the caller holds.
+struct DamageRepair {
+    bool setRight = false;
+    std::string message;  // for the user: the damage, and what was done or why nothing could be
+};
+DamageRepair setAsideDamage(DataFileLock& lock, std::string_view damage, std::uint64_t damageOffset);
+
+inline constexpr std::string_view backupFailedText = "Error: Unable to rename local data file.";
+
 // The one-time backup after a settings read: writes [App] Bld = versionText into
-// <folder>/<serialText>.cfg, then renames the data file to <data file>.BAK when the data file
-// exists and that backup does not. Nothing happens when serialText is empty. A failed rename gives
-// "Error: Unable to rename local data file."; a profile that cannot be written gives its own
-// message, after the rename was tried.
+// <folder>/<serialText>.cfg, then, when the data file exists and <data file>.BAK does not, copies
+// the data file to <data file>.BAK (under the data file's lock; written to a temporary name,
+// flushed and renamed). The data file stays in place and is continued. Nothing happens when
+// serialText is empty. A failed copy gives backupFailedText and leaves both files as they were; a
+// profile that cannot be written gives its own message, after the copy was tried.
 Status backupDataFile(const std::filesystem::path& folder, std::string_view serialText,
-                      const std::filesystem::path& dataFile, std::string_view versionText);
+                      const std::filesystem::path& dataFile, std::string_view versionText,
+                      Waiter& waiter = realWaiter());
 
 }  // namespace kilvar

@@ -5,60 +5,80 @@
 #include "sync/GpsData.h"
 #include "sync/TripBuilder.h"
 
+#include <algorithm>
+#include <cmath>
 #include <filesystem>
 #include <optional>
+#include <span>
 #include <string>
+#include <unordered_set>
+#include <utility>
 #include <vector>
 
 namespace kilvar {
 
 namespace {
 
-// A free name beside the data file for a copy of it: "<file>.damaged", "<file>.damaged2", ...
-std::filesystem::path damagedCopyName(const std::filesystem::path& path)
-{
-    for (int number = 1;; ++number) {
-        std::filesystem::path copy = path;
-        copy += number == 1 ? ".damaged" : ".damaged" + std::to_string(number);
-        std::error_code error;
-        // A folder that cannot be looked into gives the first name; making the copy then fails.
-        if (!std::filesystem::exists(copy, error) || error)
-            return copy;
+using End = DownloadOutcome::End;
+
+// A trip's first or last record, known by where it lies and when it was written: a record read
+// again has both, while a record written at the same place after the memory was erased does not.
+struct RecordKey {
+    LogPosition position;
+    std::int64_t second = 0;
+
+    friend bool operator==(const RecordKey&, const RecordKey&) = default;
+};
+
+struct RecordKeyHash {
+    std::size_t operator()(const RecordKey& key) const
+    {
+        return LogPositionHash{}(key.position) ^ std::hash<std::int64_t>{}(key.second);
     }
-}
+};
 
-// A load that stopped at a damaged line would leave every later trip appended behind that line,
-// where no load reaches it. The file is kept as it was in a copy, and the trips before the damage
-// are written back alone; the walk then appends what follows them, read again from the logger.
-Status setAsideDamagedFile(const std::filesystem::path& path, const std::string& damage)
+RecordKey keyOf(const LogPosition& position, DateTime time)
 {
-    const std::filesystem::path copy = damagedCopyName(path);
-    std::error_code error;
-    std::filesystem::copy_file(path, copy, error);
-    if (error)
-        return Status::failure(damage + " A copy could not be made (" + error.message() +
-                               "); the file was left as it is.");
-    // Read once more, as they stand in the file: a damaged file is rare, a copy of every trip of
-    // every load is not.
-    const std::vector<Trip> tripsBefore = readDataFile(copy).trips;
-    if (Status rewritten = rewriteDataFile(path, tripsBefore); !rewritten)
-        return Status::failure(damage + " " + rewritten.message());
-    return Status::failure(damage + " The file as it was is kept as " + copy.string() +
-                           "; the trips from that line on are read again from the logger.");
+    return {position, std::llround(time * 86400.0)};
 }
 
-// The stored trips, renumbered from 1; trips too short to count stay in the file but are
-// not loaded.
-std::optional<Trip> loadStoredTrips(const std::filesystem::path& path, DownloadManager& store,
-                                    DownloadOutcome& outcome)
+// The trips the data file holds, so that a trip read again is not stored twice.
+class StoredTrips {
+public:
+    void add(const Trip& trip)
+    {
+        starts_.insert(keyOf(trip.startPosition, trip.startTime));
+        ends_.insert(keyOf(trip.endPosition, trip.endTime));
+    }
+
+    // A trip that starts or ends at a stored trip's first or last record is that trip read again,
+    // perhaps cut differently (earlier versions resumed a sector late and started the next trip
+    // late).
+    bool holds(const Trip& trip) const
+    {
+        return starts_.contains(keyOf(trip.startPosition, trip.startTime)) ||
+               ends_.contains(keyOf(trip.endPosition, trip.endTime));
+    }
+
+private:
+    std::unordered_set<RecordKey, RecordKeyHash> starts_;
+    std::unordered_set<RecordKey, RecordKeyHash> ends_;
+};
+
+// The stored trips, renumbered from 1; trips too short to count stay in the file but are not
+// loaded. A load that stopped at damage sets the file right before anything is appended to it;
+// a file that cannot be set right is not appended to.
+std::optional<Trip> loadStoredTrips(DataFileLock& lock, DownloadManager& store, DownloadOutcome& outcome,
+                                    StoredTrips& stored)
 {
     std::optional<Trip> last;
-    std::size_t damagedLine = 0;
-    std::string error;
+    std::string damage;
+    std::uint64_t damageOffset = 0;
     {
-        TripFileReader reader(path);
+        TripFileReader reader(lock.path());
         std::int32_t counter = 1;
         while (std::optional<Trip> trip = reader.readTrip()) {
+            stored.add(*trip);
             if (trip->distance < minimumStoredTripMiles)
                 continue;
             trip->id = counter++;
@@ -66,14 +86,31 @@ std::optional<Trip> loadStoredTrips(const std::filesystem::path& path, DownloadM
             last = std::move(trip);
             ++outcome.tripsLoaded;
         }
-        damagedLine = reader.damagedLine();
-        error = reader.error();
+        if (!reader.error().empty()) {
+            outcome.loadStatus = Status::failure(reader.error());
+            outcome.end = End::DataFileUnreadable;
+        }
+        damage = reader.damage();
+        damageOffset = reader.damageOffset();
     }
-    if (damagedLine > 0)
-        outcome.loadStatus = setAsideDamagedFile(path, error);
-    else if (!error.empty())
-        outcome.loadStatus = Status::failure(error);
+    if (!damage.empty()) {
+        const DamageRepair repair = setAsideDamage(lock, damage, damageOffset);
+        outcome.loadStatus = Status::failure(repair.message);
+        // Appended behind the damage, new trips would be out of every load's reach.
+        if (!repair.setRight)
+            outcome.end = End::DataFileUnreadable;
+    }
     return last;
+}
+
+// The records of the sector after the one that carries the tag; none when no record carries it.
+std::span<const GpsData> recordsAfterTag(std::span<const GpsData> records, std::uint32_t tag)
+{
+    const auto found = std::find_if(records.begin(), records.end(),
+                                    [tag](const GpsData& record) { return record.recordTag == tag; });
+    if (found == records.end())
+        return {};
+    return records.subspan(static_cast<std::size_t>(found - records.begin()) + 1);
 }
 
 class LogWalk {
@@ -82,14 +119,17 @@ public:
         : start_(start), outcome_(outcome), builder_(builder)
     {}
 
-    void run(FlashAddress address)
+    // Walks from address on. With a tag, the first sector is the one where the last stored trip
+    // ended: only the records after the one carrying the tag are new.
+    void run(FlashAddress address, std::optional<std::uint32_t> resumeAfterTag)
     {
         address_ = address;
+        resumeAfterTag_ = resumeAfterTag;
         bool stop = !address_.insideMemory();
         while (!stop && !start_.cancelRequested.load(std::memory_order_relaxed))
-            stop = readNextSector() || !address_.insideMemory();
-        if (start_.cancelRequested.load())
-            outcome_.end = DownloadOutcome::End::Cancelled;
+            stop = readNextSector() || !address_.insideMemory() || outcome_.end == End::WriteFailure;
+        if (start_.cancelRequested.load() && outcome_.end != End::WriteFailure)
+            outcome_.end = End::Cancelled;
     }
 
 private:
@@ -103,26 +143,32 @@ private:
         outcome_.lastResult = result;
         if (result == result::success || result == result::sectorFlagged) {
             badSectorReads_ = 0;
-            for (const GpsData& record : records_)
+            std::span<const GpsData> fresh = records_;
+            if (resumeAfterTag_)
+                fresh = recordsAfterTag(fresh, *std::exchange(resumeAfterTag_, std::nullopt));
+            for (const GpsData& record : fresh)
                 builder_.addRecord(record,
                                    {address_.block, address_.page, address_.sector, record.recordTag});
+            const bool inLog = address_.block >= start_.startDataBlock;
             address_.advance();
-            return reachedEndOfLog(result);
+            return reachedEndOfLog(inLog && result == result::success && isErasedSector(buffer_));
         }
         if (result == result::dataNotGood && badSectorReads_ < badSectorRepeats) {
             ++badSectorReads_;
             return false;
         }
-        outcome_.end = DownloadOutcome::End::ReadFailure;
+        outcome_.end = End::ReadFailure;
         return true;
     }
 
-    bool reachedEndOfLog(int result)
+    // Erased sectors count only from the log's first block on: a log that starts at a later block
+    // has erased blocks before it.
+    bool reachedEndOfLog(bool erased)
     {
-        erasedInARow_ = (result == result::success && isErasedSector(buffer_)) ? erasedInARow_ + 1 : 0;
+        erasedInARow_ = erased ? erasedInARow_ + 1 : 0;
         if (start_.fullWalk || erasedInARow_ < erasedSectorsAtEndOfLog)
             return false;
-        outcome_.end = DownloadOutcome::End::EndOfLog;
+        outcome_.end = End::EndOfLog;
         return true;
     }
 
@@ -130,11 +176,61 @@ private:
     DownloadOutcome& outcome_;
     TripBuilder& builder_;
     FlashAddress address_;
+    std::optional<std::uint32_t> resumeAfterTag_;
     std::vector<GpsData> records_;
     Sector buffer_{};
     std::uint32_t badSectorReads_ = 0;
     std::uint32_t erasedInARow_ = 0;
 };
+
+// Load, walk and append, all under the data file's lock.
+void synchronize(StartLogData& start, DownloadManager& store, Waiter& waiter, DownloadOutcome& outcome)
+{
+    DataFileLock lock = DataFileLock::acquire(start.dataFile, DataFileLock::Missing::create, waiter);
+    if (!lock.held()) {
+        outcome.loadStatus = lock.status();
+        outcome.end = lock.busy() ? End::DataFileInUse : End::DataFileUnreadable;
+        return;
+    }
+    StoredTrips stored;
+    const std::optional<Trip> lastLoaded = loadStoredTrips(lock, store, outcome, stored);
+    if (outcome.end == End::DataFileUnreadable)
+        return;
+    DataFileAppender appender = openDataFileForAppend(start.dataFile);
+    if (!appender.isOpen()) {
+        outcome.writeStatus = appender.openStatus();
+        outcome.end = End::WriteFailure;
+        return;
+    }
+
+    FlashAddress resume{static_cast<std::uint32_t>(start.startBlock), start.startPage, start.startSector};
+    std::optional<std::uint32_t> resumeAfterTag;
+    if (lastLoaded && !start.fullWalk) {
+        const LogPosition& end = lastLoaded->endPosition;
+        resume = {end.block, end.page, end.sector};
+        resumeAfterTag = end.recordTag;
+    } else {
+        resume.advance();
+    }
+
+    // The file first, then the store: what is shown is what is kept. After the first failed
+    // append nothing more is written, so the file never holds a gap.
+    TripBuilder builder(static_cast<std::int32_t>(outcome.tripsLoaded) + 1, [&](const Trip& built) {
+        if (outcome.end == End::WriteFailure || stored.holds(built))
+            return;
+        Trip trip = built;
+        trip.id = static_cast<std::int32_t>(outcome.tripsLoaded + outcome.tripsAdded) + 1;
+        if (Status written = appendTripLine(appender, trip); !written) {
+            outcome.writeStatus = std::move(written);
+            outcome.end = End::WriteFailure;
+            return;
+        }
+        store.append(std::move(trip));
+        outcome.tripsAdded = ++start.tripsAdded;
+    });
+    LogWalk(start, outcome, builder).run(resume, resumeAfterTag);
+    builder.finishTrip();
+}
 
 }  // namespace
 
@@ -143,33 +239,7 @@ DownloadOutcome downloadWorker(const std::shared_ptr<StartLogData>& start, Downl
 {
     DownloadOutcome outcome;
     waiter.wait(std::chrono::milliseconds(1000));
-
-    const std::optional<Trip> lastLoaded = loadStoredTrips(start->dataFile, store, outcome);
-    DataFileAppender appender = openDataFileForAppend(start->dataFile);
-    outcome.writeStatus = appender.openStatus();
-
-    FlashAddress resume{static_cast<std::uint32_t>(start->startBlock), start->startPage, start->startSector};
-    std::int32_t nextTripNumber = 0;
-    if (lastLoaded) {
-        resume = {lastLoaded->endPosition.block, lastLoaded->endPosition.page,
-                  lastLoaded->endPosition.sector};
-        nextTripNumber = lastLoaded->id;
-    }
-    ++nextTripNumber;
-    resume.advance();
-
-    // The store first, then the file: a trip the file cannot take is still shown.
-    TripBuilder builder(nextTripNumber, [&](const Trip& trip) {
-        store.append(trip);
-        Status written = appendTripLine(appender, trip);
-        if (!written && outcome.writeStatus.ok())
-            outcome.writeStatus = std::move(written);
-        outcome.tripsAdded = ++start->tripsAdded;
-    });
-    LogWalk(*start, outcome, builder).run(resume);
-    builder.finishTrip();
-    appender = DataFileAppender();  // closes the file
-
+    synchronize(*start, store, waiter, outcome);
     if (start->onEnd)
         start->onEnd();
     return outcome;

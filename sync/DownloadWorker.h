@@ -30,7 +30,11 @@ struct StartLogData {
     // its progress window from here.
     std::function<void()> onEnd;
     std::atomic<bool> cancelRequested{false};
-    // Walk to the end of the memory instead of stopping behind the last written sector.
+    // The first block of the log in the logger's settings ("Start Data Storage Block"): erased
+    // sectors before it are not the end of the log.
+    std::uint32_t startDataBlock = 1;
+    // "Download the whole log again": walk the whole memory from the start position, whatever the
+    // data file holds, and add the trips it does not hold yet.
     bool fullWalk = false;
 
     // Progress, read by other threads while the walk runs.
@@ -40,7 +44,17 @@ struct StartLogData {
 
 // What one download did.
 struct DownloadOutcome {
-    enum class End { EndOfMemory, EndOfLog, ReadFailure, Cancelled };
+    // Why the walk ended.
+    enum class End {
+        EndOfMemory,         // the last sector of the memory was read
+        EndOfLog,            // erased sectors in a row behind the log
+        ReadFailure,         // a sector read failed; lastResult says how
+        Cancelled,           // the user cancelled
+        WriteFailure,        // a trip could not be appended (writeStatus): the walk ends at the first,
+                             // so the file holds no gap and the next download resumes after its last trip
+        DataFileInUse,       // another Kilvar program holds the data file: nothing was read or written
+        DataFileUnreadable,  // the data file could not be opened or read to its end (loadStatus)
+    };
 
     End end = End::EndOfMemory;
     int lastResult = 0;  // result code of the last sector read
@@ -58,8 +72,10 @@ inline constexpr std::uint32_t erasedSectorsAtEndOfLog = 512;
 inline constexpr std::uint32_t badSectorRepeats = 512;
 inline constexpr double minimumStoredTripMiles = 0.49;
 
-// Loads the trips of the data file into the store, then walks the logger's log from the sector
-// after the last stored trip, storing and appending every accepted trip. Runs on its own thread.
+// Under the data file's lock: loads the trips of the data file into the store (setting a damaged
+// file right first), then walks the logger's log from the last stored trip's end on, appending
+// every accepted trip the file does not hold yet to the file and then to the store. Runs on its
+// own thread; the lock is let go before onEnd is called.
 DownloadOutcome downloadWorker(const std::shared_ptr<StartLogData>& start, DownloadManager& store,
                                Waiter& waiter = realWaiter());
 

@@ -2,7 +2,9 @@
 
 #include "common/DateTime.h"
 
+#include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -31,6 +33,15 @@ struct LogPosition {
     std::uint32_t recordTag = 0;
 
     friend bool operator==(const LogPosition&, const LogPosition&) = default;
+};
+
+struct LogPositionHash {
+    std::size_t operator()(const LogPosition& position) const
+    {
+        const std::uint64_t sector =
+            (std::uint64_t{position.block} << 16) | (std::uint64_t{position.page} << 8) | position.sector;
+        return std::hash<std::uint64_t>{}(sector * 0x9E3779B97F4A7C15ULL ^ position.recordTag);
+    }
 };
 
 struct Trip {

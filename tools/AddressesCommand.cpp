@@ -4,6 +4,7 @@
 
 #include "common/Waiter.h"
 #include "sync/DataFile.h"
+#include "sync/DataFileLock.h"
 #include "sync/DownloadManager.h"
 #include "tools/Command.h"
 #include "tools/Commands.h"
@@ -89,20 +90,27 @@ std::optional<Options> parseOptions(Arguments arguments)
     return options;
 }
 
-// Every trip of the file, in file order and as written, so that the rewrite keeps them all.
-bool loadTrips(const std::filesystem::path& file, DownloadManager& store)
+// The trips of the file, in file order and as written, read under the file's lock: exitSuccess or
+// the exit code of what failed, already reported. Trips after damage are not read; the write-back
+// leaves their lines as they are.
+int loadTrips(const std::filesystem::path& file, DownloadManager& store)
 {
+    const DataFileLock lock = DataFileLock::acquire(file, DataFileLock::Missing::fail);
+    if (!lock.held()) {
+        std::fprintf(stderr, "kilvar-tool addresses: %s\n", lock.status().message().c_str());
+        return lock.busy() ? exitFileInUse : exitDamagedFile;
+    }
     TripFileReader reader(file);
     store.clear();
     while (std::optional<Trip> trip = reader.readTrip())
         store.append(std::move(*trip));
     if (!reader.error().empty()) {
         std::fprintf(stderr, "kilvar-tool addresses: %s\n", reader.error().c_str());
-        return false;
+        return exitDamagedFile;
     }
-    if (!reader.notice().empty())
-        std::fprintf(stderr, "kilvar-tool addresses: %s\n", reader.notice().c_str());
-    return true;
+    if (!reader.damage().empty())
+        std::fprintf(stderr, "kilvar-tool addresses: %s\n", reader.damage().c_str());
+    return exitSuccess;
 }
 
 int report(const AddressRefreshResult& result)
@@ -139,8 +147,8 @@ int addressesCommand(Arguments arguments)
         return exitDamagedFile;
     }
     DownloadManager& store = DownloadManager::instance();
-    if (!loadTrips(options->file, store))
-        return exitDamagedFile;
+    if (const int loaded = loadTrips(options->file, store); loaded != exitSuccess)
+        return loaded;
 
     const GeocodeHost host = options->host ? GeocodeHost::parse(*options->host) : configuredGeocodeHost();
     const AddressLookup lookup = [&host](const GpsCoordinate& point) { return lookupAddress(point, host); };

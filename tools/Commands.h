@@ -6,6 +6,7 @@ namespace kilvar::tool {
 
 // Each command lives in a file of its own, named after it.
 int addressesCommand(Arguments arguments);
+int csvCommand(Arguments arguments);
 int decodeCommand(Arguments arguments);
 int helpCommand(Arguments arguments);
 int infoCommand(Arguments arguments);

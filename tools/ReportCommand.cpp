@@ -3,7 +3,9 @@
 //                    (--pdf FILE | --text)
 // The summary and detail reports of a data file, built by the program's own code with the print
 // panel's defaults: as a PDF file, through Qt's printing to a file (no display needed), or as plain
-// text for scripts. The cars come from the logger when it is connected.
+// text for scripts. The trips are numbered and commented as the program lists them. The cars come
+// from the logger when it is connected, else from the odometer rows of the data file's device
+// profile, which also gives the report's time zone unless --time-zone does.
 
 #include "common/Clock.h"
 #include "common/ui/LocaleFormats.h"
@@ -11,9 +13,9 @@
 #include "device/DeviceConnection.h"
 #include "shell/PrintReport.h"
 #include "shell/ui/ReportDocument.h"
-#include "sync/DataFile.h"
 #include "tools/Command.h"
 #include "tools/Commands.h"
+#include "tools/DataFileTrips.h"
 
 #include <QGuiApplication>
 #include <QLocale>
@@ -37,6 +39,7 @@ struct ReportOptions {
     std::optional<DatePicker> from;
     std::optional<DatePicker> to;
     std::optional<DateTime> businessStart;
+    std::optional<int> timeZone;
     std::vector<std::pair<int, std::int64_t>> odometer;  // car number, end reading
     std::optional<std::filesystem::path> pdf;
     bool text = false;
@@ -123,11 +126,10 @@ bool parseOption(Arguments arguments, std::size_t& i, ReportOptions& options)
     else if (option == "--odometer")
         return parseOdometer(arguments[++i], options);
     else if (option == "--time-zone") {
-        const std::optional<std::int64_t> index = parseWholeNumber(arguments[++i]);
-        if (!index || *index < 0 || *index > 24)
+        options.timeZone = parseTimeZoneEntry(arguments[++i]);
+        if (!options.timeZone)
             return usageProblem("--time-zone wants an entry from 0 (-12 hours) to 24 (+12 hours): %s",
                                 arguments[i]);
-        settings.filter.gmtOffsetReport = static_cast<int>(*index);
     } else
         return usageProblem("unknown option %s", option);
     return true;
@@ -209,14 +211,14 @@ std::optional<std::vector<Car>> loggerCars(const std::filesystem::path& dataFile
     return cars;
 }
 
-bool applyOdometer(const ReportOptions& options, std::vector<OdometerRow>& rows, std::span<const Car> cars)
+bool applyOdometer(const ReportOptions& options, std::vector<OdometerReading>& rows, std::span<const Car> cars)
 {
     for (const auto& [carNumber, reading] : options.odometer) {
         const auto car =
             std::find_if(cars.begin(), cars.end(), [&](const Car& c) { return c.id == carNumber; });
         if (car == cars.end())
             return usageProblem("--odometer: the car list has no car %s", std::to_string(carNumber));
-        for (OdometerRow& row : rows)
+        for (OdometerReading& row : rows)
             if (row.carId == odometerCarText(*car))
                 row.endReading = reading;
     }
@@ -259,7 +261,7 @@ int writePdf(const ReportPrint& print, const std::filesystem::path& path, const 
             writeReportPdf(document, QString::fromStdString(path.string()), QStringLiteral("New Report"));
         !written) {
         std::fprintf(stderr, "%s\n", written.message().c_str());
-        return exitDamagedFile;
+        return exitWriteFailed;
     }
     std::printf("%s written\n", path.c_str());
     return exitSuccess;
@@ -278,32 +280,39 @@ int reportCommand(Arguments arguments)
         std::fprintf(stderr, "kilvar-tool: %s: no such data file\n", options->dataFile.c_str());
         return exitDamagedFile;
     }
-    const LoadedTrips loaded = readDataFile(options->dataFile);
-    if (!loaded.error.empty()) {
-        std::fprintf(stderr, "%s\n", loaded.error.c_str());
+    const DataFileTrips listed = loadDataFileTrips(options->dataFile, commentFileBeside(options->dataFile));
+    if (!listed.error.empty()) {
+        std::fprintf(stderr, "%s\n", listed.error.c_str());
         return exitDamagedFile;
     }
+    const std::optional<DeviceProfile> profile = dataFileProfile(options->dataFile);
 
     std::vector<Car> cars;
-    std::vector<OdometerRow> odometerRows;
+    std::vector<OdometerReading> odometerRows;
     if (std::optional<std::vector<Car>> fromLogger = loggerCars(options->dataFile)) {
         cars = std::move(*fromLogger);
         odometerRows = odometerRowsOf(cars);
         if (!applyOdometer(*options, odometerRows, cars))
             return printUsage(*findCommand("report"));
-    } else if (!options->odometer.empty()) {
-        std::fprintf(stderr, "No logger connected: the beginning mileages are on the logger, so --odometer "
-                             "is not used.\n");
+    } else {
+        if (profile)
+            for (const OdometerRow& row : profile->odometer)
+                odometerRows.push_back({row.carId, odometerCellReading(row.endReading), row.type});
+        if (!options->odometer.empty())
+            std::fprintf(stderr, "No logger connected: the beginning mileages are on the logger, so --odometer "
+                                 "is not used.\n");
     }
     const ReportCars reportCarList = reportCars(std::move(cars), std::move(odometerRows));
 
     const QLocale locale = QLocale::system();
     ReportInput input;
-    input.trips = loaded.trips;
+    input.trips = listed.trips;
     input.cars = reportCarList.cars;
     input.odometerRows = reportCarList.odometerRows;
     input.settings = options->settings;
-    setReportDates(*options, loaded.trips, input.settings.filter);
+    input.settings.filter.gmtOffsetReport =
+        options->timeZone.value_or(profile ? profile->report.gmtOffsetReport : defaultTimeZoneEntry);
+    setReportDates(*options, listed.trips, input.settings.filter);
     input.dates = dateTimeFormatOf(locale);
     input.numbers = numberFormatOf(locale);
     const ReportPrint print = prepareReportPrint(input);

@@ -129,6 +129,8 @@ int syncCommand(Arguments arguments)
 
     auto start = std::make_shared<StartLogData>(connection, *dataFile);
     start->fullWalk = options->fullWalk;
+    if (settings.isValid())
+        start->startDataBlock = settings.startDataBlock;
     const DownloadOutcome outcome = runWorker(start);
 
     if (!outcome.loadStatus)
@@ -137,9 +139,17 @@ int syncCommand(Arguments arguments)
         std::fprintf(stderr, "%s\n", outcome.writeStatus.message().c_str());
     std::printf("trips loaded %u, new %u, sectors read %u\n", outcome.tripsLoaded, outcome.tripsAdded,
                 outcome.sectorsRead);
-    if (outcome.end == DownloadOutcome::End::Cancelled)
+    switch (outcome.end) {
+    case DownloadOutcome::End::Cancelled:
         return exitInterrupted;
-    return outcome.writeStatus ? exitSuccess : exitDamagedFile;
+    case DownloadOutcome::End::DataFileInUse:
+        return exitFileInUse;
+    case DownloadOutcome::End::DataFileUnreadable:
+    case DownloadOutcome::End::WriteFailure:
+        return exitDamagedFile;
+    default:
+        return exitSuccess;
+    }
 }
 
 }  // namespace kilvar::tool

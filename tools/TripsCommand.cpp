@@ -53,7 +53,7 @@ int tripsCommand(Arguments arguments)
     while (const auto trip = reader.readTrip())
         printTrip(*trip);
     std::fflush(stdout);
-    for (const std::string& problem : {reader.error(), reader.notice()}) {
+    for (const std::string& problem : {reader.error(), reader.damage()}) {
         if (!problem.empty()) {
             std::fprintf(stderr, "%s\n", problem.c_str());
             return exitDamagedFile;

@@ -13,6 +13,10 @@ std::span<const Command> commands()
     static const std::array table{
         // One line per command; keep them in alphabetical order.
         Command{"addresses", "FILE [--geocode-host HOST[:PORT]]", addressesCommand},
+        Command{"csv",
+                "DATAFILE [--from YYYY-MM-DD] [--to YYYY-MM-DD] [--work|--personal] [--comments FILE] "
+                "[--time-zone INDEX] --out FILE",
+                csvCommand},
         Command{"decode", "BLOCK PAGE SECTOR", decodeCommand},
         Command{"help", "", helpCommand},
         Command{"info", "", infoCommand},

@@ -95,14 +95,13 @@ void AddressRefresh::addRemainingTrips(std::size_t from)
             writeList_.push_back(std::move(*trip));
 }
 
-// A trip without points has no line in the data file; it is left out rather than failing the
-// whole write.
+// Only the address fields of the file's lines change: the store may hold fewer trips than the file
+// (a load that stopped early, trips too short to show, trips appended since by another program).
 void AddressRefresh::writeBack()
 {
-    std::erase_if(writeList_, [](const Trip& trip) { return trip.coordinates.empty(); });
-    if (writeList_.empty())
+    if (writeList_.empty() || dataFile_.empty())
         return;
-    result_.writeStatus = rewriteDataFile(dataFile_, writeList_);
+    result_.writeStatus = writeAddresses(dataFile_, writeList_, waiter_);
     result_.written = result_.writeStatus.ok();
 }
 

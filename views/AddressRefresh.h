@@ -47,13 +47,15 @@ struct AddressRefreshResult {
     std::size_t lookups = 0;         // every call of the lookup function
     std::size_t addressesFound = 0;  // lookups that gave an address
     std::size_t emptyResults = 0;    // lookups that gave no address
-    bool written = false;            // the data file was rewritten
+    bool written = false;            // the addresses are in the data file
     Status writeStatus = Status::success();
     std::string message;  // for the user: set only when cancelled
 };
 
 // Fills the missing start and end addresses of the trips in the store, one trip after the other,
-// and writes every trip back to the data file they were loaded from, unless cancelled.
+// and writes the addresses of every trip back into the data file they were loaded from, unless
+// cancelled (see writeAddresses: the file keeps every line, only address fields change). Without a
+// data file nothing is written.
 class AddressRefresh {
 public:
     static constexpr int attemptsPerAddress = 3;

@@ -107,6 +107,16 @@ bool passesFilter(const Trip& trip, const TripFilter& filter)
     return true;
 }
 
+std::vector<std::size_t> listedTrips(std::span<const Trip> trips, const TripFilter& filter)
+{
+    std::vector<std::size_t> listed;
+    listed.reserve(trips.size());
+    for (std::size_t i = 0; i < trips.size(); ++i)
+        if (passesFilter(trips[i], filter))
+            listed.push_back(i);
+    return listed;
+}
+
 DetailTripsGrid fillRun(std::span<const Trip> trips, int gmtOffsetIndex, std::string_view mapService)
 {
     const double offsetHours = gmtOffsetHours(gmtOffsetIndex);
@@ -121,12 +131,12 @@ DetailTripsGrid fillRun(std::span<const Trip> trips, int gmtOffsetIndex, std::st
 DetailTripsGrid fillGrid(std::span<const Trip> trips, const TripFilter& filter, std::string_view mapService)
 {
     const double offsetHours = gmtOffsetHours(filter.gmtOffsetIndex);
+    const std::vector<std::size_t> listed = listedTrips(trips, filter);
     DetailTripsGrid grid;
-    grid.rows.reserve(trips.size());
-    grid.mapLinks.reserve(trips.size());
-    for (std::size_t i = 0; i < trips.size(); ++i)
-        if (passesFilter(trips[i], filter))
-            appendRecord(grid, trips[i], i, offsetHours, false, mapService);
+    grid.rows.reserve(listed.size());
+    grid.mapLinks.reserve(listed.size());
+    for (const std::size_t i : listed)
+        appendRecord(grid, trips[i], i, offsetHours, false, mapService);
     return grid;
 }
 

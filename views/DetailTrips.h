@@ -74,6 +74,10 @@ struct TripFilter {
 
 bool passesFilter(const Trip& trip, const TripFilter& filter);
 
+// Which trips Grid lists, and in which order: the store indexes of the trips that pass the filter,
+// in store order. The grid, the CSV export and every other export of the listed trips go by it.
+std::vector<std::size_t> listedTrips(std::span<const Trip> trips, const TripFilter& filter);
+
 // Run lists every trip; a missing address shows the point's coordinates until it is found.
 DetailTripsGrid fillRun(std::span<const Trip> trips, int gmtOffsetIndex, std::string_view mapService);
 // Grid lists the trips that pass the filter, with the addresses as stored.

@@ -248,7 +248,16 @@ std::string extractFormattedAddress(std::string_view xml)
 
 std::string decodeAddress(std::string_view raw)
 {
-    return makeSingleLineField(resolveReferences(decodeUtf8OrCp1252(raw)));
+    std::string address = makeSingleLineField(resolveReferences(decodeUtf8OrCp1252(raw)));
+    // Cut after the last whole character that fits: continuation bytes (10xxxxxx) do not start one.
+    std::size_t characters = 0;
+    for (std::size_t i = 0; i < address.size(); ++i) {
+        if ((static_cast<unsigned char>(address[i]) & 0xC0) != 0x80 && characters++ == maxAddressLength) {
+            address.resize(i);
+            break;
+        }
+    }
+    return address;
 }
 
 std::string lookupAddress(GpsCoordinate coordinate, const GeocodeHost& host, const GeocodeLimits& limits)

@@ -75,9 +75,13 @@ std::string extractXmlPart(std::string_view reply);
 // The raw content of the first formatted_address element, or empty.
 std::string extractFormattedAddress(std::string_view xml);
 
+// The longest address the program keeps, in characters: a service that answers with pages of
+// text must not make data file lines that no load reads.
+inline constexpr std::size_t maxAddressLength = 255;
+
 // The raw element content as one comma-free line of UTF-8 text: UTF-8 (Windows-1252 when the
 // bytes are not valid UTF-8), XML entities and character references resolved, every "," replaced
-// by "/" and every control character by a blank.
+// by "/" and every control character by a blank, and cut to maxAddressLength characters.
 std::string decodeAddress(std::string_view raw);
 
 // An address, an empty text (answered, but no address in the reply) or "ERROR" (no usable answer).

@@ -33,7 +33,7 @@ public:
 };
 
 // Turns a filter of the form "Kilvar Log Data File (*.dat)|*.dat|Text (*.txt)|*.txt" into Qt's
-// "Kilvar Log Data File (*.dat);;Text (*.txt)".
+// "Kilvar Log Data File (*.dat);;Text (*.txt)". A trailing "|" adds nothing.
 QString qtFileFilter(const QString& pipeSeparated);
 
 }  // namespace kilvar

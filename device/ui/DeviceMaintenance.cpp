@@ -43,6 +43,22 @@ void DeviceMaintenance::resetLogger()
         context_.prompter.information(QStringLiteral("Device was reseted."));
 }
 
+// Reading the whole memory takes about half an hour at the logger's speed; trips the data file
+// already holds are not added again, so nothing is lost or doubled by asking for it.
+void DeviceMaintenance::downloadWholeLog()
+{
+    if (!context_.state.connection.isOpen()) {
+        context_.prompter.information(QStringLiteral("Device not connected."));
+        return;
+    }
+    if (context_.prompter.warning(
+            QStringLiteral("Would you like to download the whole log again? Every block of the logger's "
+                           "memory is read, which may take up to half an hour. Trips already downloaded "
+                           "are kept, and only trips that are missing are added."),
+            Prompter::Question::YesNo) == Prompter::Answer::Yes)
+        emit wholeLogConfirmed();
+}
+
 void DeviceMaintenance::formatLogger()
 {
     if (context_.prompter.warning(

@@ -9,8 +9,9 @@ namespace kilvar {
 
 struct DeviceContext;
 
-// Looking after the logger: reconnect, reset and the low-level format ("Init Device") with its
-// erase loop, run by a timer inside the progress window's modal showing.
+// Looking after the logger: reconnect, reset, "Download the whole log again" and the low-level
+// format ("Init Device") with its erase loop, run by a timer inside the progress window's modal
+// showing.
 class DeviceMaintenance : public QObject {
     Q_OBJECT
 
@@ -20,10 +21,16 @@ public:
     void reconnect();     // "Connect"
     void resetLogger();   // "Reset"
     void formatLogger();  // "Init Device": asks, then shows the progress window while the timer erases
+    // "Download the whole log again": asks, saying how long it may take; the synchronization does
+    // the download when wholeLogConfirmed arrives.
+    void downloadWholeLog();
     // The timer's one run: erases every block, then ends the progress window's showing.
     void eraseAllBlocks();
 
     QTimer formatTimer_;
+
+signals:
+    void wholeLogConfirmed();
 
 private:
     DeviceContext& context_;

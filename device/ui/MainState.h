@@ -8,7 +8,9 @@
 #include "device/ExceptionInterval.h"
 
 #include <array>
+#include <cstdint>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -45,6 +47,14 @@ inline constexpr int defaultGmtIndex = 4;
 inline constexpr int gmtIndexOffset = 12;
 inline constexpr int reportCarRows = 15;
 
+// What the last successful settings read found out about the logger, and on which opening of the
+// connection it was read.
+struct LoggerRead {
+    std::uint32_t serialNumber = 0;
+    std::uint32_t startDataBlock = 1;
+    std::uint64_t openCount = 0;
+};
+
 // The main window's state: the logger connection, what was read from the logger, and the flags
 // the flows of the window share. The flows take it by reference; the editors fill themselves from
 // it.
@@ -66,6 +76,18 @@ struct MainState {
     std::string serialText;
     // The data file chosen in the open dialog while no logger is connected.
     std::filesystem::path localDataFileName;
+    // Set by every settings read that gave a valid record; a failed read leaves it, while it
+    // overwrites `settings`.
+    std::optional<LoggerRead> lastLoggerRead;
+
+    // The logger as the last successful settings read found it, as long as the connection has not
+    // been opened again since (the logger may have been swapped); none otherwise.
+    std::optional<LoggerRead> connectedLogger() const
+    {
+        if (!lastLoggerRead || !connection.isOpen() || lastLoggerRead->openCount != connection.openCount())
+            return std::nullopt;
+        return lastLoggerRead;
+    }
 
     BasicSettings settings;
     std::vector<Car> cars;

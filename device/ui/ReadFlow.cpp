@@ -62,10 +62,12 @@ void takeSerialNumber(DeviceContext& context)
 {
     MainState& state = context.state;
     state.serialText = std::to_string(state.settings.serialNumber);
+    state.lastLoggerRead =
+        LoggerRead{state.settings.serialNumber, state.settings.startDataBlock, state.connection.openCount()};
     context.status.setSerialText(QStringLiteral("Serial No: ") + QString::fromStdString(state.serialText));
-    const Status backup =
-        backupDataFile(GetAppDataFolder(), state.serialText,
-                       dataFilePath(true, state.settings.serialNumber, {}), state.buildNumber);
+    const Status backup = backupDataFile(GetAppDataFolder(), state.serialText,
+                                         dataFilePath(true, state.settings.serialNumber, {}),
+                                         state.buildNumber, context.waiter);
     if (!backup)
         context.prompter.error(QString::fromStdString(backup.message()));
 }

@@ -16,6 +16,8 @@
 #include "shell/ui/CategoryPanel.h"
 #include "shell/ui/DeviceChange.h"
 #include "shell/ui/HelpWindow.h"
+#include "shell/ui/OdometerGrid.h"
+#include "shell/ui/PreferenceFiles.h"
 #include "shell/ui/PrintReportFlow.h"
 #include "shell/ui/ReportPreview.h"
 #include "shell/ui/ReportSettingsPanel.h"
@@ -26,10 +28,15 @@
 #include "sync/AppDataFolder.h"
 #include "sync/DownloadManager.h"
 #include "sync/ui/SynchronizeFlow.h"
+#include "views/CommentFile.h"
+#include "views/ui/CommentDialog.h"
+#include "views/ui/CsvExportFlow.h"
 #include "views/ui/DetailTripsModel.h"
 #include "views/ui/DetailTripsPage.h"
 #include "views/ui/DetailTripsView.h"
+#include "views/ui/EditTripOptionsDialog.h"
 #include "views/ui/RangeDatePicker.h"
+#include "views/ui/TripComments.h"
 
 #include <QCloseEvent>
 #include <QCoreApplication>
@@ -93,6 +100,9 @@ MainWindow::MainWindow(Options options, QWidget* parent) : QMainWindow(parent)
     setStatusBar(status_);
     // The progress window is created once, right after the main window, and reused.
     progress_ = new ProgressWindow(this);
+    // So are the trips edit options and the comment dialogs, after it.
+    editTripOptions_ = new EditTripOptionsDialog(this);
+    commentDialog_ = new CommentDialog(this);
     context_ = std::make_unique<DeviceContext>(
         DeviceContext{*state_, *prompter_, *activity_, *status_, *progress_, waiter, localCurrentYear, {}});
     maintenance_ = new DeviceMaintenance(*context_, this);
@@ -103,7 +113,9 @@ MainWindow::MainWindow(Options options, QWidget* parent) : QMainWindow(parent)
     buildPages();
     buildCentre();
     wireTripsView(store);
+    wireComments(store);
     wireReports(store, options.preview);
+    preferences_ = std::make_unique<PreferenceFiles>(*this, *comments_);
 
     sidePanelWidth_ = sidePanel_->panelWidth();
     sidePanel_->carSettingsPanel_->setContentHeight(SidePanel::carPanelHeight);
@@ -119,14 +131,37 @@ MainWindow::MainWindow(Options options, QWidget* parent) : QMainWindow(parent)
 
     state_->settings = BasicSettings{};
 
+    wireSynchronizeSteps();
+}
+
+void MainWindow::wireSynchronizeSteps()
+{
     SynchronizeFlow::Steps& flow = synchronize_->steps;
-    flow.setDownloadEnabled = [this](bool enabled) { downloadAction_->setEnabled(enabled); };
+    flow.setDownloadEnabled = [this](bool enabled) {
+        downloadAction_->setEnabled(enabled);
+        wholeLogAction_->setEnabled(enabled);
+    };
     flow.setMainWindowVisible = [this](bool visible) { setVisible(visible); };
     flow.sidePanelOpen = [this] { return sidePanel_->panelWidth() > 1; };
     flow.closeSidePanel = [this] { closeSidePanel(); };
-    flow.loadPreferences = [this] {
-        if (steps.loadPreferences)
-            steps.loadPreferences();
+    flow.clearCommentMemory = [this] { comments_->memory().clear(); };
+    flow.savePreferences = [this] { preferences_->saveProgramPreferences(); };
+    // The store is emptied next: its trips no longer go with their comment file.
+    flow.saveProfile = [this] {
+        preferences_->saveDeviceProfile();
+        comments_->forgetCommentFile();
+    };
+    flow.loadPreferences = [this] { preferences_->loadProgramPreferences(); };
+    flow.loadProfile = [this] { preferences_->loadDeviceProfile(); };
+    flow.loadComments = [this] {
+        comments_->loadComments(commentFilePath(GetAppDataFolder(), state_->serialText));
+    };
+    flow.enableTripButtons = [this] {
+        tripsPage_->exportButton_->setEnabled(true);
+        tripsPage_->commentButton_->setEnabled(true);
+        printReportAction_->setEnabled(true);
+        updatePrintButton();
+        odometerGrid_->showRows();
     };
 }
 
@@ -174,15 +209,22 @@ void MainWindow::buildToolBar()
     printReportAction_->setEnabled(false);  // until trips are loaded
     connectAction_ = addCommand("ConnectButton", QStringLiteral("Connect"), QStringLiteral("Reconnect"),
                                 themeIcon(style, "network-wired", QStyle::SP_ComputerIcon));
+    wholeLogAction_ = addCommand("WholeLogButton", QStringLiteral("Whole Log"),
+                                 QStringLiteral("Download the whole log again"),
+                                 themeIcon(style, "emblem-synchronizing", QStyle::SP_MediaSkipBackward));
     helpAction_ = addCommand("dxBarButtonHelp", QStringLiteral("Help"), QStringLiteral("Help"),
                              themeIcon(style, "help-contents", QStyle::SP_DialogHelpButton));
 
     downloadAction_->setShortcut(QKeySequence::Refresh);
+    wholeLogAction_->setShortcut(QKeySequence(Qt::SHIFT | Qt::Key_F5));
     connect(downloadAction_, &QAction::triggered, this, [this] { synchronize_->download(); });
     connect(openAction_, &QAction::triggered, this, &MainWindow::toggleSidePanel);
     connect(printReportAction_, &QAction::triggered, this, &MainWindow::togglePrintReport);
     connect(resetAction_, &QAction::triggered, maintenance_, &DeviceMaintenance::resetLogger);
     connect(connectAction_, &QAction::triggered, maintenance_, &DeviceMaintenance::reconnect);
+    connect(wholeLogAction_, &QAction::triggered, maintenance_, &DeviceMaintenance::downloadWholeLog);
+    connect(maintenance_, &DeviceMaintenance::wholeLogConfirmed, this,
+            [this] { synchronize_->downloadWholeLog(); });
     helpAction_->setShortcut(QKeySequence::HelpContents);
     connect(helpAction_, &QAction::triggered, this,
             [this] { HelpWindow::showHelp(*prompter_, programFolder_, this); });
@@ -243,8 +285,33 @@ void MainWindow::wireTripsView(DownloadManager& store)
     connect(runAction_, &QAction::triggered, tripsView_, &DetailTripsView::run);
     connect(welcomePage_->viewTripsButton_, &QPushButton::clicked, tripsView_, &DetailTripsView::viewTrips);
 
-    // "Export..." stays disabled after a download until the CSV export gives it its work.
     synchronize_->steps.runTripsView = [this] { tripsView_->run(); };
+    connect(tripsPage_->exportButton_, &QPushButton::clicked, this,
+            [this] { exportListedTrips(tripsPage_->model(), *prompter_, GetAppDataFolder()); });
+    connect(tripsPage_->editTripsButton_, &QPushButton::clicked, this, &MainWindow::chooseEditColumns);
+}
+
+// Add/Edit Comment and the double click on a row.
+void MainWindow::wireComments(DownloadManager& store)
+{
+    comments_ = new TripComments(*tripsPage_, store, *prompter_, *commentDialog_, this);
+    connect(tripsPage_->commentButton_, &QPushButton::clicked, comments_, &TripComments::editFocusedTrip);
+    connect(tripsPage_, &DetailTripsPage::recordDoubleClicked, comments_, &TripComments::editRecord);
+}
+
+void MainWindow::chooseEditColumns()
+{
+    switch (editTripOptions_->choose()) {
+    case EditTripOptionsDialog::DeleteTrips:
+        tripsPage_->showEditColumns(false, true);
+        break;
+    case EditTripOptionsDialog::EditCarId:
+        tripsPage_->showEditColumns(true, false);
+        break;
+    default:
+        tripsPage_->showEditColumns(false, false);
+        break;
+    }
 }
 
 // The report settings in the side panel, the print command behind them and behind "Stop" and
@@ -253,6 +320,12 @@ void MainWindow::wireReports(DownloadManager& store, ReportPreview* preview)
 {
     reportPanel_ = new ReportSettingsPanel(systemClock().now().value_or(0), sidePanel_->reportSettingsPanel_);
     sidePanel_->reportSettingsPanel_->contentLayout()->addWidget(reportPanel_);
+    odometerGrid_ = new OdometerGrid(state_->reportCarEndMiles, reportPanel_);
+    reportPanel_->setOdometerGrid(odometerGrid_);
+    connect(sidePanel_->reportSettingsPanel_, &CategoryPanel::expandedChanged, odometerGrid_, [this](bool expanded) {
+        if (expanded)
+            odometerGrid_->showRows();
+    });
     reportSources_ = std::make_unique<WindowReportSources>(*state_, *tripsPage_);
     if (preview == nullptr) {
         ownPreview_ = std::make_unique<PrintPreviewWindow>(*prompter_, this);
@@ -285,10 +358,6 @@ void MainWindow::wireReports(DownloadManager& store, ReportPreview* preview)
         else
             togglePrintReport();
     });
-    synchronize_->steps.enableTripButtons = [this] {
-        printReportAction_->setEnabled(true);
-        updatePrintButton();
-    };
 }
 
 bool MainWindow::reportSettingsInView() const
@@ -391,8 +460,7 @@ void MainWindow::onFirstShow()
     state_->settingsLoaded = false;
     state_->reportCarEndMiles.assign(reportCarRows, CarEndMilesRow{});
     engineeringPage_->setDefaultLogFile();
-    if (steps.loadPreferences)
-        steps.loadPreferences();
+    preferences_->loadProgramPreferences(true);
 }
 
 // A hidden page is disabled too: the page control's Ctrl+Tab skips disabled pages only, and would
@@ -505,10 +573,8 @@ bool MainWindow::confirmClose()
                        Prompter::Question::YesNo) == Prompter::Answer::Yes;
         }
     }
-    if (steps.writePreferences)
-        steps.writePreferences();
-    if (steps.writeProfile)
-        steps.writeProfile();
+    preferences_->saveProgramPreferences();
+    preferences_->saveDeviceProfile();
     return true;
 }
 

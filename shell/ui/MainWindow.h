@@ -17,12 +17,16 @@ class QToolButton;
 namespace kilvar {
 
 class ActivityList;
+class CommentDialog;
 class DetailTripsPage;
 class DetailTripsView;
 class DeviceMaintenance;
 class DownloadManager;
+class EditTripOptionsDialog;
 class EngineeringPage;
 class ManufacturingPage;
+class OdometerGrid;
+class PreferenceFiles;
 class PrintReportFlow;
 class ProgressWindow;
 class Prompter;
@@ -32,6 +36,7 @@ class ReportSources;
 class SidePanel;
 class StatusBar;
 class SynchronizeFlow;
+class TripComments;
 class WelcomePage;
 struct DeviceContext;
 struct MainState;
@@ -55,9 +60,6 @@ public:
     // Steps of later parts of the program, run where the window's flows need them.
     struct Steps {
         std::function<void()> saveConfiguration;  // "Save Configuration to Device"
-        std::function<void()> writePreferences;   // the program preferences file
-        std::function<void()> writeProfile;       // the device profile file
-        std::function<void()> loadPreferences;
     };
 
     MainWindow();
@@ -83,6 +85,11 @@ public:
     PrintReportFlow& printReportFlow() { return *printReport_; }
     SidePanel& sidePanel() { return *sidePanel_; }
     Prompter& prompter() { return *prompter_; }
+    // The program preferences and the device profile: saved on a car's save, read by the reports.
+    PreferenceFiles& preferences() { return *preferences_; }
+    TripComments& comments() { return *comments_; }
+    CommentDialog& commentDialog() { return *commentDialog_; }
+    EditTripOptionsDialog& editTripOptions() { return *editTripOptions_; }
 
     Steps steps;
 
@@ -93,6 +100,7 @@ public:
     QAction* resetAction_ = nullptr;
     QAction* printReportAction_ = nullptr;  // "Stop" ("Print Report...")
     QAction* connectAction_ = nullptr;
+    QAction* wholeLogAction_ = nullptr;  // "Download the whole log again"
     QAction* helpAction_ = nullptr;
     SidePanel* sidePanel_ = nullptr;
     QToolButton* sidePanelToggle_ = nullptr;
@@ -113,6 +121,10 @@ private:
     void buildPages();
     void buildCentre();
     void wireTripsView(DownloadManager& store);
+    void wireComments(DownloadManager& store);
+    void wireSynchronizeSteps();
+    // "Edit Trips": the grid's edit column that "Trips Edit Options" chooses.
+    void chooseEditColumns();
     void wireReports(DownloadManager& store, ReportPreview* preview);
     // "Stop" ("Print Report..."): the side panel with "Print Report Settings", or closed again.
     void togglePrintReport();
@@ -145,7 +157,12 @@ private:
     DeviceMaintenance* maintenance_ = nullptr;
     SynchronizeFlow* synchronize_ = nullptr;
     DetailTripsView* tripsView_ = nullptr;
+    EditTripOptionsDialog* editTripOptions_ = nullptr;
+    CommentDialog* commentDialog_ = nullptr;
+    TripComments* comments_ = nullptr;
+    std::unique_ptr<PreferenceFiles> preferences_;
     ReportSettingsPanel* reportPanel_ = nullptr;
+    OdometerGrid* odometerGrid_ = nullptr;
     std::unique_ptr<ReportSources> reportSources_;
     std::unique_ptr<ReportPreview> ownPreview_;
     PrintReportFlow* printReport_ = nullptr;

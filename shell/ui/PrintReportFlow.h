@@ -21,7 +21,7 @@ public:
     virtual ~ReportSources() = default;
     // The car list read from the logger; empty when none was read.
     virtual std::vector<Car> cars() const = 0;
-    virtual std::vector<OdometerRow> odometerRows() const = 0;
+    virtual std::vector<OdometerReading> odometerRows() const = 0;
     // GMTOffsetReport: the entry of the report's time zone list.
     virtual int gmtOffsetReport() const = 0;
     // The order of the trips grid's "No" column, which the detail report follows.

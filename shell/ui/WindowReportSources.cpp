@@ -1,6 +1,5 @@
 #include "shell/ui/WindowReportSources.h"
 
-#include "common/NumberText.h"
 #include "device/ui/MainState.h"
 #include "views/ui/DetailTripsModel.h"
 #include "views/ui/DetailTripsPage.h"
@@ -14,16 +13,12 @@ std::vector<Car> WindowReportSources::cars() const
     return state_.cars;
 }
 
-std::vector<OdometerRow> WindowReportSources::odometerRows() const
+std::vector<OdometerReading> WindowReportSources::odometerRows() const
 {
-    std::vector<OdometerRow> rows;
+    std::vector<OdometerReading> rows;
     rows.reserve(state_.reportCarEndMiles.size());
-    for (const CarEndMilesRow& row : state_.reportCarEndMiles) {
-        std::optional<std::int64_t> reading;
-        if (!row.endMiles.empty())
-            reading = parseWholeNumber(row.endMiles);
-        rows.push_back({row.car, reading, row.unit});
-    }
+    for (const CarEndMilesRow& row : state_.reportCarEndMiles)
+        rows.push_back({row.car, odometerCellReading(row.endMiles), row.unit});
     return rows;
 }
 

@@ -16,7 +16,7 @@ public:
     {}
 
     std::vector<Car> cars() const override;
-    std::vector<OdometerRow> odometerRows() const override;
+    std::vector<OdometerReading> odometerRows() const override;
     int gmtOffsetReport() const override;
     bool tripsNoDescending() const override;
     void prepareTripsGrid() override;

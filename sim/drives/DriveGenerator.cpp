@@ -19,7 +19,7 @@ constexpr std::int64_t recordInterval = 3;  // seconds between records while mov
 constexpr std::int64_t secondsPerDay = 86400;
 constexpr std::int64_t longestStop = 8 * 60;  // stays within a trip
 constexpr int shortestGapMinutes = 12;        // between drives: always a new trip
-constexpr std::size_t recordCapacity = logSectorCount * recordsPerSector;
+constexpr std::size_t recordCapacity = logSectorCount() * recordsPerSector;
 
 class Random {
 public:
@@ -494,8 +494,9 @@ std::vector<Trip> Generator::expectedTrips() const
         trip.distance = miles;
         trip.startTime = dateTimeOf(first);
         trip.endTime = dateTimeOf(last);
-        trip.startPosition = recordPosition(group.first, first.recordTag);
-        trip.endPosition = recordPosition(group.first + group.count - 1, last.recordTag);
+        trip.startPosition = recordPosition(group.first, first.recordTag, options_.startDataBlock);
+        trip.endPosition =
+            recordPosition(group.first + group.count - 1, last.recordTag, options_.startDataBlock);
         trip.coordinates = thinCoordinates(points);
         trips.push_back(std::move(trip));
     }

@@ -40,6 +40,7 @@ struct DriveOptions {
     std::uint8_t workCar = 1;    // commutes and client visits
     std::uint8_t familyCar = 2;  // errands and outings, sometimes with places withheld
     std::uint32_t firstRecordTag = 0x00010000;
+    std::uint32_t startDataBlock = 1;  // where the log lies, for the expected trips' positions
 };
 
 struct GeneratedLog {

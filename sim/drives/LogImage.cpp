@@ -43,17 +43,17 @@ std::string positionText(const LogPosition& position)
 
 }  // namespace
 
-LogPosition logSectorPosition(std::size_t n)
+LogPosition logSectorPosition(std::size_t n, std::uint32_t startBlock)
 {
-    const std::size_t linear = firstLogSector + n;
+    const std::size_t linear = firstLogSector(startBlock) + n;
     return {static_cast<std::uint32_t>(linear / (pagesPerBlock * sectorsPerPage)),
             static_cast<std::uint8_t>(linear / sectorsPerPage % pagesPerBlock),
             static_cast<std::uint8_t>(linear % sectorsPerPage), 0};
 }
 
-LogPosition recordPosition(std::size_t index, std::uint32_t recordTag)
+LogPosition recordPosition(std::size_t index, std::uint32_t recordTag, std::uint32_t startBlock)
 {
-    LogPosition position = logSectorPosition(index / recordsPerSector);
+    LogPosition position = logSectorPosition(index / recordsPerSector, startBlock);
     position.recordTag = recordTag;
     return position;
 }
@@ -72,10 +72,11 @@ std::vector<Sector> packSectors(std::span<const GpsData> records)
     return sectors;
 }
 
-Status writeImage(const std::filesystem::path& image, std::span<const GpsData> records)
+Status writeImage(const std::filesystem::path& image, std::span<const GpsData> records,
+                  std::uint32_t startBlock)
 {
     const std::vector<Sector> sectors = packSectors(records);
-    if (sectors.size() > logSectorCount) {
+    if (startBlock < 1 || sectors.size() > logSectorCount(startBlock)) {
         return Status::failure("the records do not fit into the log area");
     }
     FlashImage flash;
@@ -88,7 +89,7 @@ Status writeImage(const std::filesystem::path& image, std::span<const GpsData> r
         }
     }
     for (std::size_t n = 0; n < sectors.size(); ++n) {
-        const LogPosition at = logSectorPosition(n);
+        const LogPosition at = logSectorPosition(n, startBlock);
         const SectorAddress address{static_cast<std::uint16_t>(at.block), at.page, at.sector};
         if (!flash.write(address, sectors[n])) {
             return Status::failure("cannot write " + image.string());

@@ -31,13 +31,13 @@ void text(std::span<std::uint8_t> bytes, std::size_t offset, std::string_view cp
     std::copy(cp1252.begin(), cp1252.end(), bytes.begin() + static_cast<std::ptrdiff_t>(offset));
 }
 
-ImageSector settingsSector(std::uint32_t serialNumber)
+ImageSector settingsSector(std::uint32_t serialNumber, std::uint16_t startDataBlock)
 {
     ImageSector sector{{0, 0, 0}};
     auto& b = sector.bytes;
     b[0] = 0xA5;
     little32(b, 1, serialNumber);
-    big16(b, 5, 1);      // start data block
+    big16(b, 5, startDataBlock);
     b[7] = 0xF8;         // GMT offset -8
     b[8] = 3;            // log interval
     big16(b, 11, 300);   // fractional difference to log
@@ -95,11 +95,11 @@ ImageSector exceptionDescriptionsSector()
 
 }  // namespace
 
-std::vector<ImageSector> sampleBlock0(std::uint32_t serialNumber)
+std::vector<ImageSector> sampleBlock0(std::uint32_t serialNumber, std::uint16_t startDataBlock)
 {
     // The entry sector after the last one is left erased: 0xFF ends the exception list too.
-    return {settingsSector(serialNumber), exceptionDescriptionsSector(), exceptionEntriesSector(),
-            carsSector()};
+    return {settingsSector(serialNumber, startDataBlock), exceptionDescriptionsSector(),
+            exceptionEntriesSector(), carsSector()};
 }
 
 }  // namespace kilvar::sim

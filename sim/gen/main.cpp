@@ -22,7 +22,8 @@ using namespace kilvar::sim;
 struct GeneratorOptions {
     std::optional<std::uint32_t> serialNumber;
     std::filesystem::path out;
-    std::optional<int> days;  // drives over that many days from block 1 on
+    std::optional<int> days;  // drives over that many days from the start block on
+    std::uint16_t startBlock = 1;
     unsigned seed = 1;
     std::filesystem::path listing;  // the trips the drives are meant to give
     std::filesystem::path gpx;      // the same points as a GPX track
@@ -54,6 +55,13 @@ bool setDays(GeneratorOptions& options, std::string_view value)
     return true;
 }
 
+bool setStartBlock(GeneratorOptions& options, std::string_view value)
+{
+    const auto [end, error] = std::from_chars(value.data(), value.data() + value.size(), options.startBlock);
+    return error == std::errc() && end == value.data() + value.size() && options.startBlock >= 1 &&
+           options.startBlock < kilvar::blockCount;
+}
+
 bool setSeed(GeneratorOptions& options, std::string_view value)
 {
     const auto [end, error] = std::from_chars(value.data(), value.data() + value.size(), options.seed);
@@ -83,7 +91,9 @@ struct Option {
 constexpr std::array optionTable{
     Option{"--serial", "N", "serial number of the logger (required)", setSerial},
     Option{"--out", "IMAGE", "image file to write; an existing one is replaced (required)", setOut},
-    Option{"--days", "N", "GPS log of N days of drives from block 1 on", setDays},
+    Option{"--days", "N", "GPS log of N days of drives from the start block on", setDays},
+    Option{"--start-block", "B", "first block of the log, as manufacturing sets it (default 1)",
+           setStartBlock},
     Option{"--seed", "S", "seed of the drives (default 1)", setSeed},
     Option{"--listing", "FILE", "with --days: the trips the log is meant to give, one a line", setListing},
     Option{"--gpx", "FILE", "with --days: the log's points as a GPX track", setGpx},
@@ -118,9 +128,9 @@ std::optional<GeneratorOptions> parseOptions(int argc, char** argv)
     return options;
 }
 
-Status writeBlock0(FlashImage& image, std::uint32_t serialNumber)
+Status writeBlock0(FlashImage& image, std::uint32_t serialNumber, std::uint16_t startBlock)
 {
-    for (const ImageSector& sector : sampleBlock0(serialNumber))
+    for (const ImageSector& sector : sampleBlock0(serialNumber, startBlock))
         if (!image.write(sector.address, sector.bytes))
             return Status::failure("cannot write block 0");
     return Status::success();
@@ -132,8 +142,9 @@ Status writeDrives(const GeneratorOptions& options)
     drives.days = *options.days;
     drives.seed = options.seed;
     drives.serial = *options.serialNumber;
+    drives.startDataBlock = options.startBlock;
     const GeneratedLog log = generateDrives(drives);
-    if (Status status = writeImage(options.out, log.records); !status.ok())
+    if (Status status = writeImage(options.out, log.records, options.startBlock); !status.ok())
         return status;
     if (!options.listing.empty()) {
         if (Status status = writeListing(options.listing, log.expectedTrips); !status.ok())
@@ -154,7 +165,7 @@ Status generate(const GeneratorOptions& options)
         FlashImage image;
         if (Status status = FlashImage::open(options.out, image); !status.ok())
             return status;
-        if (Status status = writeBlock0(image, *options.serialNumber); !status.ok())
+        if (Status status = writeBlock0(image, *options.serialNumber, options.startBlock); !status.ok())
             return status;
     }
     return options.days ? writeDrives(options) : Status::success();

@@ -26,6 +26,7 @@ constexpr std::array faultTable{
     FaultName{"huge", Fault::huge},
     FaultName{"trickle", Fault::trickle},
     FaultName{"crlf", Fault::crlf},
+    FaultName{"long-address", Fault::longAddress},
 };
 
 struct Place {
@@ -127,6 +128,12 @@ std::string results(std::string_view latlng, Fault fault)
                result("locality", std::string(place.town) + ", " + std::string(place.statePostal) + ", " +
                                       std::string(place.country)) +
                result("country", place.country);
+    case Fault::longAddress: {
+        std::string longAddress = address;
+        while (longAddress.size() < 6000)
+            longAddress += " Annex";
+        return result("street_address", longAddress);
+    }
     case Fault::huge: {
         std::string xml = result("street_address", address);
         const std::string filler = result("route", "Filler Road, Nowhere, ZZ 00000, Atlantis");
@@ -160,7 +167,7 @@ std::optional<Fault> parseFault(std::string_view name)
 std::string_view faultNames()
 {
     return "none refuse close stall keep-open zero-results over-query-limit no-closing-tag several-results "
-           "huge trickle crlf";
+           "huge trickle crlf long-address";
 }
 
 std::string addressFor(std::string_view latlng)

@@ -20,6 +20,7 @@ enum class Fault {
     huge,            // a reply of more than 1 MiB
     trickle,         // one byte every 2 seconds
     crlf,            // CR LF inside the address
+    longAddress,     // an address of 6,000 characters
 };
 
 std::optional<Fault> parseFault(std::string_view name);

@@ -11,8 +11,10 @@
 
 #include <QCoreApplication>
 #include <QLabel>
+#include <QTimer>
 #include <QWidget>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 
@@ -25,7 +27,20 @@ struct SynchronizeFlow::Run {
     DownloadOutcome outcome;
 };
 
+// Where the trips go: the data file and, with a logger, the block its log starts at.
+struct SynchronizeFlow::Target {
+    std::filesystem::path dataFile;
+    std::uint32_t startDataBlock = 1;
+};
+
 namespace {
+
+const QString notConnectedText = QStringLiteral("Device not connected.");
+// A failed settings read leaves no serial number to name the data file: downloading into a file
+// named after a record of zeros would hide the trips from the logger's own file.
+const QString settingsUnreadText =
+    QStringLiteral("The logger's settings could not be read, so its trips were not downloaded. Unplug the "
+                   "logger, plug it in again and synchronize once more.");
 
 void runStep(const std::function<void()>& step)
 {
@@ -86,6 +101,37 @@ void SynchronizeFlow::downloadFromButton(QWidget* button)
 
 void SynchronizeFlow::download()
 {
+    runDownload(false);
+}
+
+void SynchronizeFlow::downloadWholeLog()
+{
+    runDownload(true);
+}
+
+namespace {
+
+// The whole memory takes long: the window counts the blocks read.
+void showWholeLogProgress(ProgressWindow& progress, const StartLogData& start, QTimer& counter)
+{
+    progress.taskLabel_->setText(QStringLiteral("Reading the Whole Log..."));
+    progress.adviceLabel_->setText(
+        QStringLiteral("Every block of the logger's memory is read; this may take up to half an hour."));
+    progress.ofLabel_->setText(QStringLiteral("of"));
+    progress.totalLabel_->setText(QString::number(blockCount - 1));
+    auto showBlock = [&progress, &start] {
+        const std::uint32_t block = 1 + start.sectorsRead.load() / (pagesPerBlock * sectorsPerPage);
+        progress.countLabel_->setText(QString::number(std::min<std::uint32_t>(block, blockCount - 1)));
+    };
+    showBlock();
+    QObject::connect(&counter, &QTimer::timeout, &progress, showBlock);
+    counter.start(250);
+}
+
+}  // namespace
+
+void SynchronizeFlow::runDownload(bool wholeLog)
+{
     if (steps.setDownloadEnabled)
         steps.setDownloadEnabled(false);
     runStep(steps.clearCommentMemory);
@@ -99,17 +145,24 @@ void SynchronizeFlow::download()
         runStep(steps.closeSidePanel);
     store_.clear();
 
-    if (const std::optional<std::filesystem::path> dataFile = chooseDataFile()) {
-        dataFile_ = *dataFile;
-        auto start = std::make_shared<StartLogData>(context_.state.connection, *dataFile);
+    if (const std::optional<Target> target = chooseTarget(wholeLog)) {
+        dataFile_ = target->dataFile;
+        auto start = std::make_shared<StartLogData>(context_.state.connection, target->dataFile);
+        start->startDataBlock = target->startDataBlock;
+        start->fullWalk = wholeLog;
         startWorker(start);
 
         ProgressWindow& progress = context_.progress;
         progress.clearLabels();
-        progress.taskLabel_->setText(QStringLiteral("Downloading Trip Data..."));
+        QTimer counter;
+        if (wholeLog)
+            showWholeLogProgress(progress, *start, counter);
+        else
+            progress.taskLabel_->setText(QStringLiteral("Downloading Trip Data..."));
         waitingFor_ = start;
         const int outcome = progress.showModal();
         waitingFor_.reset();
+        counter.stop();
         if (outcome == ProgressWindow::ResultCancel) {
             start->cancelRequested = true;
             context_.prompter.information(QStringLiteral(
@@ -126,8 +179,8 @@ void SynchronizeFlow::download()
 }
 
 // The logger's data file after reading its settings, or a local data file the user picks; none
-// when the user declines.
-std::optional<std::filesystem::path> SynchronizeFlow::chooseDataFile()
+// when the user declines or the logger's settings could not be read.
+std::optional<SynchronizeFlow::Target> SynchronizeFlow::chooseTarget(bool wholeLog)
 {
     MainState& state = context_.state;
     auto resetCarEndMiles = [&] {
@@ -139,12 +192,19 @@ std::optional<std::filesystem::path> SynchronizeFlow::chooseDataFile()
         runStep(steps.loadPreferences);
         resetCarEndMiles();
         readFromDevice(context_);
-        return dataFilePath(true, state.settings.serialNumber, {});
+        const std::optional<LoggerRead> logger = state.connectedLogger();
+        if (!logger) {
+            context_.prompter.error(settingsUnreadText);
+            return std::nullopt;
+        }
+        return Target{dataFilePath(true, logger->serialNumber, {}), logger->startDataBlock};
     }
 
-    context_.prompter.information(QStringLiteral("Device not connected."));
+    context_.prompter.information(notConnectedText);
     context_.status.setConnectionText(QStringLiteral("Disconnected"));
     context_.status.setSerialText(QStringLiteral("Serial No:"));
+    if (wholeLog)
+        return std::nullopt;
     if (context_.prompter.warning(QStringLiteral("Would you like to open a local data file?"),
                                   Prompter::Question::YesNo) != Prompter::Answer::Yes)
         return std::nullopt;
@@ -159,7 +219,7 @@ std::optional<std::filesystem::path> SynchronizeFlow::chooseDataFile()
     context_.status.setSerialText(QStringLiteral("Serial No: ") + QString::fromStdString(state.serialText));
     runStep(steps.loadPreferences);
     resetCarEndMiles();
-    return dataFilePath(false, 0, state.localDataFileName);
+    return Target{dataFilePath(false, 0, state.localDataFileName)};
 }
 
 void SynchronizeFlow::startWorker(const std::shared_ptr<StartLogData>& start)

@@ -47,6 +47,10 @@ public:
 
     // The toolbar's "Download".
     void download();
+    // "Download the whole log again": the download over the logger's whole memory, adding only the
+    // trips its data file does not hold yet; the progress window counts the blocks. Needs the
+    // logger.
+    void downloadWholeLog();
     // "Synchronize   ": the download, with the button disabled for its time.
     void downloadFromButton(QWidget* button);
 
@@ -64,9 +68,11 @@ signals:
 
 private:
     struct Run;
+    struct Target;
 
+    void runDownload(bool wholeLog);
     void waitForEarlierWorker();
-    std::optional<std::filesystem::path> chooseDataFile();
+    std::optional<Target> chooseTarget(bool wholeLog);
     void startWorker(const std::shared_ptr<StartLogData>& start);
     void closeProgressWhenShown(const std::shared_ptr<StartLogData>& start);
     void reportFileTrouble();

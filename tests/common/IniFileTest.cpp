@@ -108,6 +108,8 @@ TEST(IniFile, SavesAndLoadsFiles)
     TempFolder folder;
     const auto path = folder / "12345.cfg";
     EXPECT_EQ(IniFile::load(path).text(), "");  // a missing file reads as empty
+    std::filesystem::create_directories(folder / "folder.cfg");
+    EXPECT_EQ(IniFile::load(folder / "folder.cfg").text(), "");  // so does a folder in its place
 
     IniFile ini;
     ini.writeString("App", "Bld", "1.0.0.1");

@@ -8,6 +8,11 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <chrono>
+#include <cstdlib>
+#include <random>
+#include <thread>
+
 namespace kilvar {
 namespace {
 
@@ -29,8 +34,15 @@ protected:
     // Eight trips of every kind, with two or three points each, as the file gives them back.
     std::vector<Trip> writeTrips() const
     {
+        const std::vector<Trip> trips = makeTrips(8);
+        EXPECT_TRUE(rewriteDataFile(dataFile(), trips).ok());
+        return readDataFile(dataFile()).trips;
+    }
+
+    static std::vector<Trip> makeTrips(int count)
+    {
         std::vector<Trip> trips;
-        for (int i = 0; i < 8; ++i) {
+        for (int i = 0; i < count; ++i) {
             Trip trip;
             trip.id = i + 1;
             trip.carId = 2;
@@ -38,14 +50,13 @@ protected:
             trip.distance = 3.5 + i;
             trip.startTime = 41337.25 + i;
             trip.endTime = 41337.5 + i;
-            trip.startPosition = {5, 17, 2, static_cast<std::uint32_t>(88 + i)};
-            trip.endPosition = {5, 19, 1, static_cast<std::uint32_t>(107 + i)};
+            trip.startPosition = {5, 17, 2, static_cast<std::uint32_t>(88 + 2 * i)};
+            trip.endPosition = {5, 19, 1, static_cast<std::uint32_t>(89 + 2 * i)};
             for (int p = 0; p < 2 + i % 2; ++p)
                 trip.coordinates.push_back({37.77 + i * 0.01 + p * 0.001, -122.42 + p * 0.002});
             trips.push_back(trip);
         }
-        EXPECT_TRUE(rewriteDataFile(dataFile(), trips).ok());
-        return readDataFile(dataFile()).trips;
+        return trips;
     }
 
     // Runs the tool with the application data folder in the test's folder.
@@ -64,7 +75,6 @@ protected:
             << "[MapView]\r\nGMTOffset=4\r\n[Geocoding]\r\nHost=" << host << "\r\n";
     }
 
-private:
     std::filesystem::path folder_;
 };
 
@@ -133,6 +143,110 @@ TEST_F(AddressesToolTest, ServiceFailuresEndTheRunAndKeepTheTrips)
         EXPECT_EQ(server.requestLines().size(), c.requests) << c.fault;
         EXPECT_EQ(readDataFile(dataFile()).trips, written) << c.fault;
     }
+}
+
+// A blank line after trip 60 stops the load there: the trips before it get their addresses, and
+// every line of the file is still there, the lines from the blank one on byte for byte.
+TEST_F(AddressesToolTest, AFileWithABlankLineKeepsEveryLine)
+{
+    std::vector<Trip> trips = makeTrips(131);
+    for (Trip& trip : trips)
+        trip.tripType = Work;
+    std::string head;
+    for (std::size_t i = 0; i < 60; ++i)
+        head += tripLine(trips[i]);
+    std::string tail = "\r\n";
+    for (std::size_t i = 60; i < trips.size(); ++i)
+        tail += tripLine(trips[i]);
+    test::writeBytes(dataFile(), head + tail);
+    test::GeocoderProcess server;
+
+    const ToolRun run = runTool("--geocode-host " + server.hostText());
+
+    EXPECT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_NE(run.err.find(", line 61: an empty line"), std::string::npos) << run.err;
+    const std::string content = test::readBytes(dataFile());
+    ASSERT_GE(content.size(), tail.size());
+    EXPECT_EQ(content.substr(content.size() - tail.size()), tail);
+    EXPECT_EQ(std::count(content.begin(), content.end(), '\n'), 132);
+    const std::vector<Trip> loaded = readDataFile(dataFile()).trips;
+    ASSERT_EQ(loaded.size(), 60u);
+    for (std::size_t i = 0; i < loaded.size(); ++i) {
+        EXPECT_NE(loaded[i].startAddress, "") << i;
+        Trip unchanged = loaded[i];
+        unchanged.startAddress.clear();
+        unchanged.endAddress.clear();
+        EXPECT_EQ(tripLine(unchanged), tripLine(trips[i])) << i;
+    }
+}
+
+// A service that answers with pages of text: each address is kept to 255 characters, and the file
+// still reads to its end.
+TEST_F(AddressesToolTest, AddressesAreCutAt255Characters)
+{
+    writeTrips();
+    test::GeocoderProcess server("long-address");
+
+    const ToolRun run = runTool("--geocode-host " + server.hostText());
+
+    EXPECT_EQ(run.exitCode, 0) << run.err;
+    const LoadedTrips loaded = readDataFile(dataFile());
+    EXPECT_EQ(loaded.error, "");
+    ASSERT_EQ(loaded.trips.size(), 8u);
+    for (const Trip& trip : loaded.trips) {
+        if (trip.isHidden())
+            continue;
+        const std::string& address = trip.startAddress;
+        const auto characters = std::count_if(address.begin(), address.end(), [](char c) {
+            return (static_cast<unsigned char>(c) & 0xC0) != 0x80;
+        });
+        EXPECT_EQ(characters, 255) << address;
+        EXPECT_EQ(address.find(','), std::string::npos);
+    }
+}
+
+// Killed at random moments, most of them while it writes the addresses back: the file is always
+// the old one or the new one, whole, and a last run gives every address.
+TEST_F(AddressesToolTest, KilledDuringTheWriteBackLosesNoLine)
+{
+    std::vector<Trip> trips = makeTrips(20000);
+    for (std::size_t i = 0; i + 4 < trips.size(); ++i) {
+        trips[i].startAddress = "1 Main Street/ Springfield/ IL 62701/ USA";
+        trips[i].endAddress = "2 Oak Avenue/ Portland/ OR 97201/ USA";
+    }
+    ASSERT_TRUE(rewriteDataFile(dataFile(), trips).ok());
+    const std::string old = test::readBytes(dataFile());
+    test::GeocoderProcess server;
+    const std::vector<std::string> words{KILVAR_BUILD_DIR "/tools/kilvar-tool", "addresses",
+                                         dataFile().string(), "--geocode-host", server.hostText()};
+
+    const auto started = std::chrono::steady_clock::now();
+    ASSERT_EQ(test::runProgram(words, {{"XDG_DATA_HOME", folder_.string()}}, folder_).exitCode, 0);
+    const auto took =
+        std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - started);
+    const std::string complete = test::readBytes(dataFile());
+    ASSERT_NE(complete, old);
+
+    const char* killsText = std::getenv("KILVAR_CRASH_KILLS");
+    const int kills = killsText ? std::atoi(killsText) : 8;
+    std::mt19937 random(4711);
+    std::uniform_int_distribution<long> killAfterUs(took.count() / 4, took.count());
+    int sawOld = 0;
+    for (int kill = 0; kill < kills; ++kill) {
+        test::writeBytes(dataFile(), old);
+        test::ToolProcess process(words, {{"XDG_DATA_HOME", folder_.string()}}, folder_);
+        ASSERT_TRUE(process.started());
+        std::this_thread::sleep_for(std::chrono::microseconds(killAfterUs(random)));
+        process.signal(SIGKILL);
+        process.wait();
+        const std::string content = test::readBytes(dataFile());
+        ASSERT_TRUE(content == old || content == complete) << "kill " << kill << ", size " << content.size();
+        sawOld += content == old ? 1 : 0;
+    }
+    RecordProperty("old", sawOld);
+    test::writeBytes(dataFile(), old);
+    ASSERT_EQ(test::runProgram(words, {{"XDG_DATA_HOME", folder_.string()}}, folder_).exitCode, 0);
+    EXPECT_EQ(test::readBytes(dataFile()), complete);
 }
 
 TEST_F(AddressesToolTest, MissingFileAndBadArguments)

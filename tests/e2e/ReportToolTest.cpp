@@ -128,6 +128,30 @@ TEST_F(ReportToolTest, PdfOfBothReports)
         EXPECT_NE(words.find(expected), std::string::npos) << expected << "\n" << words;
 }
 
+// Without a logger the program's files for the data file stand in: the device profile's cars and
+// report time zone, the comment file; trips too short to count are left out and numbered past.
+TEST_F(ReportToolTest, ProfileCarsTimeZoneAndCommentsOfTheDataFile)
+{
+    std::vector<Trip> trips{trip(0, 1, false, 0.3, *encodeDateTime(2013, 1, 10, 17))};
+    for (int i = 0; i < 5; ++i)
+        trips.push_back(trip(i + 1, 1, true, 20, *encodeDateTime(2013, 1, 11 + i, 17)));
+    ASSERT_TRUE(rewriteDataFile(folder / "12345.dat", trips).ok());
+    std::filesystem::create_directories(folder / "data" / "Kilvar");
+    test::writeBytes(folder / "data" / "Kilvar" / "12345.cfg",
+                     "[Car]\r\nCar_0=1. FORD_1300_Mile\r\nCarCnt=1\r\n[PrintReport]\r\nGMTOffset=12\r\n");
+    test::writeBytes(folder / "12345.cmf", "1,to the depot\r\n");
+
+    const ProgramRun run = report("DATA --text --summary --detail");
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    // The profile's car has a make but no beginning mileage, so its end reading is not used.
+    EXPECT_NE(run.out.find("1\tFORD\t\t\t0\t100\t0.0\t100.0\t100.0\n"), std::string::npos) << run.out;
+    EXPECT_NE(run.out.find("1\t1\t20.0\t1/11/2013 5:00:00 PM\t1/11/2013 5:30:00 PM\t1 Harbour Road/ Portland/ "
+                           "OR 97201/ USA\t2 Mill Lane/ Portland/ OR 97201/ USA\tto the depot\n"),
+              std::string::npos)
+        << run.out;
+    EXPECT_EQ(run.out.find("\t0.3\t"), std::string::npos) << run.out;
+}
+
 struct RefusedCase {
     const char* name;
     const char* arguments;
@@ -154,8 +178,9 @@ const RefusedCase refusedCases[] = {
     {"TimeZone", "DATA --text --time-zone 25", 64, "--time-zone wants an entry from 0"},
     {"Odometer", "DATA --text --odometer FORD", 64, "--odometer wants CAR=END"},
     {"MissingFile", "nothing.dat --text", 4, "nothing.dat: no such data file"},
-    {"NothingToPrint", "DATA --text --detail --from 2013-03-01", 1,
+    {"NothingToPrint", "DATA --text --detail --from 2013-03-01", 5,
      "There are no records to print. If used please review the Report Date Range."},
+    {"PdfNotWritten", "DATA --pdf no-such-folder/month.pdf", 1, "Unable to save file: no-such-folder/month.pdf"},
 };
 
 INSTANTIATE_TEST_SUITE_P(Cases, ReportToolRefuses, ::testing::ValuesIn(refusedCases),

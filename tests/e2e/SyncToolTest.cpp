@@ -1,15 +1,22 @@
 // kilvar-tool sync against the simulated logger holding a generated month of drives: the trips
-// the generator meant, a second sync that adds nothing, Ctrl-C, and SIGKILL at random moments.
+// the generator meant, a second sync that adds nothing, Ctrl-C, SIGKILL at random moments, and
+// every way a trip could be lost, doubled or hidden: the backup, damaged data files, a full disk,
+// a log that starts at a later block, a sync that ends inside a sector, two syncs at once.
 
 #include "sim/drives/DriveGenerator.h"
 #include "sim/drives/LogImage.h"
 #include "sync/DataFile.h"
+#include "sync/DataFileLock.h"
 #include "tests/support/ToolProcess.h"
+#include "tests/views/GeocoderProcess.h"
 
 #include <gtest/gtest.h>
 
+#include <sys/mount.h>
+
 #include <algorithm>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <random>
 #include <regex>
@@ -19,6 +26,7 @@ namespace {
 
 using test::ProgramRun;
 using test::ToolProcess;
+using test::writeBytes;
 
 const std::string buildDir = KILVAR_BUILD_DIR;
 
@@ -38,6 +46,7 @@ SyncSummary summaryOf(const ProgramRun& run)
             static_cast<unsigned>(std::stoul(match[3]))};
 }
 
+// The same sector.
 bool sameLogPosition(const LogPosition& a, const LogPosition& b)
 {
     return a.block == b.block && a.page == b.page && a.sector == b.sector;
@@ -54,24 +63,59 @@ protected:
     }
     ~SyncToolTest() override { std::filesystem::remove_all(folder_); }
 
-    // A month of drives from block 1 on; block 0 stays erased unless the serial is given.
-    void generateMonth(unsigned seed = 11)
+    // A logger with serial number 12345 and a month of drives from its start data block on.
+    void generateMonth(unsigned seed = 11, std::uint16_t startBlock = 1)
     {
         const ProgramRun generated =
-            runProgram({buildDir + "/sim/kilvar-sim-gen", "--serial", "12345", "--out", image().string()});
+            runProgram({buildDir + "/sim/kilvar-sim-gen", "--serial", "12345", "--start-block",
+                        std::to_string(startBlock), "--out", image().string()});
         ASSERT_EQ(generated.exitCode, 0) << generated.err;
         sim::DriveOptions options;
         options.days = 30;
         options.seed = seed;
         options.serial = 12345;
+        options.startDataBlock = startBlock;
         log_ = sim::generateDrives(options);
-        ASSERT_TRUE(sim::writeImage(image(), log_.records).ok());
+        writeLog(log_.records.size());
+    }
+
+    // The first `count` records of the generated log, as the logger has written them so far.
+    void writeLog(std::size_t count) const
+    {
+        const auto records = std::span(log_.records).first(count);
+        ASSERT_TRUE(sim::writeImage(image(), records, log_.expectedTrips.front().startPosition.block).ok());
+    }
+
+    // The index of the generated record that carries the tag.
+    std::size_t recordIndex(std::uint32_t recordTag) const
+    {
+        const auto found = std::find_if(log_.records.begin(), log_.records.end(),
+                                        [&](const GpsData& record) { return record.recordTag == recordTag; });
+        return static_cast<std::size_t>(found - log_.records.begin());
+    }
+
+    // A data file holding every generated trip, as one uninterrupted sync writes it.
+    std::string completeFile()
+    {
+        const std::filesystem::path reference = folder_ / "reference.dat";
+        if (!std::filesystem::exists(reference)) {
+            const ProgramRun run = runProgram(sync({"--data-file", reference.string()}), environment());
+            EXPECT_EQ(run.exitCode, 0) << run.err;
+        }
+        return test::readBytes(reference);
     }
 
     ProgramRun runProgram(const std::vector<std::string>& arguments,
                           const std::map<std::string, std::string>& environment = {}) const
     {
         return test::runProgram(arguments, environment, folder_);
+    }
+
+    ProgramRun addresses(const std::filesystem::path& file, const test::GeocoderProcess& server) const
+    {
+        return runProgram({buildDir + "/tools/kilvar-tool", "addresses", file.string(), "--geocode-host",
+                           server.hostText()},
+                          {{"XDG_DATA_HOME", (folder_ / "data").string()}});
     }
 
     std::map<std::string, std::string> environment(const std::string& latencyUs = {}) const
@@ -138,29 +182,43 @@ TEST_F(SyncToolTest, SyncWritesTheTripsTheGeneratorMeantAndASecondSyncAddsNone)
     const SyncSummary again = summaryOf(second);
     EXPECT_EQ(again.loaded, log_.expectedTrips.size());
     EXPECT_EQ(again.added, 0u);
-    EXPECT_LE(again.sectorsRead, sectorsAfterLastTrip() + 512);
+    // From the sector where the last trip ended to two blocks of erased sectors behind the log.
+    EXPECT_LE(again.sectorsRead, sectorsAfterLastTrip() + 1 + 512);
     EXPECT_EQ(readDataFile(dataFile()).trips.size(), log_.expectedTrips.size());
 }
 
-TEST_F(SyncToolTest, WithoutADataFileTheLoggersOwnFileIsBackedUpOnceAndContinued)
+// The one-time backup is a copy: the data file stays, with its trips and their addresses, and the
+// sync that makes the backup reads only the sectors after the last trip.
+TEST_F(SyncToolTest, TheBackupIsACopyAndTheDataFileIsContinued)
 {
     generateMonth();
     const std::filesystem::path own = folder_ / "data" / "Kilvar" / "12345.dat";
-
     ASSERT_EQ(runProgram(sync(), environment()).exitCode, 0);
     ASSERT_TRUE(std::filesystem::exists(own));
     EXPECT_TRUE(std::filesystem::exists(folder_ / "data" / "Kilvar" / "12345.cfg"));
+    EXPECT_FALSE(std::filesystem::exists(own.string() + ".BAK"));
+    {
+        test::GeocoderProcess server;
+        const ProgramRun looked = addresses(own, server);
+        ASSERT_EQ(looked.exitCode, 0) << looked.err;
+    }
+    const std::string withAddresses = test::readBytes(own);
+    ASSERT_NE(readDataFile(own).trips.back().endAddress, "");
 
-    // The first settings read that finds the file without a backup moves it aside; the whole log
-    // is downloaded again into a new file, which is continued from then on.
-    const SyncSummary second = summaryOf(runProgram(sync(), environment()));
-    EXPECT_TRUE(std::filesystem::exists(own.string() + ".BAK"));
-    EXPECT_EQ(second.loaded, 0u);
-    EXPECT_EQ(second.added, log_.expectedTrips.size());
+    const ProgramRun second = runProgram(sync(), environment());
+    ASSERT_EQ(second.exitCode, 0) << second.err;
+    EXPECT_EQ(test::readBytes(own.string() + ".BAK"), withAddresses);
+    EXPECT_EQ(test::readBytes(own), withAddresses);
+    const SyncSummary again = summaryOf(second);
+    EXPECT_EQ(again.loaded, log_.expectedTrips.size());
+    EXPECT_EQ(again.added, 0u);
+    EXPECT_LE(again.sectorsRead, sectorsAfterLastTrip() + 1 + 512);
 
+    // Later syncs leave the backup as it is.
+    writeBytes(own, withAddresses.substr(0, withAddresses.rfind("\r\n", withAddresses.size() - 3) + 2));
     const SyncSummary third = summaryOf(runProgram(sync(), environment()));
-    EXPECT_EQ(third.loaded, log_.expectedTrips.size());
-    EXPECT_EQ(third.added, 0u);
+    EXPECT_EQ(third.added, 1u);
+    EXPECT_EQ(test::readBytes(own.string() + ".BAK"), withAddresses);
 }
 
 TEST_F(SyncToolTest, NoLoggerExitsTwoAndBadArgumentsShowTheUsage)
@@ -198,9 +256,7 @@ TEST_F(SyncToolTest, InterruptCancelsLikeTheCancelButton)
 }
 
 // Killed at random moments of the walk, synchronized again after each kill: the file always reads
-// to its end, and the final trips are those of an uninterrupted sync. The only difference a kill
-// may leave is in the trip it interrupted: its records in the sector where the trip before it
-// ended are not read again, so it may start later.
+// to its end, and holds the trips of an uninterrupted sync, each once and whole.
 TEST_F(SyncToolTest, KilledAtRandomMomentsLosesNoTripAndDuplicatesNone)
 {
     generateMonth();
@@ -226,33 +282,220 @@ TEST_F(SyncToolTest, KilledAtRandomMomentsLosesNoTripAndDuplicatesNone)
     ASSERT_EQ(last.exitCode, 0) << last.err;
     EXPECT_GT(interrupted, 0);
 
-    const std::string content = test::readBytes(dataFile());
-    ASSERT_GE(content.size(), 2u);
-    EXPECT_EQ(content.substr(content.size() - 2), "\r\n");
-    const LoadedTrips final = readDataFile(dataFile());
-    EXPECT_EQ(final.error, "");
-    ASSERT_EQ(final.trips.size(), log_.expectedTrips.size());
-    int changed = 0;
-    for (std::size_t i = 0; i < final.trips.size(); ++i) {
-        SCOPED_TRACE("trip " + std::to_string(i));
-        const Trip& trip = final.trips[i];
-        const Trip& expected = log_.expectedTrips[i];
-        EXPECT_EQ(trip.id, expected.id);
-        EXPECT_EQ(trip.carId, expected.carId);
-        EXPECT_EQ(trip.tripType, expected.tripType);
-        EXPECT_EQ(trip.endPosition, expected.endPosition);
-        EXPECT_NEAR(trip.endTime, expected.endTime, 1e-9);
-        if (trip.startPosition == expected.startPosition) {
-            EXPECT_NEAR(trip.startTime, expected.startTime, 1e-9);
-            EXPECT_NEAR(trip.distance, expected.distance, 1e-6);
-            continue;
+    EXPECT_EQ(test::readBytes(dataFile()), completeFile());
+}
+
+// Whatever stopped the load before the end of the file, the file is kept as it was in a copy and
+// cut back to the trips before the stop; the sync appends the rest once, behind them, and a
+// second sync appends nothing.
+TEST_F(SyncToolTest, ADataFileThatStopsTheLoadIsSetRightAndNothingIsAppendedTwice)
+{
+    generateMonth();
+    const std::string complete = completeFile();
+    const std::size_t third = complete.find("\r\n", complete.find("\r\n") + 2) + 2;
+    std::string crOnly = complete;
+    crOnly.erase(std::remove(crOnly.begin(), crOnly.end(), '\n'), crOnly.end());
+    struct Case {
+        const char* name;
+        std::string content;
+        bool damaged;
+    };
+    const Case cases[] = {
+        {"an empty line", complete.substr(0, third) + "\r\n" + complete.substr(third), true},
+        {"a line of garbage", complete.substr(0, third) + "#\x01\xFF garbage\r\n" + complete.substr(third),
+         true},
+        {"a line longer than any trip", complete.substr(0, third) + std::string(6000, '7') + "\r\n", true},
+        {"random bytes", std::string("\x9C\x00\x17\xE2 7;q\x80\r\n\x01", 12), true},
+        {"a torn last line", complete.substr(0, third) + complete.substr(third, 30), true},
+        {"CR line ends", crOnly, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::filesystem::remove(dataFile().string() + ".damaged");
+        writeBytes(dataFile(), c.content);
+
+        const ProgramRun repaired = runProgram(sync({"--data-file", dataFile().string()}), environment());
+
+        EXPECT_EQ(repaired.exitCode, 0) << repaired.err;
+        const LoadedTrips loaded = readDataFile(dataFile());
+        EXPECT_EQ(loaded.error, "");
+        expectGeneratedTrips(loaded.trips);
+        if (c.damaged) {
+            EXPECT_NE(repaired.err.find("kept as " + dataFile().string() + ".damaged;"), std::string::npos)
+                << repaired.err;
+            EXPECT_EQ(test::readBytes(dataFile().string() + ".damaged"), c.content);
+            EXPECT_EQ(test::readBytes(dataFile()), complete);
+        } else {
+            EXPECT_EQ(test::readBytes(dataFile()), c.content);
         }
-        ++changed;
-        ASSERT_GT(i, 0u);
-        EXPECT_TRUE(sameLogPosition(expected.startPosition, final.trips[i - 1].endPosition));
-        EXPECT_GT(trip.startTime, expected.startTime);
+
+        const std::string before = test::readBytes(dataFile());
+        const ProgramRun again = runProgram(sync({"--data-file", dataFile().string()}), environment());
+        EXPECT_EQ(summaryOf(again).added, 0u) << again.err;
+        EXPECT_EQ(test::readBytes(dataFile()), before);
     }
-    EXPECT_LE(changed, interrupted);
+}
+
+// A tmpfs too small for the whole log plays the full disk: the sync ends at the first trip that
+// does not fit, even where a shorter one after it would, and once there is room the next sync
+// goes on from the last trip the file holds.
+TEST_F(SyncToolTest, AFullDiskLeavesNoGapAndTheNextSyncGoesOn)
+{
+    generateMonth();
+    const std::string complete = completeFile();
+    const std::filesystem::path disk = folder_ / "disk";
+    std::filesystem::create_directories(disk);
+    if (::mount("tmpfs", disk.c_str(), "tmpfs", 0, "size=256k") != 0)
+        GTEST_SKIP() << "a small tmpfs cannot be mounted here (" << std::strerror(errno)
+                     << "); run the test as root to play a full disk";
+    struct Unmount {
+        std::filesystem::path path;
+        ~Unmount() { ::umount2(path.c_str(), MNT_DETACH); }
+    } unmount{disk};
+    // Room for about half of the trips.
+    const std::filesystem::path filler = disk / "filler";
+    writeBytes(filler, std::string(256 * 1024 - 4096 - complete.size() / 2, 'f'));
+    const std::filesystem::path onDisk = disk / "trips.dat";
+
+    const ProgramRun full = runProgram(sync({"--data-file", onDisk.string()}), environment());
+
+    EXPECT_EQ(full.exitCode, 4);
+    EXPECT_NE(full.err.find("No space left on device"), std::string::npos) << full.err;
+    const std::string part = test::readBytes(onDisk);
+    ASSERT_FALSE(part.empty());
+    EXPECT_LT(part.size(), complete.size());
+    EXPECT_EQ(part, complete.substr(0, part.size()));
+
+    std::filesystem::remove(filler);
+    const ProgramRun freed = runProgram(sync({"--data-file", onDisk.string()}), environment());
+    EXPECT_EQ(freed.exitCode, 0) << freed.err;
+    EXPECT_EQ(test::readBytes(onDisk), complete);
+}
+
+// Manufacturing may start the log at a later block: the erased blocks before it do not end the
+// walk.
+TEST_F(SyncToolTest, ALogThatStartsAtBlockFourIsDownloadedWhole)
+{
+    generateMonth(11, 4);
+    ASSERT_EQ(log_.expectedTrips.front().startPosition.block, 4u);
+
+    const ProgramRun run = runProgram(sync(), environment());
+
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    const LoadedTrips loaded = readDataFile(folder_ / "data" / "Kilvar" / "12345.dat");
+    EXPECT_EQ(loaded.error, "");
+    expectGeneratedTrips(loaded.trips);
+}
+
+// The logger goes on writing into the sector where the last sync's last trip ended: the next trip
+// keeps its first records there.
+TEST_F(SyncToolTest, ATripThatStartsInTheSectorWhereTheLastSyncEndedKeepsItsFirstRecords)
+{
+    generateMonth();
+    const std::string complete = completeFile();
+    const auto& trips = log_.expectedTrips;
+    std::size_t next = 1;
+    while (next < trips.size() && !sameLogPosition(trips[next].startPosition, trips[next - 1].endPosition))
+        ++next;
+    ASSERT_LT(next, trips.size()) << "no trip starts in the sector where the one before it ended";
+    writeLog(recordIndex(trips[next - 1].endPosition.recordTag) + 1);
+    ASSERT_EQ(runProgram(sync({"--data-file", dataFile().string()}), environment()).exitCode, 0);
+    ASSERT_EQ(readDataFile(dataFile()).trips.size(), next);
+
+    writeLog(log_.records.size());
+    const ProgramRun rest = runProgram(sync({"--data-file", dataFile().string()}), environment());
+
+    ASSERT_EQ(rest.exitCode, 0) << rest.err;
+    EXPECT_EQ(test::readBytes(dataFile()), complete);
+}
+
+// "Download the whole log again": the whole memory is read, and only the trips the file does not
+// hold are added.
+TEST_F(SyncToolTest, AFullSyncAddsOnlyTheTripsTheFileLacks)
+{
+    generateMonth();
+    const std::string complete = completeFile();
+    std::vector<std::string> lines;
+    for (std::size_t at = 0; at < complete.size();) {
+        const std::size_t end = complete.find("\r\n", at) + 2;
+        lines.push_back(complete.substr(at, end - at));
+        at = end;
+    }
+    ASSERT_GT(lines.size(), 8u);
+    std::string gapped;
+    for (std::size_t i = 0; i < lines.size(); ++i)
+        if (i != 2 && i != 7)
+            gapped += lines[i];
+    writeBytes(dataFile(), gapped);
+
+    const ProgramRun full = runProgram(sync({"--data-file", dataFile().string(), "--full"}), environment());
+
+    ASSERT_EQ(full.exitCode, 0) << full.err;
+    const SyncSummary summary = summaryOf(full);
+    EXPECT_EQ(summary.added, 2u);
+    EXPECT_EQ(summary.sectorsRead, sim::logSectorCount());
+    std::vector<Trip> trips = readDataFile(dataFile()).trips;
+    ASSERT_EQ(trips.size(), log_.expectedTrips.size());
+    std::sort(trips.begin(), trips.end(),
+              [](const Trip& a, const Trip& b) { return a.startTime < b.startTime; });
+    for (Trip& trip : trips)
+        trip.id = 0;
+    std::vector<Trip> expected = readDataFile(folder_ / "reference.dat").trips;
+    for (Trip& trip : expected)
+        trip.id = 0;
+    EXPECT_EQ(trips, expected);
+
+    EXPECT_EQ(summaryOf(runProgram(sync({"--data-file", dataFile().string()}), environment())).added, 0u);
+}
+
+// Two syncs on one data file: the second waits a moment for the first, and either finds the
+// trips in the file or is told the file is in use; every trip is there once.
+TEST_F(SyncToolTest, TwoSyncsAtOnceLeaveEachTripOnce)
+{
+    generateMonth();
+    const std::string complete = completeFile();
+    std::filesystem::create_directories(folder_ / "a");
+    std::filesystem::create_directories(folder_ / "b");
+    ToolProcess first(sync({"--data-file", dataFile().string()}), environment("200"), folder_ / "a");
+    ToolProcess second(sync({"--data-file", dataFile().string()}), environment("200"), folder_ / "b");
+    ASSERT_TRUE(first.started());
+    ASSERT_TRUE(second.started());
+    const ProgramRun runs[] = {first.wait(), second.wait()};
+
+    int inUse = 0;
+    for (const ProgramRun& run : runs) {
+        if (run.exitCode == 75) {
+            ++inUse;
+            EXPECT_NE(run.err.find(dataFileInUseText(dataFile()) + "\n"), std::string::npos) << run.err;
+        } else {
+            EXPECT_EQ(run.exitCode, 0) << run.err;
+        }
+    }
+    EXPECT_LE(inUse, 1);
+    EXPECT_EQ(test::readBytes(dataFile()), complete);
+}
+
+// An address refresh started while a sync appends to the file would write back only the trips
+// it read: it waits a moment, is told the file is in use and changes nothing.
+TEST_F(SyncToolTest, AnAddressRefreshDuringASyncChangesNothing)
+{
+    generateMonth();
+    const std::string complete = completeFile();
+    test::GeocoderProcess server;
+    std::filesystem::create_directories(folder_ / "sync");
+    ToolProcess syncing(sync({"--data-file", dataFile().string()}), environment("400"), folder_ / "sync");
+    ASSERT_TRUE(syncing.started());
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (readDataFile(dataFile()).trips.size() < 3 && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+
+    const ProgramRun refresh = addresses(dataFile(), server);
+
+    EXPECT_EQ(refresh.exitCode, 75);
+    EXPECT_EQ(refresh.err, "kilvar-tool addresses: " + dataFileInUseText(dataFile()) + "\n");
+    EXPECT_TRUE(server.requestLines().empty());
+    EXPECT_EQ(syncing.wait().exitCode, 0);
+    EXPECT_EQ(test::readBytes(dataFile()), complete);
 }
 
 }  // namespace

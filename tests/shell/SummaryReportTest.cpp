@@ -35,13 +35,13 @@ std::vector<const SummaryGridRow*> carRows(const SummaryGrid& grid)
 }
 
 SummaryBuild buildOf(const std::vector<Trip>& trips, const std::vector<Car>& cars,
-                     const std::vector<OdometerRow>& odometer, const ReportSettings& settings)
+                     const std::vector<OdometerReading>& odometer, const ReportSettings& settings)
 {
     return buildSummaryData(trips, cars, odometer, settings);
 }
 
 SummaryGrid summaryOf(const std::vector<Trip>& trips, const std::vector<Car>& cars,
-                      const std::vector<OdometerRow>& odometer, const ReportSettings& settings)
+                      const std::vector<OdometerReading>& odometer, const ReportSettings& settings)
 {
     return fillSummaryGrid(buildOf(trips, cars, odometer, settings), settings, NumberFormat{});
 }
@@ -94,7 +94,7 @@ TEST(SummaryReport, SharesTheOdometerMilesInTheLoggedRatio)
     const std::vector<Trip> trips{reportTrip(1, 1, true, 100, day(2013, 1, 11, 9)),
                                   reportTrip(2, 1, false, 50, day(2013, 1, 12, 9)),
                                   reportTrip(3, 1, true, 50, day(2013, 1, 13, 9))};
-    const std::vector<OdometerRow> odometer{{"1. FORD", 1300, "Mile"}};
+    const std::vector<OdometerReading> odometer{{"1. FORD", 1300, "Mile"}};
     const SummaryBuild build = buildOf(trips, {milesCar}, odometer, settings);
     EXPECT_DOUBLE_EQ(build.workEstimate, 75.0);
     EXPECT_DOUBLE_EQ(build.personalEstimate, 25.0);
@@ -144,7 +144,7 @@ TEST_P(SummaryOdometer, ShowsStartAndEndInTheReportUnit)
     settings.unit = c.unit;
     const std::vector<Trip> trips{reportTrip(1, c.car.id, true, 150, day(2013, 1, 11, 9)),
                                   reportTrip(2, c.car.id, false, 50, day(2013, 1, 12, 9))};
-    const std::vector<OdometerRow> odometer{{odometerCarText(c.car), c.endReading, "Mile"}};
+    const std::vector<OdometerReading> odometer{{odometerCarText(c.car), c.endReading, "Mile"}};
     const auto rows = carRows(summaryOf(trips, {c.car}, odometer, settings));
     ASSERT_EQ(rows.size(), 1u);
     EXPECT_EQ(rows[0]->cells[summaryStart], c.start);
@@ -303,7 +303,7 @@ TEST(SummaryReport, TextForScriptsHasTheVisibleColumnsAndTheLabels)
 
 TEST(OdometerGrid, EndReadingOfTheFirstRowWithTheExactCarText)
 {
-    const std::vector<OdometerRow> rows{{"1. FORD", std::nullopt, "Mile"},
+    const std::vector<OdometerReading> rows{{"1. FORD", std::nullopt, "Mile"},
                                         {"2. SKODA", 80467, "Km"},
                                         {"2. SKODA", 5, "Km"},
                                         {"12. FORD", 99, "Mile"}};
@@ -315,14 +315,14 @@ TEST(OdometerGrid, EndReadingOfTheFirstRowWithTheExactCarText)
 
 TEST(OdometerGrid, RowsFromTheCarListAndCarsFromTheRows)
 {
-    const std::vector<OdometerRow> rows = odometerRowsOf(std::vector<Car>{milesCar, kmCar});
+    const std::vector<OdometerReading> rows = odometerRowsOf(std::vector<Car>{milesCar, kmCar});
     ASSERT_EQ(rows.size(), odometerGridRows);
-    EXPECT_EQ(rows[0], (OdometerRow{"1. FORD", std::nullopt, "Mile"}));
-    EXPECT_EQ(rows[1], (OdometerRow{"2. SKODA", std::nullopt, "Km"}));
-    EXPECT_EQ(rows[2], OdometerRow{});
+    EXPECT_EQ(rows[0], (OdometerReading{"1. FORD", std::nullopt, "Mile"}));
+    EXPECT_EQ(rows[1], (OdometerReading{"2. SKODA", std::nullopt, "Km"}));
+    EXPECT_EQ(rows[2], OdometerReading{});
 
     const std::vector<Car> cars = carsOfOdometerRows(
-        std::vector<OdometerRow>{{"2. FORD", 0, "Km"}, {"junk", 1, "Mile"}, {}, {"7. A. B", 3, "Mile"}});
+        std::vector<OdometerReading>{{"2. FORD", 0, "Km"}, {"junk", 1, "Mile"}, {}, {"7. A. B", 3, "Mile"}});
     ASSERT_EQ(cars.size(), 2u);
     EXPECT_EQ(cars[0].id, 2);
     EXPECT_EQ(cars[0].make, "FORD");
@@ -335,7 +335,7 @@ TEST(OdometerGrid, RowsFromTheCarListAndCarsFromTheRows)
 
 TEST(OdometerGrid, WithoutTheLoggersCarsTheRowsNameTheCarsAndTheirReadingsDoNotCount)
 {
-    const std::vector<OdometerRow> rows{{"1. FORD", 1300, "Mile"}, {}};
+    const std::vector<OdometerReading> rows{{"1. FORD", 1300, "Mile"}, {}};
     const ReportCars offline = reportCars({}, rows);
     ASSERT_EQ(offline.cars.size(), 1u);
     EXPECT_EQ(offline.cars[0].make, "FORD");

@@ -13,6 +13,7 @@
 #include <string>
 
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -187,49 +188,59 @@ std::string line(int id, std::string_view start = "3/4/2013 8:15:02 AM",
 struct ReadCase {
     const char* name;
     std::string content;
-    std::vector<int> ids;        // the trips read
-    std::size_t lastPoints = 0;  // points of the last trip read; npos: not checked
-    bool error = false;
-    bool notice = false;
+    std::vector<int> ids;         // the trips read
+    std::size_t lastPoints = 0;   // points of the last trip read; npos: not checked
+    std::size_t damagedLine = 0;  // the line reading stopped at; 0: read to the end
+    std::uint64_t damageOffset = 0;
 };
 
-TEST(TripFileReader, EndsWhereTheFileAllows)
+TEST(TripFileReader, EndsAtTheEndOfTheFileOrAtDamage)
 {
     std::string manyPoints = "1.5,2.5";
     while (manyPoints.size() < 6000)
         manyPoints += ",1.5,2.5";
+    std::string longestPoints = "1.5,2";
+    while (line(2, "3/4/2013", longestPoints).size() - 2 < TripFileReader::maxLineLength)
+        longestPoints += "0";
+    const std::string one = line(1);
+    const std::string two = one + line(2);
+    auto withoutCrLf = [](std::string text) { return text.substr(0, text.size() - 2); };
     const ReadCase cases[] = {
-        {"empty file", "", {}, 0, false, false},
-        {"three trips", line(1) + line(2) + line(3), {1, 2, 3}, 1, false, false},
+        {"empty file", "", {}, 0},
+        {"three trips", line(1) + line(2) + line(3), {1, 2, 3}, 1},
         {"lines ending in LF alone",
          "1,1,2,3/4/2013,3/4/2013,1,,,0,0,0,0,0,0,0,0,1,2\n" + line(2),
          {1, 2},
          1},
-        {"empty third line", line(1) + line(2) + "\r\n" + line(4), {1, 2}, 1, false, true},
-        {"17 fields end the load",
-         line(1) + "2,1,2,3/4/2013,3/4/2013,1,,,0,0,0,0,0,0,0,0,1\r\n" + line(3),
-         {1},
-         1,
-         false,
-         true},
+        {"lines ending in CR alone", withoutCrLf(line(1)) + "\r" + withoutCrLf(line(2)) + "\r", {1, 2}, 1},
+        {"CR, LF and CR LF mixed",
+         withoutCrLf(line(1)) + "\r" + withoutCrLf(line(2)) + "\n" + line(3) + withoutCrLf(line(4)) + "\r",
+         {1, 2, 3, 4},
+         1},
+        {"a line of the longest length", one + line(2, "3/4/2013", longestPoints), {1, 2}, std::string::npos},
         {"18 fields give one point", "5,1,2,3/4/2013,3/4/2013,1,,,0,0,0,0,0,0,0,0,1,2\r\n", {5}, 1},
         {"19th field is ignored", "5,1,2,3/4/2013,3/4/2013,1,,,0,0,0,0,0,0,0,0,1,2,3\r\n", {5}, 1},
         {"21 fields give two points", line(6, "3/4/2013", "1,2,3,4,5"), {6}, 2},
-        {"torn last line is left out",
-         line(1) + line(2) + "3,1,2,3/4/2013 8:15:02 AM,3/4/20",
-         {1, 2},
+        {"empty third line", two + "\r\n" + line(4), {1, 2}, 1, 3, two.size()},
+        {"LF CR makes an empty line", withoutCrLf(line(1)) + "\n\r" + line(2), {1}, 1, 2, one.size() - 1},
+        {"17 fields",
+         one + "2,1,2,3/4/2013,3/4/2013,1,,,0,0,0,0,0,0,0,0,1\r\n" + line(3),
+         {1},
          1,
-         false,
-         true},
-        {"torn between CR and LF", line(1) + line(2).substr(0, line(2).size() - 1), {1}, 1, false, true},
-        {"overlong line is cut and ends the load",
-         line(1) + line(2, "3/4/2013", manyPoints) + line(3),
-         {1, 2},
-         std::string::npos,
-         false,
-         true},
-        {"unparsable start time", line(1) + line(2, "3/4/2013 8:15:02 XM") + line(3), {1}, 1, true, false},
-        {"empty start time", line(1) + line(2, "") + line(3), {1}, 1, true, false},
+         2,
+         one.size()},
+        {"a line of garbage", two + "#!garbage\x01\xFF\r\n" + line(3), {1, 2}, 1, 3, two.size()},
+        {"random bytes", std::string("\x9C\x00\x17\xE2 7;q\x80", 9) + "\x01", {}, 0, 1, 0},
+        {"torn last line", two + "3,1,2,3/4/2013 8:15:02 AM,3/4/20", {1, 2}, 1, 3, two.size()},
+        {"a line longer than the longest",
+         one + line(2, "3/4/2013", manyPoints) + line(3),
+         {1},
+         1,
+         2,
+         one.size()},
+        {"a tail longer than the longest", two + std::string(100'000, 'x'), {1, 2}, 1, 3, two.size()},
+        {"unparsable start time", one + line(2, "3/4/2013 8:15:02 XM") + line(3), {1}, 1, 2, one.size()},
+        {"empty start time", one + line(2, "") + line(3), {1}, 1, 2, one.size()},
     };
     TempFolder folder;
     for (const ReadCase& c : cases) {
@@ -247,10 +258,41 @@ TEST(TripFileReader, EndsWhereTheFileAllows)
         if (last && c.lastPoints != std::string::npos) {
             EXPECT_EQ(last->coordinates.size(), c.lastPoints);
         }
-        EXPECT_EQ(!reader.error().empty(), c.error) << reader.error();
-        EXPECT_EQ(!reader.notice().empty(), c.notice) << reader.notice();
+        EXPECT_EQ(reader.error(), "");
+        if (c.damagedLine == 0) {
+            EXPECT_EQ(reader.damage(), "");
+        } else {
+            EXPECT_NE(reader.damage().find(path.string() + ", line " + std::to_string(c.damagedLine) + ": "),
+                      std::string::npos)
+                << reader.damage();
+            EXPECT_EQ(reader.damageOffset(), c.damageOffset);
+        }
         EXPECT_FALSE(reader.readTrip());  // stays ended
     }
+}
+
+// Lines and their ends split across the reader's buffer: the longest lines over a file larger
+// than one read.
+TEST(TripFileReader, ReadsLineEndsThatStraddleItsBuffer)
+{
+    TempFolder folder;
+    const auto path = folder / "big.dat";
+    std::string longPoints = "1.5";
+    while (longPoints.size() < 4000)
+        longPoints += ",2.5";
+    std::string content;
+    const char* ends[] = {"\r\n", "\r", "\n"};
+    for (int i = 0; i < 900; ++i) {
+        std::string text = line(i, "3/4/2013", longPoints);
+        content += text.substr(0, text.size() - 2) + ends[i % 3];
+    }
+    writeBytes(path, content);
+    TripFileReader reader(path);
+    int count = 0;
+    while (auto trip = reader.readTrip())
+        EXPECT_EQ(trip->id, count++);
+    EXPECT_EQ(count, 900);
+    EXPECT_EQ(reader.damage(), "");
 }
 
 TEST(TripFileReader, UnparsableDateNamesTheFileAndTheLine)
@@ -325,45 +367,36 @@ TEST(DataFileAppender, CreatesTheFileAndContinuesIt)
     EXPECT_EQ(readBytes(path), tripLine(sampleTrip(1)) + tripLine(sampleTrip(2)));
 }
 
-TEST(DataFileAppender, CutsATornLastLineBeforeAppending)
+// A file set right by the load ends in a line end; anything else is refused and left alone, as a
+// line appended behind a piece of a line would join it.
+TEST(DataFileAppender, ContinuesOnlyAFileThatEndsInALineEnd)
 {
     const std::string whole = tripLine(sampleTrip(1)) + tripLine(sampleTrip(2));
-    for (const std::string& torn :
-         {std::string("3,1,2,3/4/20"), tripLine(sampleTrip(3)).substr(0, 40), std::string("\r"),
-          tripLine(sampleTrip(3)).substr(0, tripLine(sampleTrip(3)).size() - 1)}) {
+    struct Case {
+        const char* name;
+        std::string content;
+        bool continued;
+    };
+    const Case cases[] = {
+        {"CR LF", whole, true},
+        {"CR alone", whole + "3,1,2,3/4/2013\r", true},
+        {"LF alone", whole + "\n", true},
+        {"a piece of a line", whole + "3,1,2,3/4/20", false},
+        {"no line end at all", "1,1,2,3/4/2013 8:1", false},
+        {"a long tail", whole + std::string(100'000, 'x'), false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
         TempFolder folder;
-        const auto path = folder / "torn.dat";
-        writeBytes(path, whole + torn);
+        const auto path = folder / "a.dat";
+        writeBytes(path, c.content);
         {
             auto file = openDataFileForAppend(path);
-            ASSERT_TRUE(file.openStatus());
-            ASSERT_TRUE(appendTripLine(file, sampleTrip(4)));
+            EXPECT_EQ(file.openStatus().ok(), c.continued) << file.openStatus().message();
+            EXPECT_EQ(appendTripLine(file, sampleTrip(4)).ok(), c.continued);
         }
-        EXPECT_EQ(readBytes(path), whole + tripLine(sampleTrip(4)));
-        EXPECT_EQ(readAll(path).size(), 3u);
+        EXPECT_EQ(readBytes(path), c.continued ? c.content + tripLine(sampleTrip(4)) : c.content);
     }
-}
-
-TEST(DataFileAppender, TornFileWithoutAnyLineEndIsEmptied)
-{
-    TempFolder folder;
-    const auto path = folder / "torn.dat";
-    writeBytes(path, "1,1,2,3/4/2013 8:1");
-    auto file = openDataFileForAppend(path);
-    ASSERT_TRUE(appendTripLine(file, sampleTrip(1)));
-    EXPECT_EQ(readBytes(path), tripLine(sampleTrip(1)));
-}
-
-TEST(DataFileAppender, LongTailWithoutLineEndIsNotAPieceOfALineAndStays)
-{
-    TempFolder folder;
-    const auto path = folder / "other.dat";
-    const std::string content = tripLine(sampleTrip(1)) + std::string(100'000, 'x');
-    writeBytes(path, content);
-    auto file = openDataFileForAppend(path);
-    EXPECT_FALSE(file.openStatus());
-    EXPECT_FALSE(appendTripLine(file, sampleTrip(2)));
-    EXPECT_EQ(readBytes(path), content);
 }
 
 TEST(DataFileAppender, FolderThatDoesNotExistFails)
@@ -528,20 +561,22 @@ TEST_F(DataFolderTest, FollowsTheDataHomeAndIsNotCreated)
 
 // ---- The one-time backup ----
 
-TEST(DataFileBackup, MovesTheDataFileAsideOnce)
+// The data file stays where it is, with its trips and addresses, and is continued; the backup is
+// a copy made once.
+TEST(DataFileBackup, CopiesTheDataFileOnce)
 {
     TempFolder folder;
     const auto data = folder / "12345.dat";
     writeBytes(data, tripLine(sampleTrip(1)));
     ASSERT_TRUE(backupDataFile(folder.path(), "12345", data, "1.0.0.1"));
-    EXPECT_FALSE(std::filesystem::exists(data));
+    EXPECT_EQ(readBytes(data), tripLine(sampleTrip(1)));
     EXPECT_EQ(readBytes(folder / "12345.dat.BAK"), tripLine(sampleTrip(1)));
     EXPECT_EQ(readBytes(folder / "12345.cfg"), "[App]\r\nBld=1.0.0.1\r\n");
+    EXPECT_EQ(test::fileCount(folder.path()), 3);
 
-    // The synchronization starts a new file; later reads leave both files alone.
-    writeBytes(data, "new");
+    writeBytes(data, tripLine(sampleTrip(1)) + tripLine(sampleTrip(2)));
     ASSERT_TRUE(backupDataFile(folder.path(), "12345", data, "1.0.0.2"));
-    EXPECT_EQ(readBytes(data), "new");
+    EXPECT_EQ(readBytes(data), tripLine(sampleTrip(1)) + tripLine(sampleTrip(2)));
     EXPECT_EQ(readBytes(folder / "12345.dat.BAK"), tripLine(sampleTrip(1)));
     EXPECT_EQ(readBytes(folder / "12345.cfg"), "[App]\r\nBld=1.0.0.2\r\n");
 }
@@ -563,15 +598,151 @@ TEST(DataFileBackup, EmptySerialDoesNothing)
     EXPECT_EQ(test::fileCount(folder.path()), 1);
 }
 
-TEST(DataFileBackup, FailedRenameIsReported)
+class NoWait final : public Waiter {
+public:
+    void wait(std::chrono::milliseconds) override {}
+};
+
+// A copy that cannot be made, or a data file another program holds, leaves both files as they
+// were.
+TEST(DataFileBackup, FailedCopyIsReportedAndChangesNothing)
 {
     TempFolder folder;
     // A name that leaves no room for ".BAK".
-    const auto data = folder / std::string(252, 'd');
-    writeBytes(data, "trips");
-    const Status status = backupDataFile(folder.path(), "12345", data, "1.0");
-    EXPECT_EQ(status.message(), "Error: Unable to rename local data file.");
-    EXPECT_EQ(readBytes(data), "trips");
+    const auto longName = folder / std::string(252, 'd');
+    writeBytes(longName, "trips");
+    EXPECT_EQ(backupDataFile(folder.path(), "12345", longName, "1.0").message(),
+              "Error: Unable to rename local data file.");
+    EXPECT_EQ(readBytes(longName), "trips");
+
+    const auto data = folder / "7.dat";
+    writeBytes(data, "trips\r\n");
+    NoWait noWait;
+    const DataFileLock other = DataFileLock::acquire(data, DataFileLock::Missing::fail, noWait);
+    ASSERT_TRUE(other.held());
+    EXPECT_EQ(backupDataFile(folder.path(), "7", data, "1.0", noWait).message(),
+              "Error: Unable to rename local data file.");
+    EXPECT_FALSE(std::filesystem::exists(folder / "7.dat.BAK"));
+    EXPECT_EQ(readBytes(data), "trips\r\n");
+}
+
+// ---- Writing addresses back ----
+
+Trip tripAt(int id, std::uint32_t tag)
+{
+    Trip trip = sampleTrip(id);
+    trip.startPosition.recordTag = tag;
+    trip.endPosition.recordTag = tag + 1;
+    return trip;
+}
+
+std::string withAddresses(const Trip& trip, std::string start, std::string end)
+{
+    Trip addressed = trip;
+    addressed.startAddress = std::move(start);
+    addressed.endAddress = std::move(end);
+    return tripLine(addressed);
+}
+
+// The store may hold fewer trips than the file, in another order, with other numbers: only the
+// address fields of the lines whose trips start and end where a trip of the store does change.
+TEST(DataFileAddresses, ReplaceOnlyTheAddressFieldsOfTheMatchingLines)
+{
+    TempFolder folder;
+    const auto path = folder / "12345.dat";
+    const Trip first = tripAt(1, 10);
+    const Trip second = tripAt(2, 20);
+    const Trip third = tripAt(3, 30);
+    std::string cp1252Line = withAddresses(third, "Caf\xE9", "");
+    const std::string before = tripLine(first) + "\r\n" + "#garbage\r" + tripLine(second) +
+                               withAddresses(second, "Old", "") + cp1252Line + "torn,1,2";
+    writeBytes(path, before);
+
+    Trip found1 = second;
+    found1.id = 1;
+    found1.startAddress = "1 Main St/ Springfield";
+    found1.endAddress = "2 Oak Ave";
+    Trip found2 = third;
+    found2.startAddress = "Caf\u00E9";  // as the file holds it, in Windows-1252
+    found2.endAddress = "3 Elm, Rd\r\n";
+    Trip unknown = tripAt(9, 90);
+    unknown.startAddress = "Nowhere";
+    const std::vector<Trip> store{found2, unknown, found1};
+    ASSERT_TRUE(writeAddresses(path, store));
+
+    const std::string expected = tripLine(first) + "\r\n" + "#garbage\r" +
+                                 withAddresses(second, "1 Main St/ Springfield", "2 Oak Ave") +
+                                 withAddresses(second, "1 Main St/ Springfield", "2 Oak Ave") +
+                                 withAddresses(third, "Caf\xE9", "3 Elm  Rd  ") + "torn,1,2";
+    EXPECT_EQ(readBytes(path), expected);
+    EXPECT_EQ(test::fileCount(folder.path()), 1);
+}
+
+TEST(DataFileAddresses, LeaveTheFileUntouchedWhenNothingChanges)
+{
+    TempFolder folder;
+    const auto path = folder / "12345.dat";
+    const std::string content = withAddresses(tripAt(1, 10), "A", "B") + tripLine(tripAt(2, 20));
+    writeBytes(path, content);
+    struct stat before {};
+    ASSERT_EQ(::stat(path.c_str(), &before), 0);
+
+    Trip same = tripAt(1, 10);
+    same.startAddress = "A";
+    Trip noAddress = tripAt(2, 20);
+    ASSERT_TRUE(writeAddresses(path, std::vector{same, noAddress}));
+
+    struct stat after {};
+    ASSERT_EQ(::stat(path.c_str(), &after), 0);
+    EXPECT_EQ(after.st_ino, before.st_ino);
+    EXPECT_EQ(readBytes(path), content);
+}
+
+TEST(DataFileAddresses, AMissingOrTakenFileIsAFailureThatChangesNothing)
+{
+    TempFolder folder;
+    Trip trip = tripAt(1, 10);
+    trip.startAddress = "A";
+    EXPECT_FALSE(writeAddresses(folder / "none.dat", std::span(&trip, 1)));
+    EXPECT_FALSE(std::filesystem::exists(folder / "none.dat"));
+
+    const auto path = folder / "12345.dat";
+    writeBytes(path, tripLine(tripAt(1, 10)));
+    NoWait noWait;
+    const DataFileLock other = DataFileLock::acquire(path, DataFileLock::Missing::fail, noWait);
+    const Status status = writeAddresses(path, std::span(&trip, 1), noWait);
+    EXPECT_EQ(status.message(), dataFileInUseText(path));
+    EXPECT_EQ(readBytes(path), tripLine(tripAt(1, 10)));
+}
+
+// ---- Setting a damaged file right ----
+
+TEST(DataFileDamage, KeepsTheFileInACopyAndCutsItBackToTheLinesBeforeTheDamage)
+{
+    TempFolder folder;
+    const auto path = folder / "12345.dat";
+    const std::string good = tripLine(tripAt(1, 10)) + "2,1,2,3/4/2013,3/4/2013,1,,,0,0,0,0,0,0,0,0,1,2\r";
+    const std::string content = good + "\r\n" + tripLine(tripAt(3, 30));
+    writeBytes(path, content);
+    writeBytes(folder / "12345.dat.damaged", "an earlier copy");
+    TripFileReader reader(path);
+    while (reader.readTrip()) {
+    }
+    ASSERT_EQ(reader.damageOffset(), good.size());
+
+    NoWait noWait;
+    DataFileLock lock = DataFileLock::acquire(path, DataFileLock::Missing::fail, noWait);
+    const DamageRepair repair = setAsideDamage(lock, reader.damage(), reader.damageOffset());
+
+    EXPECT_TRUE(repair.setRight);
+    EXPECT_EQ(repair.message, reader.damage() + " The file as it was is kept as " + path.string() +
+                                  ".damaged2; the trips from that line on are read again from the logger.");
+    EXPECT_EQ(readBytes(path), good);
+    EXPECT_EQ(readBytes(folder / "12345.dat.damaged2"), content);
+    EXPECT_EQ(readBytes(folder / "12345.dat.damaged"), "an earlier copy");
+    // The lock went over to the file that now has the name.
+    EXPECT_TRUE(lock.held());
+    EXPECT_TRUE(DataFileLock::acquire(path, DataFileLock::Missing::fail, noWait).busy());
 }
 
 }  // namespace

@@ -10,7 +10,11 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
+#include <sys/wait.h>
 #include <unistd.h>
+
+#include <csignal>
 
 #include <atomic>
 #include <chrono>
@@ -174,6 +178,20 @@ protected:
 
     std::vector<Trip> fileTrips() const { return readDataFile(dataFile_).trips; }
 
+    // A log of five hourly drives of three whole sectors each, downloaded: the trips in the file.
+    std::vector<Trip> downloadFiveDrives()
+    {
+        std::vector<GpsData> log;
+        for (int hour = 6; hour < 11; ++hour) {
+            const auto trip = drive(1, Work, hour, 57, static_cast<std::uint32_t>(hour * 1000));
+            log.insert(log.end(), trip.begin(), trip.end());
+        }
+        writeLog({1, 0, 1}, log);
+        plugIn();
+        download();
+        return fileTrips();
+    }
+
     std::filesystem::path folder_;
     std::filesystem::path image_;
     std::filesystem::path dataFile_;
@@ -208,7 +226,7 @@ TEST_F(DownloadWorkerTest, StoredTripsAreRenumberedShortOnesDroppedAndTheWalkRes
     const DownloadOutcome outcome = download();
 
     EXPECT_EQ(outcome.tripsLoaded, 2u);
-    EXPECT_EQ(sectorsRead().front(), (SectorAddress{1, 1, 0}));
+    EXPECT_EQ(sectorsRead().front(), (SectorAddress{1, 0, 3}));
     const std::vector<Trip> trips = store_.snapshot();
     ASSERT_EQ(trips.size(), 3u);
     EXPECT_EQ(trips[0].id, 1);
@@ -229,11 +247,13 @@ TEST_F(DownloadWorkerTest, ResumePointFollowsTheLastStoredTripsEnd)
         LogPosition end;
         std::optional<SectorAddress> firstRead;
     };
+    // The sector where the last stored trip ended is read again: the records after its last one
+    // may belong to the next trip.
     const Case cases[] = {
-        {{12, 63, 3, 1}, SectorAddress{13, 0, 0}},
-        {{12, 7, 1, 1}, SectorAddress{12, 7, 2}},
-        {{2047, 63, 2, 1}, SectorAddress{2047, 63, 3}},
-        {{2047, 63, 3, 1}, std::nullopt},
+        {{12, 63, 3, 1}, SectorAddress{12, 63, 3}},
+        {{12, 7, 1, 1}, SectorAddress{12, 7, 1}},
+        {{2047, 63, 3, 1}, SectorAddress{2047, 63, 3}},
+        {{2048, 0, 0, 1}, std::nullopt},
     };
     plugIn();
     for (const Case& c : cases) {
@@ -388,15 +408,7 @@ TEST_F(DownloadWorkerTest, ANotConnectedLoggerLeavesTheStoredTripsAlone)
 
 TEST_F(DownloadWorkerTest, ADamagedLineIsSetAsideAndTheTripsAfterItAreReadAgain)
 {
-    std::vector<GpsData> log;
-    for (int hour = 6; hour < 11; ++hour) {
-        const auto trip = drive(1, Work, hour, 57, static_cast<std::uint32_t>(hour * 1000));
-        log.insert(log.end(), trip.begin(), trip.end());
-    }
-    writeLog({1, 0, 1}, log);
-    plugIn();
-    download();
-    const std::vector<Trip> complete = fileTrips();
+    const std::vector<Trip> complete = downloadFiveDrives();
     ASSERT_EQ(complete.size(), 5u);
 
     // The third line's start time no longer reads as a date.
@@ -500,6 +512,181 @@ TEST_F(DownloadWorkerTest, AGeneratedMonthGivesTheTripsTheGeneratorMeant)
     EXPECT_EQ(again.tripsLoaded, trips.size());
     EXPECT_EQ(again.tripsAdded, 0u);
     EXPECT_LE(again.sectorsRead, erasedSectorsAtEndOfLog + 1);
+}
+
+// The logger went on writing into the sector where the last download's last trip ended: the next
+// trip's first records there are read, and only the records after the stored trip's last one.
+TEST_F(DownloadWorkerTest, ResumesInTheSectorWhereTheLastStoredTripEnded)
+{
+    // 30 records, 1/0/1 and 11 slots of 1/0/2; the next drive fills 1/0/2 from slot 11 on.
+    const std::vector<GpsData> first = drive(1, Work, 8, 30);
+    std::vector<GpsData> log = first;
+    const std::vector<GpsData> next = drive(2, Personal, 12, 40, 500);
+    log.insert(log.end(), next.begin(), next.end());
+    writeLog({1, 0, 1}, log);
+    plugIn();
+    const DownloadOutcome whole = download();
+    ASSERT_EQ(whole.tripsAdded, 2u);
+    const std::vector<Trip> expected = store_.snapshot();
+    ASSERT_EQ(expected[1].startPosition, (LogPosition{1, 0, 2, 500}));
+
+    struct Case {
+        const char* name;
+        std::vector<GpsData> firstLog;
+        std::size_t tripsAdded;
+    };
+    std::vector<GpsData> strangerTag = first;
+    strangerTag.back().recordTag = 999;  // the stored trip's end record is not there any more
+    const Case cases[] = {
+        {"the records after the stored end", first, 1},
+        {"no record carries the stored end's tag: the next sector on", strangerTag, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::filesystem::remove(dataFile_);
+        store_.clear();
+        connection_.close();
+        sim().detach();
+        std::filesystem::remove(image_);
+        writeLog({1, 0, 1}, c.firstLog);
+        plugIn();
+        ASSERT_EQ(download().tripsAdded, 1u);
+        connection_.close();
+        sim().detach();
+        writeLog({1, 0, 1}, log);
+        plugIn();
+        store_.clear();
+
+        const DownloadOutcome again = download();
+
+        EXPECT_EQ(sectorsRead().front(), (SectorAddress{1, 0, 2}));
+        EXPECT_EQ(again.tripsAdded, c.tripsAdded);
+        const std::vector<Trip> trips = fileTrips();
+        ASSERT_EQ(trips.size(), 2u);
+        if (c.firstLog.back().recordTag == 999) {
+            EXPECT_EQ(trips[1].startPosition, (LogPosition{1, 0, 3, 508}));
+        } else {
+            expectSameTrips(trips, expected);
+        }
+    }
+}
+
+// Manufacturing may start the log at a later block; the erased blocks before it are not the end
+// of the log.
+TEST_F(DownloadWorkerTest, ALogThatStartsAtALaterBlockIsDownloadedWhole)
+{
+    std::vector<GpsData> log = drive(1, Work, 8, 40);
+    const std::vector<GpsData> second = drive(2, Work, 10, 40, 500);
+    log.insert(log.end(), second.begin(), second.end());
+    writeLog({4, 0, 1}, log);
+    plugIn();
+
+    const DownloadOutcome outcome = download([](StartLogData& start) { start.startDataBlock = 4; });
+
+    EXPECT_EQ(outcome.tripsAdded, 2u);
+    EXPECT_EQ(outcome.end, DownloadOutcome::End::EndOfLog);
+    // From 1/0/1 to the end of the log at 4/0/5, then two blocks of erased sectors.
+    EXPECT_EQ(outcome.sectorsRead, 3u * 256 - 1 + 6 + erasedSectorsAtEndOfLog);
+}
+
+// A full disk, played by a file size limit in a child process: the append that fails ends the
+// walk, no shorter trip after it is squeezed in, and the next download goes on from the last trip
+// the file holds.
+TEST_F(DownloadWorkerTest, TheFirstFailedAppendEndsTheWalkAndLeavesNoGap)
+{
+    std::vector<GpsData> log;
+    for (int hour = 6; hour < 16; ++hour) {
+        // Long drives first, then short ones whose lines are shorter.
+        const int records = hour < 11 ? 19 * 4 : 19;
+        const auto trip = drive(1, Work, hour, records, static_cast<std::uint32_t>(hour * 1000));
+        log.insert(log.end(), trip.begin(), trip.end());
+    }
+    writeLog({1, 0, 1}, log);
+    plugIn();
+    const DownloadOutcome whole = download();
+    const std::vector<Trip> expected = fileTrips();
+    ASSERT_EQ(expected.size(), 10u);
+    const std::string content = test::readBytes(dataFile_);
+    std::filesystem::remove(dataFile_);
+    // Room for two and a half long lines.
+    const std::size_t room =
+        content.find("\r\n", content.find("\r\n") + 2) + 2 + tripLine(expected[2]).size() / 2;
+
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        std::signal(SIGXFSZ, SIG_IGN);
+        const rlimit limit{room, room};
+        ::setrlimit(RLIMIT_FSIZE, &limit);
+        store_.clear();
+        sim().resetRecords();
+        const DownloadOutcome outcome = download();
+        const bool stoppedAtTheThird =
+            outcome.end == DownloadOutcome::End::WriteFailure && outcome.tripsAdded == 2 &&
+            store_.count() == 2 && outcome.writeStatus.message().find("Unable to write") != std::string::npos;
+        ::_exit(stoppedAtTheThird ? 0 : 1);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+    expectSameTrips(fileTrips(), {expected[0], expected[1]});
+
+    store_.clear();
+    sim().resetRecords();
+    const DownloadOutcome after = download();
+    EXPECT_EQ(after.tripsAdded, 8u);
+    EXPECT_EQ(test::readBytes(dataFile_), content);
+}
+
+// "Download the whole log again": every sector from the start, and only the trips the file does
+// not hold are added, behind the others; a trip stored by an earlier version with a late start
+// is the same trip.
+TEST_F(DownloadWorkerTest, AFullWalkAddsOnlyTheTripsTheFileDoesNotHold)
+{
+    const std::vector<Trip> all = downloadFiveDrives();
+    ASSERT_EQ(all.size(), 5u);
+    Trip lateStart = all[3];
+    lateStart.startPosition.sector = 3;
+    lateStart.startPosition.recordTag += 1;
+    lateStart.startTime += 3.0 / 86400;
+    storeTrips({all[0], all[2], lateStart});
+    store_.clear();
+    sim().resetRecords();
+
+    const DownloadOutcome outcome = download([](StartLogData& start) { start.fullWalk = true; });
+
+    EXPECT_EQ(outcome.end, DownloadOutcome::End::EndOfMemory);
+    EXPECT_EQ(sectorsRead().front(), (SectorAddress{1, 0, 1}));
+    EXPECT_EQ(outcome.tripsLoaded, 3u);
+    EXPECT_EQ(outcome.tripsAdded, 2u);
+    const std::vector<Trip> trips = store_.snapshot();
+    ASSERT_EQ(trips.size(), 5u);
+    for (int i = 0; i < 5; ++i)
+        EXPECT_EQ(trips[static_cast<std::size_t>(i)].id, i + 1);
+    const std::vector<Trip> inFile = fileTrips();
+    ASSERT_EQ(inFile.size(), 5u);
+    expectSameTrip(inFile[3], trips[3]);
+    expectSameTrip(inFile[4], trips[4]);
+    EXPECT_EQ(trips[3].startPosition, all[1].startPosition);
+    EXPECT_EQ(trips[4].startPosition, all[4].startPosition);
+}
+
+TEST_F(DownloadWorkerTest, ADataFileHeldByAnotherProgramIsNeitherReadNorWritten)
+{
+    writeLog({1, 0, 1}, drive(1, Work, 8, 40));
+    storeTrips({storedTrip(5.2, {1, 0, 0, 7})});
+    const std::string content = test::readBytes(dataFile_);
+    plugIn();
+    const DataFileLock other = DataFileLock::acquire(dataFile_, DataFileLock::Missing::fail, noWait_);
+    ASSERT_TRUE(other.held());
+
+    const DownloadOutcome outcome = download();
+
+    EXPECT_EQ(outcome.end, DownloadOutcome::End::DataFileInUse);
+    EXPECT_EQ(outcome.loadStatus.message(), dataFileInUseText(dataFile_));
+    EXPECT_EQ(outcome.sectorsRead, 0u);
+    EXPECT_EQ(store_.count(), 0u);
+    EXPECT_EQ(test::readBytes(dataFile_), content);
 }
 
 }  // namespace

@@ -12,6 +12,10 @@ const QString formatQuestion = QStringLiteral(
     "Would you like to perform a low level format for the Device ? Answering Yes will erase the device.");
 const QString partialText = QStringLiteral("Init Device: Erasing the device was only partial completed!");
 const QString successText = QStringLiteral("Success Init Device. Unit fully erased !");
+const QString wholeLogQuestion =
+    QStringLiteral("Would you like to download the whole log again? Every block of the logger's memory is "
+                   "read, which may take up to half an hour. Trips already downloaded are kept, and only "
+                   "trips that are missing are added.");
 
 class DeviceMaintenanceTest : public UiFixture {
 protected:
@@ -100,6 +104,45 @@ TEST_F(DeviceMaintenanceTest, ReconnectShowsTheConnectionStateWithoutChangingThe
     EXPECT_EQ(prompter.texts(), QStringList{QStringLiteral("Error. Unable to Connect.")});
     EXPECT_EQ(status.panelText(0), QStringLiteral("Disconnected"));
     EXPECT_EQ(status.panelText(1), QStringLiteral("Serial No:"));
+}
+
+// The download itself is the synchronization's; the command asks first, and only with a logger.
+TEST_F(DeviceMaintenanceTest, DownloadTheWholeLogAgainAsksFirst)
+{
+    struct Case {
+        const char* name;
+        bool connected;
+        Prompter::Answer answer;  // to the question, when it is asked
+        QStringList texts;
+        int confirmed;
+    };
+    const Case cases[] = {
+        {"no logger", false, Prompter::Answer::Ok, {QStringLiteral("Device not connected.")}, 0},
+        {"answered No", true, Prompter::Answer::No, {wholeLogQuestion}, 0},
+        {"answered Yes", true, Prompter::Answer::Yes, {wholeLogQuestion}, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        prompter.clear();
+        state.connection.close();
+        if (c.connected) {
+            ASSERT_TRUE(state.connection.open());
+        }
+        int confirmed = 0;
+        const QMetaObject::Connection counting =
+            QObject::connect(&maintenance, &DeviceMaintenance::wholeLogConfirmed, [&] { ++confirmed; });
+        if (c.connected)
+            prompter.answerWarning(c.answer);
+
+        maintenance.downloadWholeLog();
+
+        QObject::disconnect(counting);
+        EXPECT_EQ(prompter.texts(), c.texts);
+        if (c.connected) {
+            EXPECT_EQ(prompter.calls()[0].buttons, Prompter::Question::YesNo);
+        }
+        EXPECT_EQ(confirmed, c.confirmed);
+    }
 }
 
 }  // namespace

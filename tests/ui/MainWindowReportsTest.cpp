@@ -17,6 +17,7 @@
 #include <QAction>
 #include <QCheckBox>
 #include <QPushButton>
+#include <QTableWidget>
 #include <QTest>
 
 namespace kilvar::test {
@@ -89,6 +90,15 @@ TEST_F(MainWindowReportsTest, PrintReportAfterSynchronize)
     EXPECT_TRUE(reportInView());
     EXPECT_FALSE(print->isEnabled());
     EXPECT_TRUE(window->reportPanel().settings().filter.endReportDate.checked);
+    // The odometer grid shows the logger's cars; a reading typed there is the one the report reads.
+    auto* odometer = window->reportPanel().findChild<QTableWidget*>(QStringLiteral("cxGridReportCarEndMilesTable"));
+    ASSERT_NE(odometer, nullptr);
+    const MainState& state = window->state();
+    ASSERT_FALSE(state.cars.empty());
+    EXPECT_EQ(odometer->item(0, 0)->text().toStdString(),
+              std::to_string(state.cars[0].id) + ". " + state.cars[0].make);
+    odometer->item(0, 1)->setText(QString::number(state.cars[0].millage + 400));
+    EXPECT_EQ(state.reportCarEndMiles.at(0).endMiles, std::to_string(state.cars[0].millage + 400));
 
     QTest::mouseClick(window->reportPanel().findChild<QPushButton*>(QStringLiteral("cxPrintButton")),
                       Qt::LeftButton);

@@ -32,8 +32,6 @@ protected:
         monitor = injected.get();
         window = std::make_unique<MainWindow>(
             MainWindow::Options{&prompter, std::move(injected), &waiter, &store});
-        window->steps.writePreferences = [this] { ++preferenceWrites; };
-        window->steps.writeProfile = [this] { ++profileWrites; };
         // No geocoding service here: the address refresh after a download stops at its first lookup.
         window->tripsView().setAddressLookup([](const GpsCoordinate&) { return std::string("ERROR"); });
         window->show();
@@ -53,8 +51,6 @@ protected:
     HotPlugMonitor* monitor = nullptr;
     std::unique_ptr<MainWindow> window;
     int expectedTrips = 0;
-    int preferenceWrites = 0;
-    int profileWrites = 0;
 };
 
 TEST_F(MainWindowTest, StartsConnectedWithItsTitleAndTheWelcomePage)
@@ -118,7 +114,7 @@ struct CloseCase {
     std::vector<Prompter::Answer> answers;
     std::vector<const char*> questions;
     bool closes;
-    int fileWrites;  // of each preference file
+    int fileWrites;  // of each preference file: 0 or 1
 };
 
 const char* const unsavedLoaded = "Settings were not saved. Would you like to save the new settings?";
@@ -138,6 +134,7 @@ TEST_P(CloseTest, AsksAboutUnsavedSettingsAndWritesThePreferenceFiles)
     window->state().settingsModified = c.settingsModified;
     window->state().settingsLoaded = c.settingsLoaded;
     window->state().exceptionDaysError = c.exceptionDaysError;
+    window->state().serialText = "13579";
     int saves = 0;
     window->steps.saveConfiguration = [&] { ++saves; };
     for (const Prompter::Answer answer : c.answers)
@@ -149,8 +146,8 @@ TEST_P(CloseTest, AsksAboutUnsavedSettingsAndWritesThePreferenceFiles)
     for (const char* question : c.questions)
         questions << QString::fromLatin1(question);
     EXPECT_EQ(prompter.texts(), questions);
-    EXPECT_EQ(preferenceWrites, c.fileWrites);
-    EXPECT_EQ(profileWrites, c.fileWrites);
+    EXPECT_EQ(std::filesystem::exists(GetAppDataFolder() / "kilvar-log.prg"), c.fileWrites == 1);
+    EXPECT_EQ(std::filesystem::exists(GetAppDataFolder() / "13579.cfg"), c.fileWrites == 1);
     const bool savedFirst =
         !c.answers.empty() && c.answers.front() == Prompter::Answer::Yes && c.settingsModified;
     EXPECT_EQ(saves, savedFirst ? 1 : 0);

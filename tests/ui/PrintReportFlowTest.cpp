@@ -41,13 +41,13 @@ public:
 class FakeSources final : public ReportSources {
 public:
     std::vector<Car> cars() const override { return carList; }
-    std::vector<OdometerRow> odometerRows() const override { return rows; }
+    std::vector<OdometerReading> odometerRows() const override { return rows; }
     int gmtOffsetReport() const override { return gmtOffset; }
     bool tripsNoDescending() const override { return descending; }
     void prepareTripsGrid() override { ++prepared; }
 
     std::vector<Car> carList{{1, "FORD", "FOCUS", "VIN1", 1000, 0}};
-    std::vector<OdometerRow> rows{{"1. FORD", 1300, "Mile"}};
+    std::vector<OdometerReading> rows{{"1. FORD", 1300, "Mile"}};
     bool descending = true;
     int gmtOffset = 4;
     int prepared = 0;

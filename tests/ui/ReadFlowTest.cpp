@@ -1,5 +1,6 @@
 #include "device/ui/ReadFlow.h"
 #include "sync/AppDataFolder.h"
+#include "sync/DataFileLock.h"
 #include "tests/ui/UiFixture.h"
 
 namespace kilvar::test {
@@ -57,6 +58,32 @@ TEST_F(ReadFlowTest, LoadsSettingsCarsScheduleAndExceptionDays)
     EXPECT_FALSE(state.settingsModified);
     EXPECT_EQ(editorsFilled, 1);
     EXPECT_TRUE(std::filesystem::exists(GetAppDataFolder() / "24681.cfg")) << "the one-time backup ran";
+}
+
+// The first read that finds the logger's data file without a backup copies it; the file stays
+// where it is, to be continued.
+TEST_F(ReadFlowTest, TheFirstReadCopiesTheDataFileToItsBackup)
+{
+    openWithConfiguration(24681);
+    const std::filesystem::path dataFile = GetAppDataFolder() / "24681.dat";
+    writeBytes(dataFile, "1,1,2,3/4/2013,3/4/2013,1,Main St,,0,0,0,0,0,0,0,0,1,2\r\n");
+
+    EXPECT_EQ(readFromDevice(context), ReadOutcome::Loaded);
+
+    EXPECT_TRUE(prompter.calls().empty()) << prompter.texts().join('|').toStdString();
+    EXPECT_EQ(readBytes(dataFile.string() + ".BAK"), readBytes(dataFile));
+    EXPECT_EQ(readBytes(dataFile), "1,1,2,3/4/2013,3/4/2013,1,Main St,,0,0,0,0,0,0,0,0,1,2\r\n");
+    EXPECT_EQ(state.connectedLogger()->serialNumber, 24681u);
+
+    // A backup that cannot be made (here: another program holds the file) is said, and the data
+    // file stays as it is.
+    std::filesystem::remove(dataFile.string() + ".BAK");
+    const DataFileLock other = DataFileLock::acquire(dataFile, DataFileLock::Missing::fail, waiter);
+    EXPECT_EQ(readFromDevice(context), ReadOutcome::Loaded);
+    EXPECT_EQ(prompter.texts(Kind::Error),
+              QStringList{QStringLiteral("Error: Unable to rename local data file.")});
+    EXPECT_FALSE(std::filesystem::exists(dataFile.string() + ".BAK"));
+    EXPECT_EQ(readBytes(dataFile), "1,1,2,3/4/2013,3/4/2013,1,Main St,,0,0,0,0,0,0,0,0,1,2\r\n");
 }
 
 TEST_F(ReadFlowTest, ModifiedSettingsAreKeptWhenTheUserSaysNo)

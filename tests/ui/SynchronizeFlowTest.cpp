@@ -19,6 +19,22 @@ const QString notConnected = QStringLiteral("Device not connected.");
 const QString openLocal = QStringLiteral("Would you like to open a local data file?");
 const QString canceled =
     QStringLiteral("GPS data download was canceled. Please restart download to retrieve all records.");
+const QString unreadable = QStringLiteral("Unable to read the settings. Please contact the manufacturing.");
+const QString noSettings = QStringLiteral("The device has no settings. Please contact the manufacturing.");
+const QString notDownloaded =
+    QStringLiteral("The logger's settings could not be read, so its trips were not downloaded. Unplug the "
+                   "logger, plug it in again and synchronize once more.");
+
+// The data files in the application data folder.
+std::vector<std::string> dataFiles()
+{
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(GetAppDataFolder()))
+        if (entry.path().extension() == ".dat")
+            names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+}
 
 class SynchronizeFlowTest : public UiFixture {
 protected:
@@ -175,6 +191,117 @@ TEST_F(SynchronizeFlowTest, CancelIsReportedAtOnceAndTheNextSynchronizationWaits
     });
     EXPECT_EQ(store.count(), static_cast<std::size_t>(stored))
         << "every trip once, in the store as in the file";
+}
+
+// The data file is named after the serial number of the last settings read that succeeded on this
+// plugging-in of the logger; with none, nothing is downloaded, rather than into 0.dat or
+// 4294967295.dat from a record the failed read overwrote.
+TEST_F(SynchronizeFlowTest, AFailedSettingsReadDownloadsIntoNoStrayFile)
+{
+    struct Case {
+        const char* name;
+        const char* faults;
+        bool eraseBlock0;
+        bool readBefore;  // a read succeeded earlier on this connection
+        bool plugAgain;   // the logger was plugged in again since
+        QStringList messages;
+        std::vector<std::string> files;
+    };
+    const Case cases[] = {
+        {"the read fails", "busy 0/0/0", false, false, false, {unreadable, notDownloaded}, {}},
+        {"block 0 erased", "", true, false, false, {noSettings, notDownloaded}, {}},
+        {"the read fails after one that succeeded",
+         "busy 0/0/0",
+         false,
+         true,
+         false,
+         {unreadable},
+         {"61.dat"}},
+        {"the read fails after a plug-in",
+         "busy 0/0/0",
+         false,
+         true,
+         true,
+         {unreadable, notDownloaded},
+         {"61.dat"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::filesystem::remove_all(GetAppDataFolder());
+        std::filesystem::create_directories(GetAppDataFolder());
+        state.lastLoggerRead.reset();
+        state.connection.close();
+        plugGenerated(61, 3);
+        if (c.readBefore) {
+            flow.download();
+            ASSERT_EQ(dataFiles(), std::vector<std::string>{"61.dat"});
+        }
+        if (c.plugAgain) {
+            state.connection.close();
+            ASSERT_TRUE(state.connection.open());
+        }
+        if (c.eraseBlock0) {
+            ASSERT_EQ(state.connection.eraseSettingsBlock(), 0);
+        }
+        if (*c.faults) {
+            ASSERT_TRUE(simLogger().addFaults(c.faults).ok());
+        }
+        store.clear();
+        prompter.clear();
+
+        flow.download();
+
+        EXPECT_EQ(prompter.texts(), c.messages);
+        EXPECT_EQ(dataFiles(), c.files);
+        EXPECT_EQ(store.count() > 0, c.messages.size() == 1);
+        simLogger().clearFaults();
+    }
+}
+
+// "Download the whole log again": every sector is read and only the trips the data file lacks are
+// added; the progress window counts the blocks.
+TEST_F(SynchronizeFlowTest, TheWholeLogAgainAddsOnlyTheMissingTrips)
+{
+    const int expected = plugGenerated(2468, 5);
+    flow.download();
+    const std::filesystem::path dataFile = GetAppDataFolder() / "2468.dat";
+    const std::string complete = readBytes(dataFile);
+    const std::size_t second = complete.find("\r\n") + 2;
+    const std::size_t third = complete.find("\r\n", second) + 2;
+    writeBytes(dataFile, complete.substr(0, second) + complete.substr(third));
+    QStringList counts;
+    QTimer watcher;
+    QObject::connect(&watcher, &QTimer::timeout, [&] {
+        if (progress.isVisible() && (counts.isEmpty() || counts.last() != progress.countLabel_->text()))
+            counts << progress.countLabel_->text();
+    });
+    watcher.start(1);
+    prompter.clear();
+
+    flow.downloadWholeLog();
+
+    EXPECT_TRUE(prompter.calls().empty()) << prompter.texts().join('|').toStdString();
+    EXPECT_EQ(flow.lastOutcome()->end, DownloadOutcome::End::EndOfMemory);
+    EXPECT_EQ(flow.lastOutcome()->tripsAdded, 1u);
+    EXPECT_EQ(store.count(), static_cast<std::size_t>(expected));
+    EXPECT_EQ(readDataFile(dataFile).trips.size(), static_cast<std::size_t>(expected));
+    // The missing trip behind the others, numbered on from the last.
+    const std::string content = readBytes(dataFile);
+    const std::string missing = complete.substr(second, third - second);
+    const std::string numbered = std::to_string(expected) + missing.substr(missing.find(','));
+    EXPECT_EQ(content, complete.substr(0, second) + complete.substr(third) + numbered);
+    EXPECT_EQ(progress.taskLabel_->text(), QStringLiteral("Reading the Whole Log..."));
+    EXPECT_EQ(progress.totalLabel_->text(), QStringLiteral("2047"));
+    ASSERT_FALSE(counts.isEmpty());
+    EXPECT_EQ(counts.front(), QStringLiteral("1"));
+}
+
+TEST_F(SynchronizeFlowTest, TheWholeLogAgainNeedsTheLogger)
+{
+    simLogger().detach();
+    flow.downloadWholeLog();
+    EXPECT_EQ(prompter.texts(), QStringList{notConnected});
+    EXPECT_FALSE(flow.lastOutcome());
 }
 
 }  // namespace

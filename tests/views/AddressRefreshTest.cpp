@@ -72,6 +72,8 @@ Trip makeTrip(std::int32_t id, std::vector<GpsCoordinate> points, std::uint8_t t
     trip.distance = 5;
     trip.startTime = 41337.5;
     trip.endTime = 41337.75;
+    trip.startPosition = {1, 0, 1, static_cast<std::uint32_t>(100 * id)};
+    trip.endPosition = {1, 0, 2, static_cast<std::uint32_t>(100 * id + 1)};
     trip.coordinates = std::move(points);
     return trip;
 }
@@ -122,6 +124,15 @@ protected:
     {
         for (int i = 0; i < count; ++i)
             store.append(makeTrip(i + 1, {point(i + 1), point(i + 1.5)}));
+        storeInFile();
+    }
+
+    // The data file the store's trips were loaded from.
+    void storeInFile()
+    {
+        std::vector<Trip> trips = store.snapshot();
+        std::erase_if(trips, [](const Trip& trip) { return trip.coordinates.empty(); });
+        ASSERT_TRUE(rewriteDataFile(dataFile(), trips).ok());
     }
 
     DownloadManager store;
@@ -174,6 +185,7 @@ TEST_F(AddressRefreshTest, LooksUpOnlyWhatIsMissing)
     store.append(hasStart);
     store.append(makeTrip(3, {}));
     store.append(makeTrip(4, {point(5)}));
+    storeInFile();
     lookup.answers = {"End2", "Start4", "End4"};
     const AddressRefreshResult result = run();
 
@@ -284,6 +296,7 @@ TEST_F(AddressRefreshTest, CancelWritesNothingAndTheNextRefreshResumes)
     for (int i = 0; i < 5; ++i)
         lookup.answers.insert(lookup.answers.end(), {"A" + std::to_string(i), "B" + std::to_string(i)});
     surface.cancelAtCheck = 6;
+    const std::string before = fileContent();
     const AddressRefreshResult cancelled = run();
 
     EXPECT_EQ(cancelled.ending, Ending::cancelled);
@@ -291,7 +304,7 @@ TEST_F(AddressRefreshTest, CancelWritesNothingAndTheNextRefreshResumes)
     EXPECT_EQ(cancelled.message,
               "Address Refresh was canceled at trip 5.You can resume by pressing the Address Button.");
     EXPECT_FALSE(cancelled.written);
-    EXPECT_EQ(fileContent(), "old content\r\n");
+    EXPECT_EQ(fileContent(), before);
     EXPECT_EQ(store.fetch(4)->endAddress, "B4");
     for (const Label label : {Label::LabelOf, Label::LabelTotalAddresses, Label::LabelIndexCount,
                               Label::LabelUpdateType, Label::LabelDisclaimer})
@@ -304,7 +317,26 @@ TEST_F(AddressRefreshTest, CancelWritesNothingAndTheNextRefreshResumes)
     EXPECT_EQ(resumed.ending, Ending::completed);
     EXPECT_EQ(lookup.asked.size(), 4u);
     EXPECT_EQ(readDataFile(dataFile()).trips.size(), 7u);
+    EXPECT_EQ(readDataFile(dataFile()).trips[4].endAddress, "B4");
     EXPECT_EQ(readDataFile(dataFile()).trips[6].endAddress, "B6");
+}
+
+// The store holds the trips before a line that stopped the load: the lines from there on stay as
+// they are.
+TEST_F(AddressRefreshTest, TheWriteBackKeepsEveryLineTheStoreDoesNotHold)
+{
+    addTrips(2);
+    const std::string loaded = fileContent();
+    const std::string rest = "\r\n" + tripLine(makeTrip(3, {point(3)})) + "more,than,a,trip\r\n";
+    std::ofstream(dataFile(), std::ios::binary | std::ios::app) << rest;
+    lookup.answers = {"A1", "B1", "A2", "B2"};
+
+    const AddressRefreshResult result = run();
+
+    ASSERT_TRUE(result.written) << result.writeStatus.message();
+    Trip first = *store.fetch(0);
+    Trip second = *store.fetch(1);
+    EXPECT_EQ(fileContent(), tripLine(first) + tripLine(second) + rest);
 }
 
 TEST_F(AddressRefreshTest, FailedWriteIsReported)

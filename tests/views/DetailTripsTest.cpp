@@ -144,6 +144,7 @@ TEST_F(DetailTripsFill, GridShowsStoredAddressesOfTheTripsThatPass)
     const DetailTripsGrid grid = fillGrid(trips, filter, service);
     ASSERT_EQ(grid.size(), 3U);
     const std::size_t expected[] = {1, 2, 4};
+    EXPECT_EQ(listedTrips(trips, filter), std::vector<std::size_t>(std::begin(expected), std::end(expected)));
     for (std::size_t k = 0; k < grid.size(); ++k) {
         EXPECT_EQ(grid.rows[k].storeIndex, expected[k]);
         EXPECT_FALSE(grid.rows[k].work);

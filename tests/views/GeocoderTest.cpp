@@ -137,6 +137,21 @@ TEST(GeocodeReply, AddressDecoding)
         EXPECT_EQ(decodeAddress(c.raw), c.address) << c.raw;
 }
 
+// An address longer than any street address is cut after 255 characters, never inside one.
+TEST(GeocodeReply, LongAddressesAreCutAfter255Characters)
+{
+    EXPECT_EQ(decodeAddress(std::string(6000, 'a')), std::string(255, 'a'));
+    EXPECT_EQ(decodeAddress(std::string(255, 'b')), std::string(255, 'b'));
+    std::string umlauts;
+    for (int i = 0; i < 300; ++i)
+        umlauts += "\xC3\xBC";
+    const std::string cut = decodeAddress(umlauts);
+    EXPECT_EQ(cut.size(), 510u);
+    EXPECT_EQ(cut, umlauts.substr(0, 510));
+    EXPECT_EQ(decodeAddress(std::string(254, 'c') + "\xE2\x82\xAC\xE2\x82\xAC"),
+              std::string(254, 'c') + "\xE2\x82\xAC");
+}
+
 // The client against the local service on a loopback port.
 class GeocoderAgainstServer : public ::testing::Test {
 protected:

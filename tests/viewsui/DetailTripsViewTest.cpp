@@ -51,6 +51,7 @@ TEST_F(DetailTripsViewTest, RunShowsCoordinatesDuringTheRefreshAndAddressesAfter
     store.append(numberedTrip(1, Work));
     store.append(numberedTrip(2, PersonalHidden));
     store.append(numberedTrip(3, Personal));
+    storeInDataFile();
     std::map<std::int32_t, QString> startCellDuringLookup;
     QStringList counter;
     view.setAddressLookup([&](const GpsCoordinate& point) {
@@ -118,6 +119,8 @@ TEST_F(DetailTripsViewTest, CancelledRefreshResumesWithAddresses)
 {
     for (std::int32_t id = 1; id <= 3; ++id)
         store.append(numberedTrip(id));
+    storeInDataFile();
+    const std::string loaded = test::readBytes(folder / "12345.dat");
     view.setAddressLookup([&](const GpsCoordinate& point) {
         ++lookups;
         if (lookups == 3)
@@ -131,7 +134,7 @@ TEST_F(DetailTripsViewTest, CancelledRefreshResumesWithAddresses)
         prompter.messages,
         QStringList{"Address Refresh was canceled at trip 2.You can resume by pressing the Address Button."});
     EXPECT_EQ(lookups, 4);
-    EXPECT_FALSE(std::filesystem::exists(folder / "12345.dat"));
+    EXPECT_EQ(test::readBytes(folder / "12345.dat"), loaded);
     EXPECT_EQ(cellOf(1, Col::EndAddressColumn), "End 2");
     EXPECT_EQ(cellOf(2, Col::StartAddressColumn), "");  // Grid shows no coordinates
     EXPECT_EQ(runEnabled, (std::vector<bool>{false, true}));
@@ -159,6 +162,27 @@ TEST_F(DetailTripsViewTest, CancelledRefreshResumesWithAddresses)
     EXPECT_EQ(storedAddresses(),
               (std::vector<std::string>{"Start 1|End 1", "Start 2|End 2", "Start 3|End 3"}));
     EXPECT_EQ(prompter.messages.size(), 1);
+}
+
+// Another Kilvar program holds the data file: the refresh waits a moment, then says so, and the
+// addresses stay on screen for the next refresh to write.
+TEST_F(DetailTripsViewTest, AWriteBackThatFindsTheFileInUseSaysSo)
+{
+    store.append(numberedTrip(1));
+    storeInDataFile();
+    const std::string loaded = test::readBytes(folder / "12345.dat");
+    const DataFileLock other = DataFileLock::acquire(folder / "12345.dat", DataFileLock::Missing::fail);
+    ASSERT_TRUE(other.held());
+    view.setAddressLookup([&](const GpsCoordinate& point) { return addressOf(point); });
+
+    view.run();
+
+    EXPECT_EQ(prompter.messages,
+              QStringList{QString::fromStdString(dataFileInUseText(folder / "12345.dat")) +
+                          " The addresses found are shown; press Addresses to write them to the data file "
+                          "again."});
+    EXPECT_EQ(test::readBytes(folder / "12345.dat"), loaded);
+    EXPECT_EQ(cellOf(0, Col::StartAddressColumn), "Start 1");
 }
 
 TEST_F(DetailTripsViewTest, SecondStartWhileRunningDoesNothing)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "common/ui/ProgressWindow.h"
+#include "sync/DataFile.h"
 #include "sync/DownloadManager.h"
 #include "tests/support/TempFolder.h"
 #include "tests/viewsui/FakePrompter.h"
@@ -32,6 +33,8 @@ inline Trip numberedTrip(std::int32_t id, std::uint8_t type = Work)
     trip.distance = 10 + id;
     trip.startTime = at(3, 4, 8) + id;
     trip.endTime = trip.startTime + 0.05;
+    trip.startPosition = {1, 0, 1, static_cast<std::uint32_t>(100 * id)};
+    trip.endPosition = {1, 0, 2, static_cast<std::uint32_t>(100 * id + 1)};
     trip.coordinates = {{10.0 + id, -100.5}, {15.0 + id, -100.25}, {20.0 + id, -100.0}};
     return trip;
 }
@@ -52,6 +55,9 @@ protected:
     }
 
     DetailTripsModel& model() { return page.model(); }
+
+    // The data file the store's trips were loaded from.
+    void storeInDataFile() { ASSERT_TRUE(rewriteDataFile(folder / "12345.dat", store.snapshot()).ok()); }
 
     // The text of a cell of the row listing the trip at this store index; empty when not listed.
     QString cellOf(std::size_t storeIndex, int column)

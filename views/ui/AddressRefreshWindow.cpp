@@ -83,6 +83,10 @@ AddressRefreshResult AddressRefreshWindow::runAddressRefresh()
     AddressRefreshResult result = refresh.run();
     if (result.ending == AddressRefreshResult::Ending::cancelled)
         prompter_.information(QString::fromStdString(result.message));
+    if (!result.writeStatus.ok())
+        prompter_.error(QString::fromStdString(result.writeStatus.message()) +
+                        QStringLiteral(" The addresses found are shown; press Addresses to write them to the "
+                                       "data file again."));
     return result;
 }
 

@@ -99,6 +99,7 @@ void DetailTripsDelegate::paint(QPainter* painter, const QStyleOptionViewItem& o
     const QRect area = contentRect(option);
     switch (index.column()) {
     case DetailTripsModel::WorkColumn:
+    case DetailTripsModel::DeleteColumn:
         paintCheck(painter, option, index, area);
         break;
     case DetailTripsModel::MapLinkColumn:

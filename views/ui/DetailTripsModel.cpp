@@ -11,8 +11,8 @@ namespace kilvar {
 namespace {
 
 const std::array<const char*, DetailTripsModel::columnTotal> captions = {
-    "No",          "Car ID", "Work",   "Personal", "Start Date Time", "End Date Time", "Start Address",
-    "End Address", "Map It", "Comment"};
+    "No",          "Car ID", "Work",    "Personal",    "Start Date Time", "End Date Time", "Start Address",
+    "End Address", "Map It", "Comment", "Car ID Edit", "Delete"};
 
 QString qText(const std::string& text)
 {
@@ -42,6 +42,7 @@ QString DetailTripsModel::displayText(const DetailTripRow& row, int column) cons
     case NumberColumn:
         return QString::number(row.id);
     case CarIdColumn:
+    case CarIdEditColumn:
         return QString::number(row.carId);
     case MilesColumn:
         return qText(formatGrouped(row.distance, 1, numbers_));
@@ -77,6 +78,8 @@ QVariant DetailTripsModel::data(const QModelIndex& index, int role) const
     case Qt::CheckStateRole:
         if (column == WorkColumn)
             return row.work ? Qt::Checked : Qt::Unchecked;
+        if (column == DeleteColumn)
+            return Qt::Unchecked;
         return {};
     case Qt::TextAlignmentRole:
         if (column <= CarIdColumn || column == MilesColumn)
@@ -187,8 +190,25 @@ void DetailTripsModel::showAddress(std::size_t storeIndex, AddressField field, s
     emit dataChanged(cell, cell, {Qt::DisplayRole, Qt::ToolTipRole});
 }
 
+void DetailTripsModel::setComment(std::size_t record, std::string comment)
+{
+    if (record >= grid_.size())
+        return;
+    grid_.rows[record].comment = std::move(comment);
+    const int row = displayRowOf(record);
+    emit dataChanged(index(row, 0), index(row, columnTotal - 1), {Qt::DisplayRole, CommentRole});
+}
+
+QString DetailTripsModel::cellText(std::size_t record, int column) const
+{
+    if (record >= grid_.size())
+        return {};
+    return displayText(grid_.rows[record], column);
+}
+
 void DetailTripsModel::setLocale(const QLocale& locale)
 {
+    locale_ = locale;
     dates_ = dateTimeFormatOf(locale);
     numbers_ = numberFormatOf(locale);
     if (!grid_.empty())

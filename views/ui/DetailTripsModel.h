@@ -29,7 +29,9 @@ public:
         StartAddressColumn,
         EndAddressColumn,
         MapLinkColumn,
-        CommentColumn,  // shown as the preview line under each row
+        CommentColumn,    // shown as the preview line under each row
+        CarIdEditColumn,  // "Car ID Edit", hidden unless chosen in "Trips Edit Options"; nothing reads it
+        DeleteColumn,     // "Delete" check boxes, likewise
         columnTotal
     };
     enum Role {
@@ -62,9 +64,15 @@ public:
 
     // A found address into the cell of the row that lists the trip, if one does.
     void showAddress(std::size_t storeIndex, AddressField field, std::string_view address);
+    // A confirmed comment into the record's preview line.
+    void setComment(std::size_t record, std::string comment);
+
+    // The text a cell of the record shows.
+    QString cellText(std::size_t record, int column) const;
 
     // Dates and numbers follow this locale (the user's by default).
     void setLocale(const QLocale& locale);
+    const QLocale& locale() const { return locale_; }
 
 private:
     QString displayText(const DetailTripRow& row, int column) const;
@@ -74,6 +82,7 @@ private:
     Qt::SortOrder order_ = Qt::DescendingOrder;
     std::vector<std::size_t> byId_;        // records by ascending "No"
     std::vector<int> displayRowOfRecord_;  // the inverse, for the current order
+    QLocale locale_;
     DateTimeFormat dates_;
     NumberFormat numbers_;
 };

@@ -48,13 +48,14 @@ DetailTripsPage::DetailTripsPage(QWidget* parent) : QWidget(parent)
 
     buildGrid();
     mapArea_ = new MapArea(this);
-    auto* splitter = new QSplitter(Qt::Vertical, this);
-    splitter->addWidget(tripsTable_);
-    splitter->addWidget(mapArea_);
-    splitter->setStretchFactor(0, 3);
-    splitter->setStretchFactor(1, 2);
-    splitter->setChildrenCollapsible(false);
-    page->addWidget(splitter, 1);
+    splitter_ = new QSplitter(Qt::Vertical, this);
+    splitter_->setObjectName(QStringLiteral("MapSplitter"));
+    splitter_->addWidget(tripsTable_);
+    splitter_->addWidget(mapArea_);
+    splitter_->setStretchFactor(0, 3);
+    splitter_->setStretchFactor(1, 2);
+    splitter_->setChildrenCollapsible(false);
+    page->addWidget(splitter_, 1);
 }
 
 void DetailTripsPage::buildToolRow(QHBoxLayout* row)
@@ -77,10 +78,12 @@ void DetailTripsPage::buildToolRow(QHBoxLayout* row)
     commentButton_ = toolButton(this, "AddEditCommentButton", QStringLiteral("Add/Edit Comment"),
                                 QStringLiteral("Add or Edit a comment for the highlighted trip."));
     commentButton_->setEnabled(false);
+    editTripsButton_ = toolButton(this, "EditTripsButton", QStringLiteral("Edit Trips"), {});
+    editTripsButton_->setVisible(false);
 
-    for (QWidget* widget : std::initializer_list<QWidget*>{printButton_, exportButton_, startDatePicker_,
-                                                           endDatePicker_, personalCheck_, workCheck_,
-                                                           gridButton_, addressesButton_, commentButton_})
+    for (QWidget* widget : std::initializer_list<QWidget*>{
+             printButton_, exportButton_, startDatePicker_, endDatePicker_, personalCheck_, workCheck_,
+             gridButton_, addressesButton_, commentButton_, editTripsButton_})
         row->addWidget(widget);
     row->addStretch(1);
 
@@ -96,7 +99,9 @@ void DetailTripsPage::buildGrid()
     tripsTable_->setObjectName(QStringLiteral("DetailTripMapTable"));
     tripsTable_->setModel(model_);
     tripsTable_->setItemDelegate(delegate_);
-    tripsTable_->setColumnHidden(DetailTripsModel::CommentColumn, true);
+    for (const int column :
+         {DetailTripsModel::CommentColumn, DetailTripsModel::CarIdEditColumn, DetailTripsModel::DeleteColumn})
+        tripsTable_->setColumnHidden(column, true);
     tripsTable_->setSelectionBehavior(QAbstractItemView::SelectRows);
     tripsTable_->setSelectionMode(QAbstractItemView::SingleSelection);
     tripsTable_->setEditTriggers(QAbstractItemView::NoEditTriggers);
@@ -150,6 +155,12 @@ void DetailTripsPage::headerSortChanged(int column, Qt::SortOrder order)
         return;
     }
     model_->sort(column, order);
+}
+
+void DetailTripsPage::showEditColumns(bool carIdEdit, bool deleteTrips)
+{
+    tripsTable_->setColumnHidden(DetailTripsModel::CarIdEditColumn, !carIdEdit);
+    tripsTable_->setColumnHidden(DetailTripsModel::DeleteColumn, !deleteTrips);
 }
 
 TripFilter DetailTripsPage::filter(int gmtOffsetIndex) const

@@ -9,6 +9,7 @@
 class QCheckBox;
 class QHBoxLayout;
 class QPushButton;
+class QSplitter;
 class QTableView;
 
 namespace kilvar {
@@ -39,6 +40,9 @@ public:
     // Map It: opens the link of the record shown in this display row.
     void openMapOfRow(int displayRow);
 
+    // The grid's "Car ID Edit" and "Delete" columns, as "Trips Edit Options" chooses them.
+    void showEditColumns(bool carIdEdit, bool deleteTrips);
+
     QPushButton* printButton_ = nullptr;   // "Print...", work given by the report panel
     QPushButton* exportButton_ = nullptr;  // "Export...", work given by the CSV export
     RangeDatePicker* startDatePicker_ = nullptr;
@@ -48,7 +52,9 @@ public:
     QPushButton* gridButton_ = nullptr;
     QPushButton* addressesButton_ = nullptr;
     QPushButton* commentButton_ = nullptr;
+    QPushButton* editTripsButton_ = nullptr;  // "Edit Trips", created hidden and never shown
     QTableView* tripsTable_ = nullptr;
+    QSplitter* splitter_ = nullptr;  // the grid above, the map below
 
 signals:
     // A cell was double-clicked: the comment dialog's way in.

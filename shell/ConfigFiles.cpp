@@ -1,0 +1,258 @@
+#include "shell/ConfigFiles.h"
+
+#include "common/IniFile.h"
+#include "common/NumberText.h"
+
+#include <algorithm>
+#include <fstream>
+
+namespace kilvar {
+
+namespace {
+
+constexpr std::string_view appSection = "App";
+constexpr std::string_view carSection = "Car";
+constexpr std::string_view mapViewSection = "MapView";
+constexpr std::string_view printReportSection = "PrintReport";
+constexpr std::string_view windowSection = "Window";
+
+// The file as it stands, for a save that keeps what it does not write. A file that exists but
+// cannot be read is not replaced: that would drop its other settings.
+std::optional<IniFile> loadForUpdate(const std::filesystem::path& file)
+{
+    std::error_code error;
+    const std::filesystem::file_type type = std::filesystem::status(file, error).type();
+    if (type == std::filesystem::file_type::not_found)
+        return IniFile();
+    if (type != std::filesystem::file_type::regular || !std::ifstream(file, std::ios::binary))
+        return std::nullopt;
+    return IniFile::load(file);
+}
+
+Status unreadable(const std::filesystem::path& file)
+{
+    return Status::failure("Unable to read " + file.string() + "; the settings were not saved.");
+}
+
+void readGridOptions(const IniFile& ini, TripsGridOptions& grid)
+{
+    grid.gmtOffsetGrid = ini.readInteger(mapViewSection, "GMTOffset", defaultTimeZoneEntry);
+    grid.showPersonal = ini.readBool(mapViewSection, "Personal", true);
+    grid.showWork = ini.readBool(mapViewSection, "Work", true);
+}
+
+void readReportKinds(const IniFile& ini, ReportOptions& report)
+{
+    report.summaryReport = ini.readBool(printReportSection, "Summary", true);
+    report.detailReport = ini.readBool(printReportSection, "Detail", false);
+    report.reportMilesKm = ini.readInteger(printReportSection, "SI", 0);
+    report.useMileEstimation = ini.readBool(printReportSection, "PrintReport", false);
+}
+
+// "12,34,56"; empty when any part is not a whole number.
+std::vector<int> readNumberList(const IniFile& ini, std::string_view key)
+{
+    std::vector<int> numbers;
+    const std::string value = ini.readString(windowSection, key, "");
+    std::string_view text = value;
+    while (!text.empty()) {
+        const std::size_t comma = text.find(',');
+        const std::optional<std::int64_t> number = parseWholeNumber(text.substr(0, comma));
+        if (!number || *number < 0 || *number > 1'000'000)
+            return {};
+        numbers.push_back(static_cast<int>(*number));
+        text.remove_prefix(comma == std::string_view::npos ? text.size() : comma + 1);
+    }
+    return numbers;
+}
+
+void writeNumberList(IniFile& ini, std::string_view key, const std::vector<int>& numbers)
+{
+    std::string text;
+    for (const int number : numbers) {
+        if (!text.empty())
+            text += ',';
+        text += std::to_string(number);
+    }
+    ini.writeString(windowSection, key, text);
+}
+
+WindowLayout readWindowLayout(const IniFile& ini)
+{
+    WindowLayout layout;
+    WindowLayout::Frame frame;
+    frame.left = ini.readInteger(windowSection, "Left", 0);
+    frame.top = ini.readInteger(windowSection, "Top", 0);
+    frame.width = ini.readInteger(windowSection, "Width", 0);
+    frame.height = ini.readInteger(windowSection, "Height", 0);
+    if (frame.width > 0 && frame.height > 0)
+        layout.frame = frame;
+    layout.maximized = ini.readBool(windowSection, "Maximized", false);
+    layout.tripsSplitter = readNumberList(ini, "TripsSplitter");
+    layout.tripsColumnWidths = readNumberList(ini, "TripsColumns");
+    return layout;
+}
+
+void writeWindowLayout(IniFile& ini, const WindowLayout& layout)
+{
+    if (layout.frame) {
+        ini.writeInteger(windowSection, "Left", layout.frame->left);
+        ini.writeInteger(windowSection, "Top", layout.frame->top);
+        ini.writeInteger(windowSection, "Width", layout.frame->width);
+        ini.writeInteger(windowSection, "Height", layout.frame->height);
+        ini.writeBool(windowSection, "Maximized", layout.maximized);
+    }
+    if (!layout.tripsSplitter.empty())
+        writeNumberList(ini, "TripsSplitter", layout.tripsSplitter);
+    if (!layout.tripsColumnWidths.empty())
+        writeNumberList(ini, "TripsColumns", layout.tripsColumnWidths);
+}
+
+struct OdometerValueParts {
+    std::string carId;
+    std::string endReading;
+    std::string type;
+};
+
+// "2. FORD_0_Km": the type after the last "_", the end reading after the "_" before it, the car id
+// before that. None when a "_" is missing.
+std::optional<OdometerValueParts> splitOdometerValue(std::string_view value)
+{
+    const std::size_t typeSeparator = value.rfind('_');
+    if (typeSeparator == std::string_view::npos || typeSeparator == 0)
+        return std::nullopt;
+    const std::size_t readingSeparator = value.rfind('_', typeSeparator - 1);
+    if (readingSeparator == std::string_view::npos)
+        return std::nullopt;
+    return OdometerValueParts{
+        std::string(value.substr(0, readingSeparator)),
+        std::string(value.substr(readingSeparator + 1, typeSeparator - readingSeparator - 1)),
+        std::string(value.substr(typeSeparator + 1))};
+}
+
+// The rows of the [Car] section. A damaged CarCnt cannot make the grid larger than the section's
+// keys could fill.
+Status readOdometerRows(const IniFile& ini, const std::filesystem::path& file, std::vector<OdometerRow>& rows)
+{
+    const auto keys = static_cast<std::int64_t>(ini.keyNames(carSection).size());
+    const auto count =
+        static_cast<std::size_t>(std::clamp<std::int64_t>(ini.readInteger(carSection, "CarCnt", 0), 0, keys));
+    if (rows.size() < count)
+        rows.resize(count);
+    for (std::size_t i = 0; i < count; ++i) {
+        const std::string key = "Car_" + std::to_string(i);
+        const std::optional<OdometerValueParts> parts =
+            splitOdometerValue(ini.readString(carSection, key, ""));
+        if (!parts)
+            break;
+        const std::optional<std::int64_t> reading = parseWholeNumber(parts->endReading);
+        if (!reading)
+            return Status::failure("The end reading \"" + parts->endReading + "\" of " + key + " in " +
+                                   file.string() + " is not a whole number. The cars from " + key +
+                                   " on and the settings after them were not loaded.");
+        rows[i] = {parts->carId, std::to_string(*reading), parts->type};
+    }
+    return Status::success();
+}
+
+void writeOdometerRows(IniFile& ini, const std::vector<OdometerRow>& rows)
+{
+    std::size_t written = 0;
+    while (written < rows.size() && !rows[written].carId.empty()) {
+        ini.writeString(carSection, "Car_" + std::to_string(written), odometerValue(rows[written]));
+        ++written;
+    }
+    ini.writeInteger(carSection, "CarCnt", static_cast<std::int64_t>(written));
+}
+
+}  // namespace
+
+std::filesystem::path deviceProfilePath(const std::filesystem::path& folder, std::string_view serialText)
+{
+    if (serialText.empty() || folder.empty())
+        return {};
+    return folder / (std::string(serialText) + ".cfg");
+}
+
+std::string odometerValue(const OdometerRow& row)
+{
+    return row.carId + "_" + (row.endReading.empty() ? std::string("0") : row.endReading) + "_" +
+           (row.type.empty() ? std::string("Mile") : row.type);
+}
+
+ProgramPreferences loadProgramPreferences(const std::filesystem::path& file)
+{
+    const IniFile ini = IniFile::load(file);
+    ProgramPreferences preferences;
+    preferences.noPersonal = ini.readBool(carSection, "Personal", false);
+    readGridOptions(ini, preferences.grid);
+    preferences.report.gmtOffsetReport =
+        ini.readInteger(printReportSection, "GMTOffset", defaultTimeZoneEntry);
+    readReportKinds(ini, preferences.report);
+    preferences.window = readWindowLayout(ini);
+    return preferences;
+}
+
+Status saveProgramPreferences(const std::filesystem::path& file, const ProgramPreferences& preferences,
+                              std::string_view buildNumber)
+{
+    std::optional<IniFile> ini = loadForUpdate(file);
+    if (!ini)
+        return unreadable(file);
+    ini->writeString(appSection, "Bld", buildNumber);
+    ini->writeBool(carSection, "Personal", preferences.noPersonal);
+    ini->writeInteger(mapViewSection, "GMTOffset", preferences.grid.gmtOffsetGrid);
+    ini->writeBool(mapViewSection, "Personal", true);
+    ini->writeBool(mapViewSection, "Work", true);
+    ini->writeInteger(printReportSection, "GMTOffset", preferences.report.gmtOffsetReport);
+    ini->writeBool(printReportSection, "Summary", true);
+    ini->writeBool(printReportSection, "Detail", true);
+    ini->writeInteger(printReportSection, "SI", 0);
+    ini->writeBool(printReportSection, "PrintReport", false);
+    writeWindowLayout(*ini, preferences.window);
+    return ini->save(file);
+}
+
+Status loadDeviceProfile(const std::filesystem::path& file, bool loggerConnected, DeviceProfile& profile)
+{
+    if (file.empty())
+        return Status::success();
+    const IniFile ini = IniFile::load(file);
+    if (!loggerConnected) {
+        profile.noPersonal = ini.readBool(carSection, "Personal", false);
+        if (Status rows = readOdometerRows(ini, file, profile.odometer); !rows)
+            return rows;
+    }
+    readGridOptions(ini, profile.grid);
+    readReportKinds(ini, profile.report);
+    profile.report.gmtOffsetReport = ini.readInteger(printReportSection, "GMTOffset", defaultTimeZoneEntry);
+    return Status::success();
+}
+
+Status saveDeviceProfile(const std::filesystem::path& file, const DeviceProfile& profile,
+                         std::string_view buildNumber)
+{
+    if (file.empty())
+        return Status::success();
+    std::optional<IniFile> ini = loadForUpdate(file);
+    if (!ini)
+        return unreadable(file);
+    ini->writeString(appSection, "Bld", buildNumber);
+    ini->eraseSection(carSection);
+    ini->writeBool(carSection, "Personal", profile.noPersonal);
+    writeOdometerRows(*ini, profile.odometer);
+    ini->writeInteger(mapViewSection, "GMTOffset", profile.grid.gmtOffsetGrid);
+    ini->writeBool(mapViewSection, "Personal", profile.grid.showPersonal);
+    ini->writeBool(mapViewSection, "Work", profile.grid.showWork);
+    ini->writeBool(printReportSection, "Summary", profile.report.summaryReport);
+    ini->writeBool(printReportSection, "Detail", profile.report.detailReport);
+    ini->writeInteger(printReportSection, "SI", profile.report.reportMilesKm);
+    ini->writeBool(printReportSection, "PrintReport", profile.report.useMileEstimation);
+    ini->writeBool(printReportSection, "Personal", profile.report.showPersonalMiles);
+    ini->writeBool(printReportSection, "Work", profile.report.showWorkMiles);
+    // Read back at every load; without it the report's time zone went back to -8 hours.
+    ini->writeInteger(printReportSection, "GMTOffset", profile.report.gmtOffsetReport);
+    return ini->save(file);
+}
+
+}  // namespace kilvar

@@ -1,0 +1,202 @@
+#include "shell/ui/PreferenceFiles.h"
+
+#include "common/ui/Prompter.h"
+#include "device/ui/MainState.h"
+#include "shell/ui/MainWindow.h"
+#include "shell/ui/ReportSettingsPanel.h"
+#include "sync/AppDataFolder.h"
+#include "views/Geocoder.h"
+#include "views/ui/DetailTripsPage.h"
+#include "views/ui/TripComments.h"
+
+#include <QCheckBox>
+#include <QGuiApplication>
+#include <QHeaderView>
+#include <QScreen>
+#include <QSplitter>
+#include <QTableView>
+
+#include <algorithm>
+
+namespace kilvar {
+
+namespace {
+
+std::vector<int> toVector(const QList<int>& sizes)
+{
+    return {sizes.begin(), sizes.end()};
+}
+
+// A frame is shown again only where a screen shows its title bar, so that a window closed on a
+// screen that has since gone does not open out of reach.
+bool onSomeScreen(const QRect& frame)
+{
+    const QRect titleBar(frame.left(), frame.top(), frame.width(), 32);
+    for (const QScreen* screen : QGuiApplication::screens())
+        if (screen->availableGeometry().intersected(titleBar).width() >= 64)
+            return true;
+    return false;
+}
+
+}  // namespace
+
+PreferenceFiles::PreferenceFiles(MainWindow& window, TripComments& comments)
+    : window_(window), comments_(comments)
+{}
+
+void PreferenceFiles::tell(const Status& status)
+{
+    if (!status)
+        window_.prompter().error(QString::fromStdString(status.message()));
+}
+
+void PreferenceFiles::loadProgramPreferences(bool restoreWindowLayout)
+{
+    const ProgramPreferences preferences = kilvar::loadProgramPreferences(programPreferencesPath());
+    MainState& state = window_.state();
+    state.noPersonal = preferences.noPersonal;
+    applyGridOptions(preferences.grid);
+    // The report's trip kinds are kept in the device profile alone.
+    ReportOptions report = preferences.report;
+    const ReportOptions shown = reportOptions();
+    report.showPersonalMiles = shown.showPersonalMiles;
+    report.showWorkMiles = shown.showWorkMiles;
+    applyReportOptions(report);
+    if (restoreWindowLayout)
+        this->restoreWindowLayout(preferences.window);
+}
+
+void PreferenceFiles::saveProgramPreferences()
+{
+    tell(kilvar::saveProgramPreferences(programPreferencesPath(), currentPreferences(),
+                                        window_.state().buildNumber));
+}
+
+void PreferenceFiles::loadDeviceProfile()
+{
+    MainState& state = window_.state();
+    const std::filesystem::path file = deviceProfilePath(GetAppDataFolder(), state.serialText);
+    if (file.empty())
+        return;
+    DeviceProfile profile = currentProfile();
+    const Status loaded = kilvar::loadDeviceProfile(file, state.connection.isOpen(), profile);
+    state.noPersonal = profile.noPersonal;
+    state.reportCarEndMiles.resize(profile.odometer.size());
+    for (std::size_t i = 0; i < profile.odometer.size(); ++i) {
+        const OdometerRow& row = profile.odometer[i];
+        state.reportCarEndMiles[i] = {row.carId, row.endReading, row.type};
+    }
+    applyGridOptions(profile.grid);
+    applyReportOptions(profile.report);
+    tell(loaded);
+}
+
+void PreferenceFiles::saveDeviceProfile()
+{
+    const MainState& state = window_.state();
+    tell(kilvar::saveDeviceProfile(deviceProfilePath(GetAppDataFolder(), state.serialText), currentProfile(),
+                                   state.buildNumber));
+    comments_.saveComments();
+}
+
+ProgramPreferences PreferenceFiles::currentPreferences() const
+{
+    ProgramPreferences preferences;
+    const DeviceProfile profile = currentProfile();
+    preferences.noPersonal = profile.noPersonal;
+    preferences.grid = profile.grid;
+    preferences.report = profile.report;
+    preferences.window = currentWindowLayout();
+    return preferences;
+}
+
+DeviceProfile PreferenceFiles::currentProfile() const
+{
+    const MainState& state = window_.state();
+    const DetailTripsPage& page = *window_.tripsPage_;
+    DeviceProfile profile;
+    profile.noPersonal = state.noPersonal;
+    for (const CarEndMilesRow& row : state.reportCarEndMiles)
+        profile.odometer.push_back({row.car, row.endMiles, row.unit});
+    profile.grid = {state.GMTOffsetGrid, page.personalCheck_->isChecked(), page.workCheck_->isChecked()};
+    profile.report = reportOptions();
+    return profile;
+}
+
+void PreferenceFiles::applyGridOptions(const TripsGridOptions& grid)
+{
+    window_.state().GMTOffsetGrid = grid.gmtOffsetGrid;
+    window_.tripsPage_->personalCheck_->setChecked(grid.showPersonal);
+    window_.tripsPage_->workCheck_->setChecked(grid.showWork);
+}
+
+ReportOptions PreferenceFiles::reportOptions() const
+{
+    const ReportSettings settings = window_.reportPanel().settings();
+    ReportOptions report;
+    report.summaryReport = settings.summaryReport;
+    report.detailReport = settings.detailReport;
+    report.reportMilesKm = settings.inKm() ? 1 : 0;
+    report.useMileEstimation = settings.useMileEstimation;
+    report.showPersonalMiles = settings.filter.showPersonalTrips;
+    report.showWorkMiles = settings.filter.showWorkTrips;
+    report.gmtOffsetReport = window_.state().GMTOffsetReport;
+    return report;
+}
+
+void PreferenceFiles::applyReportOptions(const ReportOptions& report)
+{
+    ReportSettingsPanel& panel = window_.reportPanel();
+    ReportSettings settings = panel.settings();
+    settings.summaryReport = report.summaryReport;
+    settings.detailReport = report.detailReport;
+    settings.unit = report.reportMilesKm == 1 ? ReportUnit::km : ReportUnit::miles;
+    settings.useMileEstimation = report.useMileEstimation;
+    settings.filter.showPersonalTrips = report.showPersonalMiles;
+    settings.filter.showWorkTrips = report.showWorkMiles;
+    panel.setSettings(settings);
+    window_.state().GMTOffsetReport = report.gmtOffsetReport;
+}
+
+WindowLayout PreferenceFiles::currentWindowLayout() const
+{
+    WindowLayout layout;
+    const QRect frame = window_.normalGeometry();
+    if (frame.isValid())
+        layout.frame = WindowLayout::Frame{frame.x(), frame.y(), frame.width(), frame.height()};
+    layout.maximized = window_.isMaximized();
+    const DetailTripsPage& page = *window_.tripsPage_;
+    // A page never laid out has no heights yet.
+    if (const QList<int> sizes = page.splitter_->sizes(); !sizes.contains(0))
+        layout.tripsSplitter = toVector(sizes);
+    const QHeaderView* header = page.tripsTable_->horizontalHeader();
+    for (int column = 0; column < header->count(); ++column)
+        layout.tripsColumnWidths.push_back(header->sectionSize(column));
+    return layout;
+}
+
+void PreferenceFiles::restoreWindowLayout(const WindowLayout& layout)
+{
+    if (layout.frame) {
+        const QRect frame(layout.frame->left, layout.frame->top, layout.frame->width, layout.frame->height);
+        if (onSomeScreen(frame))
+            window_.setGeometry(frame);
+    }
+    if (layout.maximized)
+        window_.setWindowState(window_.windowState() | Qt::WindowMaximized);
+    DetailTripsPage& page = *window_.tripsPage_;
+    if (static_cast<int>(layout.tripsSplitter.size()) == page.splitter_->count() &&
+        !std::count(layout.tripsSplitter.begin(), layout.tripsSplitter.end(), 0))
+        page.splitter_->setSizes(QList<int>(layout.tripsSplitter.begin(), layout.tripsSplitter.end()));
+    // Columns the user sizes get their widths back; the address columns share what is left.
+    QHeaderView* header = page.tripsTable_->horizontalHeader();
+    const int columns = std::min(header->count(), static_cast<int>(layout.tripsColumnWidths.size()));
+    for (int column = 0; column < columns; ++column) {
+        const int width = layout.tripsColumnWidths[static_cast<std::size_t>(column)];
+        if (width > 0 && !header->isSectionHidden(column) &&
+            header->sectionResizeMode(column) == QHeaderView::Interactive)
+            header->resizeSection(column, width);
+    }
+}
+
+}  // namespace kilvar

@@ -1,0 +1,165 @@
+#include "views/CommentFile.h"
+
+#include "tests/support/TempFolder.h"
+
+#include <gtest/gtest.h>
+
+namespace kilvar {
+namespace {
+
+using test::readBytes;
+using test::TempFolder;
+using test::writeBytes;
+
+std::vector<Trip> numberedTrips(std::int32_t count)
+{
+    std::vector<Trip> trips(static_cast<std::size_t>(count));
+    for (std::int32_t id = 1; id <= count; ++id)
+        trips[static_cast<std::size_t>(id - 1)].id = id;
+    return trips;
+}
+
+std::vector<std::string> commentsOf(const std::vector<Trip>& trips)
+{
+    std::vector<std::string> comments;
+    for (const Trip& trip : trips)
+        comments.push_back(trip.comment);
+    return comments;
+}
+
+// The comments a fresh list of `count` trips gets from the file.
+std::vector<std::string> loaded(const std::filesystem::path& file, std::int32_t count)
+{
+    std::vector<Trip> trips = numberedTrips(count);
+    loadComments(file, trips);
+    return commentsOf(trips);
+}
+
+using Comments = std::vector<std::string>;
+
+class CommentFile : public ::testing::Test {
+protected:
+    TempFolder folder;
+    std::filesystem::path file = commentFilePath(folder.path(), "12345");
+};
+
+TEST_F(CommentFile, NamesOfTheFileAndItsBackup)
+{
+    EXPECT_EQ(file, folder / "12345.cmf");
+    EXPECT_EQ(commentBackupPath(file), folder / "12345_bak.cmf");
+    EXPECT_EQ(commentFilePath(folder.path(), ""), std::filesystem::path());
+    EXPECT_EQ(commentFilePath("", "12345"), std::filesystem::path());
+}
+
+TEST_F(CommentFile, CommentsWithCommasRoundTrip)
+{
+    std::vector<Trip> trips = numberedTrips(3);
+    trips[1].comment = "a,b";
+    trips[2].comment = "x";
+    ASSERT_TRUE(saveComments(file, trips).ok());
+    EXPECT_EQ(readBytes(file), "1,\r\n2,a,b\r\n3,x\r\n");
+    EXPECT_EQ(loaded(file, 3), (Comments{"", "a,b", "x"}));
+}
+
+TEST_F(CommentFile, LinesGoToTripsByPositionWhenTheirNumberAgrees)
+{
+    struct Case {
+        const char* name;
+        const char* content;
+        Comments comments;
+    };
+    const Case cases[] = {
+        {"a first line numbered 5 gives trip 1 nothing", "5,moved\r\n2,second\r\n", {"", "second", ""}},
+        {"an empty line ends the reading", "1,one\r\n\r\n3,three\r\n", {"one", "", ""}},
+        {"lines after the last trip are not used", "1,a\r\n2,b\r\n3,c\r\n4,d\r\n", {"a", "b", "c"}},
+        {"a line without a comma gives nothing", "1\r\n2,b\r\n", {"", "b", ""}},
+        {"everything after the first comma is the comment", "1,x,y,,z\r\n", {"x,y,,z", "", ""}},
+        {"a last line without its line end counts", "1,a\r\n2,b", {"a", "b", ""}},
+        {"lines ending in LF alone", "1,a\n2,b\n", {"a", "b", ""}},
+        {"a comment file from Windows", "1,Caf\xE9\r\n", {"Caf\xC3\xA9", "", ""}},
+    };
+    for (const Case& c : cases) {
+        writeBytes(file, c.content);
+        EXPECT_EQ(loaded(file, 3), c.comments) << c.name;
+    }
+}
+
+TEST_F(CommentFile, MissingFileSetsNothing)
+{
+    std::vector<Trip> trips = numberedTrips(2);
+    trips[0].comment = "kept";
+    EXPECT_EQ(loadComments(file, trips), 0U);
+    EXPECT_EQ(commentsOf(trips), (Comments{"kept", ""}));
+}
+
+TEST_F(CommentFile, LineBreaksInACommentBecomeBlanks)
+{
+    std::vector<Trip> trips = numberedTrips(3);
+    trips[0].comment = "first\r\nsecond\nthird";
+    trips[1].comment = "two";
+    ASSERT_TRUE(saveComments(file, trips).ok());
+    EXPECT_EQ(readBytes(file), "1,first  second third\r\n2,two\r\n3,\r\n");
+    EXPECT_EQ(loaded(file, 3), (Comments{"first  second third", "two", ""}));
+}
+
+TEST_F(CommentFile, EachSaveKeepsThePreviousGenerationAsBackup)
+{
+    std::vector<Trip> trips = numberedTrips(1);
+    trips[0].comment = "first";
+    ASSERT_TRUE(saveComments(file, trips).ok());
+    EXPECT_FALSE(std::filesystem::exists(commentBackupPath(file)));
+    trips[0].comment = "second";
+    ASSERT_TRUE(saveComments(file, trips).ok());
+    EXPECT_EQ(readBytes(commentBackupPath(file)), "1,first\r\n");
+    trips[0].comment = "third";
+    ASSERT_TRUE(saveComments(file, trips).ok());
+    EXPECT_EQ(readBytes(commentBackupPath(file)), "1,second\r\n");
+    EXPECT_EQ(readBytes(file), "1,third\r\n");
+    EXPECT_EQ(test::fileCount(folder.path()), 2);
+}
+
+TEST_F(CommentFile, NothingToSaveWithoutTripsOrName)
+{
+    EXPECT_EQ(saveComments(file, std::vector<Trip>{}).outcome, CommentSaveResult::Outcome::nothingToSave);
+    EXPECT_EQ(saveComments({}, numberedTrips(2)).outcome, CommentSaveResult::Outcome::nothingToSave);
+    EXPECT_EQ(test::fileCount(folder.path()), 0);
+}
+
+TEST_F(CommentFile, NoBackupMeansNothingIsWritten)
+{
+    writeBytes(file, "1,old\r\n");
+    // A folder where the backup should go cannot be replaced by it.
+    std::filesystem::create_directories(commentBackupPath(file) / "in-the-way");
+    std::vector<Trip> trips = numberedTrips(1);
+    trips[0].comment = "new";
+    const CommentSaveResult result = saveComments(file, trips);
+    EXPECT_EQ(result.outcome, CommentSaveResult::Outcome::backupFailed);
+    EXPECT_EQ(result.message, commentBackupFailedMessage);
+    EXPECT_EQ(readBytes(file), "1,old\r\n");
+}
+
+TEST_F(CommentFile, WriteFailureIsReported)
+{
+    writeBytes(folder / "not-a-folder", "");
+    const auto unreachable = folder / "not-a-folder" / "12345.cmf";
+    const CommentSaveResult result = saveComments(unreachable, numberedTrips(1));
+    EXPECT_EQ(result.outcome, CommentSaveResult::Outcome::writeFailed);
+    EXPECT_NE(result.message.find(unreachable.string()), std::string::npos) << result.message;
+}
+
+TEST_F(CommentFile, StoreRoundTrip)
+{
+    DownloadManager store;
+    for (Trip& trip : numberedTrips(3))
+        store.append(std::move(trip));
+    writeBytes(file, "1,one\r\n2,\r\n3,three\r\n");
+    EXPECT_EQ(loadComments(file, store), 2U);
+    EXPECT_EQ(store.fetch(0)->comment, "one");
+    EXPECT_EQ(store.fetch(1)->comment, "");
+    EXPECT_EQ(store.fetch(2)->comment, "three");
+    ASSERT_TRUE(saveComments(file, store).ok());
+    EXPECT_EQ(readBytes(file), "1,one\r\n2,\r\n3,three\r\n");
+}
+
+}  // namespace
+}  // namespace kilvar

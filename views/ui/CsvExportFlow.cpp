@@ -1,0 +1,66 @@
+#include "views/ui/CsvExportFlow.h"
+
+#include "common/ui/Prompter.h"
+#include "views/CsvExport.h"
+#include "views/ui/DetailTripsModel.h"
+
+#include <QDir>
+
+namespace kilvar {
+
+namespace {
+
+QString pathText(const std::filesystem::path& path)
+{
+    return QDir::toNativeSeparators(QString::fromStdString(path.string()));
+}
+
+NumberSeparators separatorsOf(const QLocale& locale)
+{
+    return {locale.decimalPoint().toStdString(), locale.groupSeparator().toStdString()};
+}
+
+// The texts of a grid record as the grid shows them.
+void recordTexts(const DetailTripsModel& model, std::size_t index, CsvRecord& record)
+{
+    const DetailTripRow& row = model.grid().rows[index];
+    const auto cell = [&](int column) { return model.cellText(index, column).toStdString(); };
+    record.id = row.id;
+    record.carId = row.carId;
+    record.work = row.work;
+    record.distance = cell(DetailTripsModel::MilesColumn);
+    record.startDateTime = cell(DetailTripsModel::StartTimeColumn);
+    record.endDateTime = cell(DetailTripsModel::EndTimeColumn);
+    record.startAddress = cell(DetailTripsModel::StartAddressColumn);
+    record.endAddress = cell(DetailTripsModel::EndAddressColumn);
+    record.comment = cell(DetailTripsModel::CommentColumn);
+}
+
+}  // namespace
+
+void exportListedTrips(const DetailTripsModel& model, Prompter& prompter, const std::filesystem::path& folder)
+{
+    const std::optional<QString> chosen =
+        prompter.saveFile({QStringLiteral("Save Report Log As..."), pathText(folder),
+                           QStringLiteral("Kilvar Log Report Log.csv"),
+                           qtFileFilter(QStringLiteral("(*.csv)|*.csv|All Files (*.*)|*.*|")), QString()});
+    if (!chosen || chosen->isEmpty())
+        return;
+    const std::filesystem::path asked = chosen->toStdString();
+    const std::filesystem::path file = csvFileName(asked);
+    // The dialog asked about the name it showed; a file under the changed name is not replaced
+    // without a question either.
+    std::error_code error;
+    if (file != asked && std::filesystem::exists(file, error) &&
+        prompter.warning(pathText(file) + QStringLiteral(" already exists.\nDo you want to replace it?"),
+                         Prompter::Question::YesNo) != Prompter::Answer::Yes)
+        return;
+    const Status written = writeCsvFile(
+        file, model.recordCount(),
+        [&model](std::size_t index, CsvRecord& record) { recordTexts(model, index, record); },
+        separatorsOf(model.locale()));
+    if (!written)
+        prompter.error(QStringLiteral("Unable to save file: ") + pathText(file));
+}
+
+}  // namespace kilvar
