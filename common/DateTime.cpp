@@ -314,167 +314,202 @@ std::optional<DateTime> parseIsoDate(std::string_view text)
 
 namespace {
 
-bool isQuote(char c)
+bool isPatternLetter(char c)
 {
-    return c == '\'';
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
 }
 
-// Whether the pattern, outside its quoted text, asks for an AM/PM marker.
-bool hasMeridiem(std::string_view pattern)
+enum class Piece { text, quote, escapedQuote };
+
+// Walks a pattern: quotes and the characters that are not fields go to `literal` as they stand in
+// the pattern, each run of one letter outside quotes to `field` with its length.
+template <typename Literal, typename Field>
+void walkPattern(std::string_view pattern, Literal literal, Field field)
 {
     bool quoted = false;
-    for (const char c : pattern) {
-        if (isQuote(c))
+    for (std::size_t i = 0; i < pattern.size();) {
+        const char c = pattern[i];
+        if (c == '\'') {
+            if (i + 1 < pattern.size() && pattern[i + 1] == '\'') {
+                literal(pattern.substr(i, 2), Piece::escapedQuote);
+                i += 2;
+                continue;
+            }
             quoted = !quoted;
-        else if (!quoted && (c == 'A' || c == 'a'))
-            return true;
+            literal(pattern.substr(i, 1), Piece::quote);
+            ++i;
+            continue;
+        }
+        if (quoted || !isPatternLetter(c)) {
+            literal(pattern.substr(i, 1), Piece::text);
+            ++i;
+            continue;
+        }
+        // "AP" and "ap" are one field, the day period.
+        if ((c == 'A' || c == 'a') && i + 1 < pattern.size() && pattern[i + 1] == (c == 'A' ? 'P' : 'p')) {
+            field(c, 2);
+            i += 2;
+            continue;
+        }
+        std::size_t run = 1;
+        while (i + run < pattern.size() && pattern[i + run] == c)
+            ++run;
+        field(c, run);
+        i += run;
     }
-    return false;
 }
 
-std::string asciiCase(std::string text, bool upper)
+std::string padded(int value, std::size_t digits)
 {
-    for (char& c : text)
-        if (upper ? (c >= 'a' && c <= 'z') : (c >= 'A' && c <= 'Z'))
-            c = static_cast<char>(c ^ 0x20);
+    std::string text = std::to_string(value);
+    if (text.size() < digits)
+        text.insert(0, digits - text.size(), '0');
     return text;
 }
 
-class PatternWriter {
-public:
-    PatternWriter(const CivilDateTime& civil, int weekday, const DateTimeFormat& format, std::string& out)
-        : civil_(civil), weekday_(weekday), format_(format), out_(out)
-    {}
+std::string lowerAscii(std::string text)
+{
+    for (char& c : text)
+        if (c >= 'A' && c <= 'Z')
+            c = static_cast<char>(c - 'A' + 'a');
+    return text;
+}
 
-    void write(std::string_view pattern)
-    {
-        const bool twelveHour = hasMeridiem(pattern);
-        std::size_t i = 0;
-        while (i < pattern.size()) {
-            if (isQuote(pattern[i])) {
-                i = quoted(pattern, i + 1);
-                continue;
+// A field as it stands in a pattern.
+std::string fieldPattern(char letter, std::size_t run)
+{
+    if (letter == 'A' && run == 2)
+        return "AP";
+    if (letter == 'a' && run == 2)
+        return "ap";
+    return std::string(run, letter);
+}
+
+bool hasAmPm(std::string_view pattern)
+{
+    bool found = false;
+    walkPattern(
+        pattern, [](std::string_view, Piece) {}, [&](char c, std::size_t) { found |= c == 'A' || c == 'a'; });
+    return found;
+}
+
+std::string formatPattern(std::string_view pattern, const CivilDateTime& c, const LocalDateTimeFormat& format)
+{
+    std::string out;
+    const bool twelveHour = hasAmPm(pattern);
+    const int weekday = dayOfWeek(encodeDateTime(c.year, c.month, c.day).value_or(0));
+    const auto month = static_cast<std::size_t>(c.month - 1);
+    walkPattern(
+        pattern,
+        [&](std::string_view text, Piece piece) {
+            if (piece == Piece::text)
+                out += text;
+            else if (piece == Piece::escapedQuote)
+                out += '\'';
+        },
+        [&](char letter, std::size_t run) {
+            switch (letter) {
+            case 'd':
+                out += run <= 2   ? padded(c.day, run)
+                       : run == 3 ? format.shortDayNames[static_cast<std::size_t>(weekday)]
+                                  : format.dayNames[static_cast<std::size_t>(weekday)];
+                return;
+            case 'M':
+                out += run <= 2   ? padded(c.month, run)
+                       : run == 3 ? format.shortMonthNames[month]
+                                  : format.monthNames[month];
+                return;
+            case 'y':
+                out += run == 2 ? padded(c.year % 100, 2) : padded(c.year, 4);
+                return;
+            case 'h':
+                out += padded(twelveHour ? (c.hour % 12 == 0 ? 12 : c.hour % 12) : c.hour, run);
+                return;
+            case 'H':
+                out += padded(c.hour, run);
+                return;
+            case 'm':
+                out += padded(c.minute, run);
+                return;
+            case 's':
+                out += padded(c.second, run);
+                return;
+            case 'z':
+                out += padded(c.millisecond, run >= 3 ? 3 : 1);
+                return;
+            case 'A':
+                out += c.hour < 12 ? format.am : format.pm;
+                return;
+            case 'a':
+                out += lowerAscii(c.hour < 12 ? format.am : format.pm);
+                return;
+            case 't':
+                return;
+            default:
+                out.append(run, letter);
+                return;
             }
-            const char letter = pattern[i];
-            std::size_t run = 1;
-            while (i + run < pattern.size() && pattern[i + run] == letter)
-                ++run;
-            i += field(letter, run, twelveHour, pattern.substr(i + run));
-        }
-    }
-
-private:
-    // Text up to the closing quote; '' inside or outside quotes is one quote. Returns where the
-    // pattern goes on.
-    std::size_t quoted(std::string_view pattern, std::size_t i)
-    {
-        if (i < pattern.size() && isQuote(pattern[i])) {
-            out_ += '\'';
-            return i + 1;
-        }
-        while (i < pattern.size()) {
-            if (isQuote(pattern[i])) {
-                if (i + 1 < pattern.size() && isQuote(pattern[i + 1])) {
-                    out_ += '\'';
-                    i += 2;
-                    continue;
-                }
-                return i + 1;
-            }
-            out_ += pattern[i++];
-        }
-        return i;
-    }
-
-    // Writes one field of `run` equal letters (or fewer, when the field is shorter); returns how
-    // many characters of the pattern it used.
-    std::size_t field(char letter, std::size_t run, bool twelveHour, std::string_view rest)
-    {
-        switch (letter) {
-        case 'd':
-            return names(civil_.day, run, format_.shortDayNames[static_cast<std::size_t>(weekday_)],
-                         format_.longDayNames[static_cast<std::size_t>(weekday_)]);
-        case 'M':
-            return names(civil_.month, run,
-                         format_.shortMonthNames[static_cast<std::size_t>(civil_.month - 1)],
-                         format_.longMonthNames[static_cast<std::size_t>(civil_.month - 1)]);
-        case 'y':
-            number(civil_.year, 4);
-            return run;
-        case 'h':
-            number(twelveHour ? (civil_.hour % 12 == 0 ? 12 : civil_.hour % 12) : civil_.hour,
-                   std::min<int>(run, 2));
-            return std::min<std::size_t>(run, 2);
-        case 'H':
-            number(civil_.hour, std::min<int>(run, 2));
-            return std::min<std::size_t>(run, 2);
-        case 'm':
-            number(civil_.minute, std::min<int>(run, 2));
-            return std::min<std::size_t>(run, 2);
-        case 's':
-            number(civil_.second, std::min<int>(run, 2));
-            return std::min<std::size_t>(run, 2);
-        case 'z':
-            number(civil_.millisecond, run >= 3 ? 3 : 1);
-            return std::min<std::size_t>(run, 3);
-        case 'A':
-        case 'a': {
-            const bool pair = !rest.empty() && (rest.front() == 'P' || rest.front() == 'p');
-            out_ += asciiCase(civil_.hour < 12 ? format_.amText : format_.pmText, letter == 'A');
-            return pair && run == 1 ? 2 : 1;
-        }
-        case 't':  // the time zone: times are shown at a chosen offset, not the computer's zone
-            return run;
-        default:
-            out_ += letter;
-            return 1;
-        }
-    }
-
-    std::size_t names(int value, std::size_t run, const std::string& shortName, const std::string& longName)
-    {
-        if (run >= 4)
-            out_ += longName;
-        else if (run == 3)
-            out_ += shortName;
-        else
-            number(value, static_cast<int>(run));
-        return std::min<std::size_t>(run, 4);
-    }
-
-    void number(int value, int minDigits)
-    {
-        char buffer[12];
-        const char* end = putNumber(buffer, value, minDigits);
-        for (const char* c = buffer; c != end; ++c)
-            out_ += format_.digits[static_cast<std::size_t>(*c - '0')];
-    }
-
-    const CivilDateTime& civil_;
-    int weekday_;
-    const DateTimeFormat& format_;
-    std::string& out_;
-};
+        });
+    return out;
+}
 
 }  // namespace
 
-std::string formatDateText(DateTime value, const DateTimeFormat& format)
+std::string withFourDigitYear(std::string_view datePattern)
 {
-    std::string text;
-    PatternWriter(decodeDateTime(value), dayOfWeek(value), format, text).write(format.shortDate);
-    return text;
+    std::string out;
+    walkPattern(
+        datePattern, [&](std::string_view text, Piece) { out += text; },
+        [&](char letter, std::size_t run) {
+            if (letter == 'y')
+                out += "yyyy";
+            else
+                out += fieldPattern(letter, run);
+        });
+    return out;
 }
 
-std::string formatDateTimeText(DateTime value, const DateTimeFormat& format)
+std::string withoutTimeZone(std::string_view timePattern)
+{
+    std::string out;
+    bool dropped = false;
+    walkPattern(
+        timePattern,
+        [&](std::string_view text, Piece) {
+            // The brackets that held the zone go with it: "H:mm:ss (t)".
+            if (dropped && (text == ")" || text == "]")) {
+                const std::size_t open = out.find_last_not_of(' ');
+                if (open != std::string::npos && (out[open] == '(' || out[open] == '[')) {
+                    out.erase(open);
+                    return;
+                }
+            }
+            out += text;
+        },
+        [&](char letter, std::size_t run) {
+            dropped = letter == 't';
+            if (!dropped)
+                out += fieldPattern(letter, run);
+        });
+    const std::size_t first = out.find_first_not_of(" ,");
+    if (first == std::string::npos)
+        return {};
+    out.erase(out.find_last_not_of(" ,") + 1);
+    out.erase(0, first);
+    return out;
+}
+
+std::string formatLocalDate(DateTime value, const LocalDateTimeFormat& format)
+{
+    return formatPattern(format.date, decodeDateTime(value), format);
+}
+
+std::string formatLocalDateTime(DateTime value, const LocalDateTimeFormat& format)
 {
     const CivilDateTime civil = decodeDateTime(value);
-    std::string text;
-    PatternWriter writer(civil, dayOfWeek(value), format, text);
-    writer.write(format.shortDate);
-    if (civil.hour != 0 || civil.minute != 0 || civil.second != 0 || civil.millisecond != 0) {
-        text += ' ';
-        writer.write(format.longTime);
-    }
+    std::string text = formatPattern(format.date, civil, format);
+    if (civil.hour != 0 || civil.minute != 0 || civil.second != 0 || civil.millisecond != 0)
+        text += ' ' + formatPattern(format.time, civil, format);
     return text;
 }
 

@@ -51,31 +51,36 @@ std::optional<DateTime> parseStoredDateTime(std::string_view text);
 // A day written "YYYY-MM-DD", as scripts give dates; empty when it is not one.
 std::optional<DateTime> parseIsoDate(std::string_view text);
 
-// How the user's locale writes dates and times on screens, in reports and in CSV files. The
-// patterns use the letters of Qt's date and time formats: d dd ddd dddd, M MM MMM MMMM, y..., h hh
-// (12-hour when the pattern has AP or ap, else 24-hour), H HH, m mm, s ss, z zzz, AP ap A a, text in
-// single quotes ('' is a quote); any other character stands as it is. A year is always written with
-// (at least) four digits, whatever the pattern asks, so that no date is ambiguous. The defaults are
-// en-US: "3/15/2013 8:05:00 AM".
-struct DateTimeFormat {
-    std::string shortDate = "M/d/yyyy";
-    std::string longTime = "h:mm:ss AP";  // without a time zone: times are shown at a chosen offset
-    std::string amText = "AM";
-    std::string pmText = "PM";
+// How the user's locale writes date-times on screens, in reports and in CSV files: the short date
+// with a four-digit year, a blank, the time with seconds and no zone name. Patterns use the
+// letters of Qt's date formats (d dd ddd dddd, M MM MMM MMMM, yyyy, h hh H HH, m mm, s ss, AP ap,
+// text in single quotes); the window layer fills the format from the user's locale, and the
+// defaults are en-US: 3/15/2013 8:05:00 AM.
+struct LocalDateTimeFormat {
+    std::string date = "M/d/yyyy";
+    std::string time = "h:mm:ss AP";
+    std::string am = "AM";
+    std::string pm = "PM";
     std::array<std::string, 12> shortMonthNames{"Jan", "Feb", "Mar", "Apr", "May", "Jun",
                                                 "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
-    std::array<std::string, 12> longMonthNames{"January",   "February", "March",    "April",
-                                               "May",       "June",     "July",     "August",
-                                               "September", "October",  "November", "December"};
+    std::array<std::string, 12> monthNames{"January",   "February", "March",    "April",
+                                           "May",       "June",     "July",     "August",
+                                           "September", "October",  "November", "December"};
+    // Monday first.
     std::array<std::string, 7> shortDayNames{"Mon", "Tue", "Wed", "Thu", "Fri", "Sat", "Sun"};
-    std::array<std::string, 7> longDayNames{"Monday", "Tuesday",  "Wednesday", "Thursday",
-                                            "Friday", "Saturday", "Sunday"};
-    std::array<std::string, 10> digits{"0", "1", "2", "3", "4", "5", "6", "7", "8", "9"};
+    std::array<std::string, 7> dayNames{"Monday", "Tuesday",  "Wednesday", "Thursday",
+                                        "Friday", "Saturday", "Sunday"};
 };
 
-// The short date alone.
-std::string formatDateText(DateTime value, const DateTimeFormat& format);
-// The short date, a blank and the long time; the date alone at exactly midnight.
-std::string formatDateTimeText(DateTime value, const DateTimeFormat& format);
+// A date pattern whose year is written with four digits ("M/d/yy" gives "M/d/yyyy"): a two-digit
+// year cannot tell 1913 from 2013 in a report that is kept for years.
+std::string withFourDigitYear(std::string_view datePattern);
+// A time pattern without its time zone part ("h:mm:ss AP t" gives "h:mm:ss AP"): shown times are
+// shifted by the chosen offset, so the computer's own zone name would be wrong beside them.
+std::string withoutTimeZone(std::string_view timePattern);
+
+// The date and the time; the date alone at exactly midnight.
+std::string formatLocalDateTime(DateTime value, const LocalDateTimeFormat& format);
+std::string formatLocalDate(DateTime value, const LocalDateTimeFormat& format);
 
 }  // namespace kilvar

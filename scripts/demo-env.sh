@@ -14,11 +14,13 @@ logger_attached() {
     return 1
 }
 
-# start_geocoder BUILD_DIR WORK_DIR: kilvar-geocoder on a free loopback port; sets GEOCODER_PID
-# and GEOCODER_PORT. Stop it with stop_geocoder.
+# start_geocoder BUILD_DIR WORK_DIR [OPTION...]: kilvar-geocoder on a free loopback port, with the
+# options given (--delay MS, --fault MODE); sets GEOCODER_PID and GEOCODER_PORT. Stop it with
+# stop_geocoder.
 start_geocoder() {
     local build_dir="$1" work_dir="$2"
-    "$build_dir/sim/kilvar-geocoder" --port 0 --log "$work_dir/geocoder-requests.log" \
+    shift 2
+    "$build_dir/sim/kilvar-geocoder" --port 0 --log "$work_dir/geocoder-requests.log" "$@" \
         >"$work_dir/geocoder.out" 2>"$work_dir/geocoder.err" &
     GEOCODER_PID=$!
     GEOCODER_PORT=

@@ -6,7 +6,7 @@
 namespace kilvar {
 
 DetailReport buildDetailReport(std::span<const Trip> trips, const ReportSettings& settings, bool noDescending,
-                               const DateTimeFormat& dates, const NumberFormat& numbers)
+                               const LocalDateTimeFormat& dates, const NumberFormat& numbers)
 {
     DetailReport report;
     report.distanceCaption = settings.inKm() ? "Km" : "Miles";
@@ -22,8 +22,8 @@ DetailReport buildDetailReport(std::span<const Trip> trips, const ReportSettings
         row.no = trip.id;
         row.work = trip.isWork();
         row.distance = formatGrouped(trip.distance * factor, 1, numbers);
-        row.startDateTime = formatDateTimeText(toLocalTime(trip.startTime, offsetHours), dates);
-        row.endDateTime = formatDateTimeText(toLocalTime(trip.endTime, offsetHours), dates);
+        row.startDateTime = formatLocalDateTime(toLocalTime(trip.startTime, offsetHours), dates);
+        row.endDateTime = formatLocalDateTime(toLocalTime(trip.endTime, offsetHours), dates);
         row.startAddress = trip.startAddress;
         row.endAddress = trip.endAddress;
         row.comment = trip.comment;

@@ -36,6 +36,6 @@ struct DetailReport {
 // the order of the trips grid's "No" column, and the total row: "No" 0 when that order is
 // descending, else the number of trips in the store plus 1, so that it sorts last either way.
 DetailReport buildDetailReport(std::span<const Trip> trips, const ReportSettings& settings, bool noDescending,
-                               const DateTimeFormat& dates, const NumberFormat& numbers);
+                               const LocalDateTimeFormat& dates, const NumberFormat& numbers);
 
 }  // namespace kilvar

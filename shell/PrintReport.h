@@ -29,7 +29,7 @@ struct ReportInput {
     std::span<const OdometerReading> odometerRows;
     ReportSettings settings;
     bool noDescending = true;  // the trips grid's "No" order
-    DateTimeFormat dates;
+    LocalDateTimeFormat dates;
     NumberFormat numbers;
 };
 

@@ -317,14 +317,14 @@ private:
     SummaryGrid grid_;
 };
 
-std::string parametersText(const ReportSettings& settings, const DateTimeFormat& dates, bool businessStart)
+std::string parametersText(const ReportSettings& settings, const LocalDateTimeFormat& dates, bool businessStart)
 {
     const ReportFilter& filter = settings.filter;
     std::string text = "Parameters used: ";
     if (businessStart)
-        text += "Business Start Day (" + formatDateTimeText(filter.businessStartDate, dates) + "), ";
-    text += "Start Day (" + formatDateTimeText(filter.startReportDate.date, dates) + "), End Date (" +
-            formatDateTimeText(filter.endReportDate.date, dates) + ")";
+        text += "Business Start Day (" + formatLocalDateTime(filter.businessStartDate, dates) + "), ";
+    text += "Start Day (" + formatLocalDateTime(filter.startReportDate.date, dates) + "), End Date (" +
+            formatLocalDateTime(filter.endReportDate.date, dates) + ")";
     return text;
 }
 
@@ -359,12 +359,12 @@ std::string SummaryGrid::text() const
     return text;
 }
 
-std::string reportParametersText(const ReportSettings& settings, const DateTimeFormat& dates)
+std::string reportParametersText(const ReportSettings& settings, const LocalDateTimeFormat& dates)
 {
     return parametersText(settings, dates, settings.useMileEstimation);
 }
 
-std::string shortParametersText(const ReportSettings& settings, const DateTimeFormat& dates)
+std::string shortParametersText(const ReportSettings& settings, const LocalDateTimeFormat& dates)
 {
     return parametersText(settings, dates, false);
 }

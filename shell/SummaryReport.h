@@ -132,8 +132,8 @@ SummaryGrid fillSummaryGrid(const SummaryBuild& build, const ReportSettings& set
 // "Parameters used: Business Start Day (...), Start Day (...), End Date (...)" with mile
 // estimation, else without the business start day. The dates are written whether or not they are
 // ticked.
-std::string reportParametersText(const ReportSettings& settings, const DateTimeFormat& dates);
+std::string reportParametersText(const ReportSettings& settings, const LocalDateTimeFormat& dates);
 // The short form, always without the business start day: the detail report's footnote.
-std::string shortParametersText(const ReportSettings& settings, const DateTimeFormat& dates);
+std::string shortParametersText(const ReportSettings& settings, const LocalDateTimeFormat& dates);
 
 }  // namespace kilvar

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cmath>
 #include <filesystem>
+#include <map>
 #include <optional>
 #include <span>
 #include <string>
@@ -113,6 +114,38 @@ std::span<const GpsData> recordsAfterTag(std::span<const GpsData> records, std::
     return records.subspan(static_cast<std::size_t>(found - records.begin()) + 1);
 }
 
+constexpr std::uint32_t sectorsPerBlock = pagesPerBlock * sectorsPerPage;
+constexpr std::uint32_t memorySectors = blockCount * sectorsPerBlock;
+
+std::uint32_t indexOf(const FlashAddress& address)
+{
+    return address.block * sectorsPerBlock + address.page * sectorsPerPage + address.sector;
+}
+
+FlashAddress addressOf(std::uint32_t index)
+{
+    return {index / sectorsPerBlock, static_cast<std::uint8_t>(index / sectorsPerPage % pagesPerBlock),
+            static_cast<std::uint8_t>(index % sectorsPerPage)};
+}
+
+// One sector as decodePage left it.
+struct SectorRead {
+    int result = 0;
+    std::vector<GpsData> records;
+    Sector buffer{};
+
+    bool written() const
+    {
+        return result == result::sectorFlagged || result == result::dataNotGood ||
+               (result == result::success && !isErasedSector(buffer));
+    }
+    // A read that failed says nothing about the sector.
+    bool known() const
+    {
+        return result == result::success || result == result::sectorFlagged || result == result::dataNotGood;
+    }
+};
+
 class LogWalk {
 public:
     LogWalk(StartLogData& start, DownloadOutcome& outcome, TripBuilder& builder)
@@ -123,11 +156,14 @@ public:
     // ended: only the records after the one carrying the tag are new.
     void run(FlashAddress address, std::optional<std::uint32_t> resumeAfterTag)
     {
-        address_ = address;
+        index_ = indexOf(address);
+        first_ = index_;
         resumeAfterTag_ = resumeAfterTag;
-        bool stop = !address_.insideMemory();
+        if (start_.fullWalk && index_ < memorySectors)
+            start_.sectorsToRead = memorySectors - index_;
+        bool stop = index_ >= memorySectors;
         while (!stop && !start_.cancelRequested.load(std::memory_order_relaxed))
-            stop = readNextSector() || !address_.insideMemory() || outcome_.end == End::WriteFailure;
+            stop = readNextSector() || index_ >= memorySectors || outcome_.end == End::WriteFailure;
         if (start_.cancelRequested.load() && outcome_.end != End::WriteFailure)
             outcome_.end = End::Cancelled;
     }
@@ -136,24 +172,24 @@ private:
     // One pass of the walk; true when the walk must end.
     bool readNextSector()
     {
-        records_.clear();
-        const int result = decodePage(start_.connection, static_cast<std::uint16_t>(address_.block),
-                                      address_.page, address_.sector, records_, buffer_);
-        outcome_.sectorsRead = ++start_.sectorsRead;
-        outcome_.lastResult = result;
-        if (result == result::success || result == result::sectorFlagged) {
+        const FlashAddress address = addressOf(index_);
+        SectorRead sector = take(index_);
+        outcome_.lastResult = sector.result;
+        if (sector.result == result::success || sector.result == result::sectorFlagged) {
             badSectorReads_ = 0;
-            std::span<const GpsData> fresh = records_;
+            std::span<const GpsData> fresh = sector.records;
             if (resumeAfterTag_)
                 fresh = recordsAfterTag(fresh, *std::exchange(resumeAfterTag_, std::nullopt));
             for (const GpsData& record : fresh)
-                builder_.addRecord(record,
-                                   {address_.block, address_.page, address_.sector, record.recordTag});
-            const bool inLog = address_.block >= start_.startDataBlock;
-            address_.advance();
-            return reachedEndOfLog(inLog && result == result::success && isErasedSector(buffer_));
+                builder_.addRecord(record, {address.block, address.page, address.sector, record.recordTag});
+            const bool inLog = address.block >= start_.startDataBlock;
+            const std::uint32_t at = index_++;
+            if (!sector.written())
+                return inLog && reachedEndOfLog(at);
+            lookAheadForProgress();
+            return false;
         }
-        if (result == result::dataNotGood && badSectorReads_ < badSectorRepeats) {
+        if (sector.result == result::dataNotGood && badSectorReads_ < badSectorRepeats) {
             ++badSectorReads_;
             return false;
         }
@@ -161,26 +197,86 @@ private:
         return true;
     }
 
-    // Erased sectors count only from the log's first block on: a log that starts at a later block
-    // has erased blocks before it.
-    bool reachedEndOfLog(bool erased)
+    // The sector at index: looked at ahead already, or read now.
+    SectorRead take(std::uint32_t index)
     {
-        erasedInARow_ = erased ? erasedInARow_ + 1 : 0;
-        if (start_.fullWalk || erasedInARow_ < erasedSectorsAtEndOfLog)
+        if (const auto ahead = readAhead_.find(index); ahead != readAhead_.end()) {
+            SectorRead sector = std::move(ahead->second);
+            readAhead_.erase(ahead);
+            return sector;
+        }
+        return read(index);
+    }
+
+    SectorRead read(std::uint32_t index)
+    {
+        const FlashAddress address = addressOf(index);
+        SectorRead sector;
+        sector.result = decodePage(start_.connection, static_cast<std::uint16_t>(address.block), address.page,
+                                   address.sector, sector.records, sector.buffer);
+        outcome_.sectorsRead = ++start_.sectorsRead;
+        return sector;
+    }
+
+    // A look ahead that the walk reaches later is not read twice.
+    const SectorRead& peek(std::uint32_t index)
+    {
+        const auto ahead = readAhead_.find(index);
+        if (ahead != readAhead_.end())
+            return ahead->second;
+        return readAhead_.emplace(index, read(index)).first->second;
+    }
+
+    // At an erased sector: the log has ended when nothing within the probe distance is written.
+    // Where something is (or a probe cannot tell), the erased stretch up to it is walked through
+    // without looking again.
+    bool reachedEndOfLog(std::uint32_t erased)
+    {
+        if (start_.fullWalk || erased < walkThroughUntil_)
             return false;
+        for (const std::uint32_t distance : endOfLogProbes) {
+            const std::uint32_t probe = erased + distance;
+            if (probe >= memorySectors)
+                break;
+            const SectorRead& sector = peek(probe);
+            if (sector.written() || !sector.known()) {
+                walkThroughUntil_ = probe;
+                return false;
+            }
+        }
         outcome_.end = End::EndOfLog;
         return true;
+    }
+
+    // Once the walk is long enough to be watched, it looks ahead at doubling distances until a
+    // sector reads erased: the written log ends before it, which gives the progress window its
+    // count. Written sectors seen this way are kept for the walk; a walk that passes the count (an
+    // erased stretch inside the log) looks again.
+    void lookAheadForProgress()
+    {
+        if (start_.fullWalk || index_ - first_ < sectorsBeforeLookAhead || index_ < lookedAheadTo_)
+            return;
+        std::uint32_t distance = sectorsBeforeLookAhead;
+        std::uint32_t probe = index_ + distance;
+        while (probe < memorySectors && peek(probe).written() &&
+               !start_.cancelRequested.load(std::memory_order_relaxed)) {
+            distance *= 2;
+            probe = index_ + distance;
+        }
+        lookedAheadTo_ = std::min(probe, memorySectors);
+        start_.sectorsToRead = start_.sectorsRead.load() + (lookedAheadTo_ - index_) + endOfLogReads;
     }
 
     StartLogData& start_;
     DownloadOutcome& outcome_;
     TripBuilder& builder_;
-    FlashAddress address_;
+    std::uint32_t index_ = 0;
+    std::uint32_t first_ = 0;
     std::optional<std::uint32_t> resumeAfterTag_;
-    std::vector<GpsData> records_;
-    Sector buffer_{};
+    std::map<std::uint32_t, SectorRead> readAhead_;
     std::uint32_t badSectorReads_ = 0;
-    std::uint32_t erasedInARow_ = 0;
+    std::uint32_t walkThroughUntil_ = 0;
+    std::uint32_t lookedAheadTo_ = 0;
 };
 
 // Load, walk and append, all under the data file's lock.

@@ -4,6 +4,7 @@
 #include "common/Waiter.h"
 #include "sync/DownloadManager.h"
 
+#include <array>
 #include <atomic>
 #include <cstdint>
 #include <filesystem>
@@ -39,6 +40,9 @@ struct StartLogData {
 
     // Progress, read by other threads while the walk runs.
     std::atomic<std::uint32_t> sectorsRead{0};
+    // The sectors the walk is expected to read, once a look ahead has found roughly where the
+    // written log ends; 0 while not known.
+    std::atomic<std::uint32_t> sectorsToRead{0};
     std::atomic<std::uint32_t> tripsAdded{0};
 };
 
@@ -47,7 +51,7 @@ struct DownloadOutcome {
     // Why the walk ended.
     enum class End {
         EndOfMemory,         // the last sector of the memory was read
-        EndOfLog,            // erased sectors in a row behind the log
+        EndOfLog,            // an erased sector with nothing written in the probes after it
         ReadFailure,         // a sector read failed; lastResult says how
         Cancelled,           // the user cancelled
         WriteFailure,        // a trip could not be appended (writeStatus): the walk ends at the first,
@@ -60,14 +64,21 @@ struct DownloadOutcome {
     int lastResult = 0;  // result code of the last sector read
     std::uint32_t tripsLoaded = 0;
     std::uint32_t tripsAdded = 0;
-    std::uint32_t sectorsRead = 0;
+    std::uint32_t sectorsRead = 0;  // sector reads from the logger, the looks ahead included
     Status loadStatus = Status::success();   // reading the stored trips
     Status writeStatus = Status::success();  // appending new trips to the data file
 };
 
-// Erased sectors in a row after which the walk takes the log as ended: two blocks, so that a bad
-// block that reads erased inside the log does not end it.
-inline constexpr std::uint32_t erasedSectorsAtEndOfLog = 512;
+// At an erased sector inside the log the walk looks this far ahead, a few sectors at growing
+// distances up to two blocks: when none of them is written the log has ended. A bad block that
+// reads erased, or a few sectors the logger skipped, are shorter and are walked through.
+inline constexpr std::array<std::uint32_t, 6> endOfLogProbes{2, 16, 128, 256, 384, 512};
+inline constexpr std::uint32_t erasedSectorsAtEndOfLog = endOfLogProbes.back();
+// The reads that tell the log has ended: its first erased sector and the probes after it.
+inline constexpr std::uint32_t endOfLogReads = 1 + endOfLogProbes.size();
+// Sectors walked before the walk looks ahead for the end of the written log, so that the progress
+// window can show how far it is; a short walk is over before.
+inline constexpr std::uint32_t sectorsBeforeLookAhead = 256;
 // Reads of a sector whose data-good byte stays bad before the walk gives up.
 inline constexpr std::uint32_t badSectorRepeats = 512;
 inline constexpr double minimumStoredTripMiles = 0.49;

@@ -245,7 +245,7 @@ void printText(const ReportPrint& print)
         printDetail(print.detail);
 }
 
-int writePdf(const ReportPrint& print, const std::filesystem::path& path, const DateTimeFormat& dates)
+int writePdf(const ReportPrint& print, const std::filesystem::path& path, const LocalDateTimeFormat& dates)
 {
     // Qt's printing needs a platform, not a display.
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
@@ -256,7 +256,7 @@ int writePdf(const ReportPrint& print, const std::filesystem::path& path, const 
     const QGuiApplication application(argc, argv);
     const std::optional<DateTime> now = systemClock().now();
     const ReportDocument document(reportSections(print),
-                                  now ? QString::fromStdString(formatDateTimeText(*now, dates)) : QString());
+                                  now ? QString::fromStdString(formatLocalDateTime(*now, dates)) : QString());
     if (const Status written =
             writeReportPdf(document, QString::fromStdString(path.string()), QStringLiteral("New Report"));
         !written) {
@@ -313,7 +313,7 @@ int reportCommand(Arguments arguments)
     input.settings.filter.gmtOffsetReport =
         options->timeZone.value_or(profile ? profile->report.gmtOffsetReport : defaultTimeZoneEntry);
     setReportDates(*options, listed.trips, input.settings.filter);
-    input.dates = dateTimeFormatOf(locale);
+    input.dates = userDateTimeFormat(locale);
     input.numbers = numberFormatOf(locale);
     const ReportPrint print = prepareReportPrint(input);
     if (!print.error.empty()) {

@@ -25,6 +25,7 @@ AddressRefreshResult AddressRefresh::run()
 
     for (std::size_t i = 0; i < store_.count(); ++i) {
         surface_.setLabel(Label::LabelIndexCount, std::to_string(i + 1));
+        surface_.setProgress(i, store_.count());
         surface_.processEvents();
         if (surface_.cancelRequested()) {
             result_.ending = Ending::cancelled;

@@ -25,6 +25,8 @@ public:
 
     virtual ~AddressRefreshSurface() = default;
     virtual void setLabel(Label, std::string_view) {}
+    // How far the refresh is: trips finished of the trips in the store.
+    virtual void setProgress(std::size_t /*done*/, std::size_t /*total*/) {}
     // A found address for the trip at this store index (the grid updates the row if it shows it).
     virtual void showAddress(std::size_t, AddressField, std::string_view) {}
     virtual void processEvents() {}

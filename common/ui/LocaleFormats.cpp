@@ -24,61 +24,29 @@ std::array<std::string, 10> digitsOf(const QLocale& locale)
 
 }  // namespace
 
-QString longTimeFormatWithoutZone(const QLocale& locale)
+LocalDateTimeFormat userDateTimeFormat(const QLocale& locale)
 {
-    const QString format = locale.timeFormat(QLocale::LongFormat);
-    QString kept;
-    bool quoted = false;
-    for (const QChar c : format) {
-        if (c == QLatin1Char('\''))
-            quoted = !quoted;
-        if (quoted || c != QLatin1Char('t'))
-            kept += c;
-    }
-    // "H:mm:ss (t)" leaves empty brackets behind.
-    kept.remove(QStringLiteral("()"));
-    return kept.simplified();
-}
-
-QString shortDateFormatWithFullYear(const QLocale& locale)
-{
-    const QString format = locale.dateFormat(QLocale::ShortFormat);
-    QString full;
-    bool quoted = false;
-    for (qsizetype i = 0; i < format.size(); ++i) {
-        const QChar c = format[i];
-        if (c == QLatin1Char('\''))
-            quoted = !quoted;
-        if (quoted || c != QLatin1Char('y')) {
-            full += c;
-            continue;
-        }
-        while (i + 1 < format.size() && format[i + 1] == QLatin1Char('y'))
-            ++i;
-        full += QStringLiteral("yyyy");
-    }
-    return full;
-}
-
-DateTimeFormat dateTimeFormatOf(const QLocale& locale)
-{
-    DateTimeFormat format;
-    format.shortDate = utf8(locale.dateFormat(QLocale::ShortFormat));
-    format.longTime = utf8(longTimeFormatWithoutZone(locale));
-    format.amText = utf8(locale.amText());
-    format.pmText = utf8(locale.pmText());
+    LocalDateTimeFormat format;
+    format.date = shortDateFormat(locale).toStdString();
+    format.time = withoutTimeZone(locale.timeFormat(QLocale::LongFormat).toStdString());
+    format.am = locale.amText().toStdString();
+    format.pm = locale.pmText().toStdString();
     for (int month = 1; month <= 12; ++month) {
         const auto index = static_cast<std::size_t>(month - 1);
-        format.shortMonthNames[index] = utf8(locale.monthName(month, QLocale::ShortFormat));
-        format.longMonthNames[index] = utf8(locale.monthName(month, QLocale::LongFormat));
+        format.shortMonthNames[index] = locale.monthName(month, QLocale::ShortFormat).toStdString();
+        format.monthNames[index] = locale.monthName(month, QLocale::LongFormat).toStdString();
     }
-    for (int day = 1; day <= 7; ++day) {  // Qt counts from Monday, as DateTimeFormat does
+    for (int day = 1; day <= 7; ++day) {
         const auto index = static_cast<std::size_t>(day - 1);
-        format.shortDayNames[index] = utf8(locale.dayName(day, QLocale::ShortFormat));
-        format.longDayNames[index] = utf8(locale.dayName(day, QLocale::LongFormat));
+        format.shortDayNames[index] = locale.dayName(day, QLocale::ShortFormat).toStdString();
+        format.dayNames[index] = locale.dayName(day, QLocale::LongFormat).toStdString();
     }
-    format.digits = digitsOf(locale);
     return format;
+}
+
+QString shortDateFormat(const QLocale& locale)
+{
+    return QString::fromStdString(withFourDigitYear(locale.dateFormat(QLocale::ShortFormat).toStdString()));
 }
 
 NumberFormat numberFormatOf(const QLocale& locale)

@@ -8,16 +8,15 @@
 
 namespace kilvar {
 
-// The long time format of the locale without its time zone part: times are shown at the offset the
-// user chose, so the computer's own zone name would be wrong beside them.
-QString longTimeFormatWithoutZone(const QLocale& locale);
+// How this locale writes date-times on screens, in reports and in CSV files: its short date with a
+// four-digit year and its long time without the zone name, with its own day period and month
+// names.
+LocalDateTimeFormat userDateTimeFormat(const QLocale& locale = QLocale());
 
-// The locale's short date format with the year in four digits, for date pickers.
-QString shortDateFormatWithFullYear(const QLocale& locale);
+// The locale's short date with a four-digit year, as a pattern for date pickers.
+QString shortDateFormat(const QLocale& locale = QLocale());
 
-// The locale's ways of writing dates, times and numbers, for the texts of screens, reports and
-// files; the long time without its zone.
-DateTimeFormat dateTimeFormatOf(const QLocale& locale);
+// The locale's signs and digits for numbers on screens, in reports and in files.
 NumberFormat numberFormatOf(const QLocale& locale);
 
 }  // namespace kilvar

@@ -23,8 +23,6 @@ struct DeviceContext {
     Waiter& waiter = realWaiter();
     // The year exception days are placed in.
     std::function<int()> currentYear;
-    // Run after a read has loaded the state; the editors fill themselves from it.
-    std::function<void()> settingsRead;
 };
 
 // The current year of the local calendar.

@@ -6,7 +6,7 @@
 #include "device/ui/MainState.h"
 #include "device/ui/StatusBar.h"
 
-#include <QLabel>
+#include <QCoreApplication>
 
 #include <vector>
 
@@ -68,12 +68,11 @@ void DeviceMaintenance::formatLogger()
         return;
     MainState& state = context_.state;
     state.eraseCancelled = false;
-    formatTimer_.start();
 
     ProgressWindow& progress = context_.progress;
     progress.clearLabels();
-    progress.taskLabel_->setText(QStringLiteral("Formatting Device..."));
-    if (progress.showModal() == ProgressWindow::ResultCancel) {
+    progress.setTask(QStringLiteral("Formatting Device..."));
+    if (progress.showModal([this] { formatTimer_.start(); }) == ProgressWindow::ResultCancel) {
         state.eraseCancelled = true;
         context_.prompter.information(
             QStringLiteral("Init Device: Erasing the device was only partial completed!"));
@@ -82,22 +81,25 @@ void DeviceMaintenance::formatLogger()
     }
 }
 
-// The whole format runs in this one timer event: the progress window stays up, unresponsive, until
-// every block was tried.
+// The whole format runs in this one timer event. Between blocks the progress window shows how far it
+// is and takes a Cancel; the device's plug events wait for the end.
 void DeviceMaintenance::eraseAllBlocks()
 {
     formatTimer_.stop();
     MainState& state = context_.state;
+    ProgressWindow& progress = context_.progress;
     std::vector<int> badBlocks;
-    for (int block = 0; block < blockCount && !state.eraseCancelled; ++block) {
+    for (int block = 0; block < blockCount && !progress.cancelRequested(); ++block) {
         const int code = state.connection.eraseBlock(static_cast<std::uint16_t>(block));
         if (code == result::notConnected) {
             context_.prompter.error(QStringLiteral("Error: Device not connected."));
-            context_.progress.setModalResult(ProgressWindow::ResultCancel);
+            progress.endTask(ProgressWindow::ResultCancel);
             return;
         }
         if (code != result::success)
             badBlocks.push_back(block);
+        progress.setProgress(block + 1, blockCount);
+        QCoreApplication::processEvents();
     }
     if (!badBlocks.empty()) {
         QString text = QStringLiteral("Bad Bloks: ");
@@ -105,9 +107,11 @@ void DeviceMaintenance::eraseAllBlocks()
             text += QLatin1Char(' ') + QString::number(block);
         context_.prompter.error(text);
     }
-    if (state.eraseCancelled)
+    if (progress.cancelRequested()) {
+        progress.endTask(ProgressWindow::ResultCancel);
         return;
-    context_.progress.setModalResult(ProgressWindow::ResultOk);
+    }
+    progress.endTask(ProgressWindow::ResultOk);
     if (!state.templateRunning)
         context_.prompter.information(QStringLiteral("Success Init Device. Unit fully erased !"));
 }

@@ -11,7 +11,8 @@ struct DeviceContext;
 
 // Looking after the logger: reconnect, reset, "Download the whole log again" and the low-level
 // format ("Init Device") with its erase loop, run by a timer inside the progress window's modal
-// showing.
+// showing. The loop owns the logger connection until it ends; it lets the window repaint and take
+// Cancel between blocks.
 class DeviceMaintenance : public QObject {
     Q_OBJECT
 
@@ -26,14 +27,15 @@ public:
     void downloadWholeLog();
     // The timer's one run: erases every block, then ends the progress window's showing.
     void eraseAllBlocks();
-
-    QTimer formatTimer_;
+    // The erase loop is armed and has not run yet.
+    bool formatPending() const { return formatTimer_.isActive(); }
 
 signals:
     void wholeLogConfirmed();
 
 private:
     DeviceContext& context_;
+    QTimer formatTimer_;
 };
 
 }  // namespace kilvar

@@ -1,5 +1,6 @@
 #include "device/ui/EngineeringPage.h"
 
+#include "common/ui/ProgressWindow.h"
 #include "common/ui/Prompter.h"
 #include "device/ui/ActivityList.h"
 #include "device/ui/DeviceContext.h"
@@ -68,7 +69,8 @@ EngineeringPage::EngineeringPage(DeviceContext& context, QWidget* parent) : QWid
     auto button = [this](const QString& name, const QString& caption, void (EngineeringPage::*handler)()) {
         auto* control = new QPushButton(caption, this);
         control->setObjectName(name);
-        connect(control, &QPushButton::clicked, this, handler);
+        connect(control, &QPushButton::clicked, this,
+                context_.progress.whenIdle([this, handler] { (this->*handler)(); }));
         return control;
     };
     grid->addWidget(
@@ -271,8 +273,7 @@ void EngineeringPage::writeTestDefaults()
 
 void EngineeringPage::clearTrips()
 {
-    if (clearTripsTable)
-        clearTripsTable();
+    emit clearTripsRequested();
 }
 
 QString EngineeringPage::logFolder() const

@@ -2,7 +2,6 @@
 
 #include <QWidget>
 
-#include <functional>
 #include <optional>
 
 class QLineEdit;
@@ -15,7 +14,7 @@ struct DeviceContext;
 
 // The engineering test page (TestTab): direct logger actions for the workshop, and the activity
 // list with its file actions. The main window keeps the page hidden; several of its actions are
-// also run by other flows.
+// also run by other flows. Its buttons do nothing while a task runs behind the progress window.
 class EngineeringPage : public QWidget {
     Q_OBJECT
 
@@ -33,7 +32,7 @@ public:
     void resetLogger();            // "Reset"
     void dumpBlock();              // "ReadSector": every record of the block in Start
     void writeTestDefaults();      // "DefaultSettings"
-    void clearTrips();             // "Read GPS Data": empties the trips table
+    void clearTrips();             // "Read GPS Data": asks for the trips table to be emptied
 
     void browseLogFile();  // "Browse"
     void saveLog();        // "Save"
@@ -43,16 +42,17 @@ public:
     // Gives the log file its default, "KV_Log.txt" in the program's folder, when it is still empty.
     void setDefaultLogFile();
 
-    // Empties the detail trips table (set by the trips view).
-    std::function<void()> clearTripsTable;
+signals:
+    // "Read GPS Data": the detail trips table is to be emptied.
+    void clearTripsRequested();
 
+private:
     QLineEdit* startBlockEdit_ = nullptr;
     QLineEdit* stopBlockEdit_ = nullptr;
     QLineEdit* logFileEdit_ = nullptr;
     QListWidget* activityView_ = nullptr;
     QPushButton* eraseBlocksButton_ = nullptr;
 
-private:
     std::optional<unsigned> numberOf(const QLineEdit* edit);
     QString logFolder() const;
 

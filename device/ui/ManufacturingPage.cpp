@@ -1,5 +1,6 @@
 #include "device/ui/ManufacturingPage.h"
 
+#include "common/ui/ProgressWindow.h"
 #include "common/ui/Prompter.h"
 #include "device/TemplateLog.h"
 #include "device/ui/DeviceContext.h"
@@ -171,7 +172,8 @@ QWidget* ManufacturingPage::buildControlGroup()
     auto addButton = [&](const char* name, const QString& caption, void (ManufacturingPage::*handler)()) {
         auto* button = new QPushButton(caption, group);
         button->setObjectName(QString::fromLatin1(name));
-        connect(button, &QPushButton::clicked, this, handler);
+        connect(button, &QPushButton::clicked, this,
+                context_.progress.whenIdle([this, handler] { (this->*handler)(); }));
         layout->addWidget(button);
     };
     addButton("cxButtonReadDevice", QStringLiteral("Read Settings"), &ManufacturingPage::readSettings);
@@ -210,7 +212,7 @@ QWidget* ManufacturingPage::buildTemplateGroup()
 
     auto* run = new QPushButton(QStringLiteral("Run Template"), group);
     run->setObjectName(QStringLiteral("DefaultInitButton"));
-    connect(run, &QPushButton::clicked, this, &ManufacturingPage::runTemplate);
+    connect(run, &QPushButton::clicked, this, context_.progress.whenIdle([this] { runTemplate(); }));
     layout->addWidget(run);
     layout->addStretch(1);
     return group;

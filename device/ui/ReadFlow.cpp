@@ -165,8 +165,6 @@ ReadOutcome readFromDevice(DeviceContext& context)
 
     state.settingsLoaded = true;
     state.settingsModified = false;
-    if (context.settingsRead)
-        context.settingsRead();
     return ReadOutcome::Loaded;
 }
 

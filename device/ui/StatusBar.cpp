@@ -25,8 +25,12 @@ StatusBar::StatusBar(QWidget* parent) : QStatusBar(parent)
         if (panelWidths[i] > 0)
             label->setMinimumWidth(panelWidths[i]);
         panels_[i] = label;
-        addWidget(label, i == 2 ? 1 : 0);
     }
+    // The connection state and the serial number stay in view while a hint shows: the hints take the
+    // free panel's place on the left.
+    addWidget(panels_[2], 1);
+    addPermanentWidget(panels_[0]);
+    addPermanentWidget(panels_[1]);
     setPanelText(0, QStringLiteral("Disconnected"));
     setPanelColour(0, yellow);
     setPanelText(1, QStringLiteral("Serial No:"));

@@ -8,7 +8,7 @@ class QLabel;
 namespace kilvar {
 
 // The main window's status bar (dxStatusBar1): panel 0 the connection state on its colour, panel 1
-// the serial number, panel 2 free.
+// the serial number, both kept in view at the right; panel 2 free, where the toolbar's hints show.
 class StatusBar : public QStatusBar {
     Q_OBJECT
 

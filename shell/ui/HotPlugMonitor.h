@@ -18,11 +18,12 @@ public:
     virtual void stop() {}
 
     void injectArrival() { emit deviceArrived(); }
-    void injectRemoval() { emit deviceRemoved(); }
+    void injectRemoval(bool logger = false) { emit deviceRemoved(logger); }
 
 signals:
     void deviceArrived();
-    void deviceRemoved();
+    // `logger`: the device's USB ids were the logger's (false where the system does not tell).
+    void deviceRemoved(bool logger);
 };
 
 }  // namespace kilvar

@@ -58,6 +58,21 @@ namespace {
 
 constexpr QSize toolIconSize(24, 24);
 
+const char* const saveNotAvailableText =
+    "Saving the settings to the logger is not available in this version, so they were not saved. "
+    "Answer No to close without them.";
+
+// The logger's settings can be changed only with the logger; without it the user is told so.
+bool loggerConnected(const MainState& state, Prompter& prompter, const char* settings)
+{
+    if (state.connection.isOpen())
+        return true;
+    prompter.information(QStringLiteral("You must be connected to a Kilvar GPS Module before you can change the "
+                                        "Device %1 Settings.")
+                             .arg(QLatin1String(settings)));
+    return false;
+}
+
 // An icon without a picture of the toolbar's size would show smaller than the others and put its
 // caption out of line with theirs.
 QIcon themeIcon(const QStyle* style, const char* name, QStyle::StandardPixmap fallback)
@@ -84,7 +99,7 @@ MainWindow::MainWindow(Options options, QWidget* parent) : QMainWindow(parent)
 {
     setObjectName(QStringLiteral("Form1"));
     setWindowTitle(QString::fromLatin1(titleText));
-    setMinimumSize(760, 520);
+    setMinimumSize(minimumWindowSize);
     resize(1120, 720);
 
     if (options.prompter == nullptr) {
@@ -104,71 +119,41 @@ MainWindow::MainWindow(Options options, QWidget* parent) : QMainWindow(parent)
     editTripOptions_ = new EditTripOptionsDialog(this);
     commentDialog_ = new CommentDialog(this);
     context_ = std::make_unique<DeviceContext>(
-        DeviceContext{*state_, *prompter_, *activity_, *status_, *progress_, waiter, localCurrentYear, {}});
+        DeviceContext{*state_, *prompter_, *activity_, *status_, *progress_, waiter, localCurrentYear});
     maintenance_ = new DeviceMaintenance(*context_, this);
     DownloadManager& store = options.store != nullptr ? *options.store : DownloadManager::instance();
-    synchronize_ = new SynchronizeFlow(*context_, store, this);
+    synchronize_ = new SynchronizeFlow(*context_, store, *this, this);
+    deviceChanges_ = new DeviceChanges(*context_, *synchronize_, this);
 
     buildToolBar();
     buildPages();
     buildCentre();
-    wireTripsView(store);
+    buildTripsView(store);
     wireComments(store);
     wireReports(store, options.preview);
     preferences_ = std::make_unique<PreferenceFiles>(*this, *comments_);
+    wireCommands();
 
     sidePanelWidth_ = sidePanel_->panelWidth();
-    sidePanel_->carSettingsPanel_->setContentHeight(SidePanel::carPanelHeight);
+    sidePanel_->setCarPanelHeight(SidePanel::carPanelHeight);
     sidePanel_->setPanelWidth(0);
     state_->carAddMode = false;
     pages_->setCurrentWidget(welcomePage_);
 
     monitor_ = options.monitor ? std::move(options.monitor) : std::make_unique<UdevHotPlugMonitor>();
-    connect(monitor_.get(), &HotPlugMonitor::deviceArrived, this, [this] { onDeviceArrival(*context_); });
-    connect(monitor_.get(), &HotPlugMonitor::deviceRemoved, this, [this] { onDeviceRemoval(*context_); });
+    connect(monitor_.get(), &HotPlugMonitor::deviceArrived, deviceChanges_, &DeviceChanges::arrived);
+    connect(monitor_.get(), &HotPlugMonitor::deviceRemoved, deviceChanges_, &DeviceChanges::removed);
     if (!monitor_->start())
         activity_->append(QStringLiteral("Failed to register device notification"));
 
     state_->settings = BasicSettings{};
-
-    wireSynchronizeSteps();
-}
-
-void MainWindow::wireSynchronizeSteps()
-{
-    SynchronizeFlow::Steps& flow = synchronize_->steps;
-    flow.setDownloadEnabled = [this](bool enabled) {
-        downloadAction_->setEnabled(enabled);
-        wholeLogAction_->setEnabled(enabled);
-    };
-    flow.setMainWindowVisible = [this](bool visible) { setVisible(visible); };
-    flow.sidePanelOpen = [this] { return sidePanel_->panelWidth() > 1; };
-    flow.closeSidePanel = [this] { closeSidePanel(); };
-    flow.clearCommentMemory = [this] { comments_->memory().clear(); };
-    flow.savePreferences = [this] { preferences_->saveProgramPreferences(); };
-    // The store is emptied next: its trips no longer go with their comment file.
-    flow.saveProfile = [this] {
-        preferences_->saveDeviceProfile();
-        comments_->forgetCommentFile();
-    };
-    flow.loadPreferences = [this] { preferences_->loadProgramPreferences(); };
-    flow.loadProfile = [this] { preferences_->loadDeviceProfile(); };
-    flow.loadComments = [this] {
-        comments_->loadComments(commentFilePath(GetAppDataFolder(), state_->serialText));
-    };
-    flow.enableTripButtons = [this] {
-        tripsPage_->exportButton_->setEnabled(true);
-        tripsPage_->commentButton_->setEnabled(true);
-        printReportAction_->setEnabled(true);
-        updatePrintButton();
-        odometerGrid_->showRows();
-    };
 }
 
 MainWindow::~MainWindow()
 {
     // The flows refer to the state and the pages; they go first.
     delete printReport_;
+    delete deviceChanges_;
     delete tripsView_;
     delete synchronize_;
     delete maintenance_;
@@ -217,15 +202,8 @@ void MainWindow::buildToolBar()
 
     downloadAction_->setShortcut(QKeySequence::Refresh);
     wholeLogAction_->setShortcut(QKeySequence(Qt::SHIFT | Qt::Key_F5));
-    connect(downloadAction_, &QAction::triggered, this, [this] { synchronize_->download(); });
-    connect(openAction_, &QAction::triggered, this, &MainWindow::toggleSidePanel);
-    connect(printReportAction_, &QAction::triggered, this, &MainWindow::togglePrintReport);
-    connect(resetAction_, &QAction::triggered, maintenance_, &DeviceMaintenance::resetLogger);
-    connect(connectAction_, &QAction::triggered, maintenance_, &DeviceMaintenance::reconnect);
-    connect(wholeLogAction_, &QAction::triggered, maintenance_, &DeviceMaintenance::downloadWholeLog);
-    connect(maintenance_, &DeviceMaintenance::wholeLogConfirmed, this,
-            [this] { synchronize_->downloadWholeLog(); });
     helpAction_->setShortcut(QKeySequence::HelpContents);
+    // Help starts no task and touches no trips: it stays at hand while a task runs.
     connect(helpAction_, &QAction::triggered, this,
             [this] { HelpWindow::showHelp(*prompter_, programFolder_, this); });
 }
@@ -249,54 +227,68 @@ void MainWindow::buildPages()
     manufacturingPage_ = new ManufacturingPage(
         *context_, *maintenance_, [this] { return setTemplateDefaultCar(); }, systemClock(), pages_);
     pages_->addTab(manufacturingPage_, QStringLiteral("Manufacture Settings"));
-
-    connect(welcomePage_->synchronizeButton_, &QPushButton::clicked, this,
-            [this] { synchronize_->downloadFromButton(welcomePage_->synchronizeButton_); });
-    connect(welcomePage_->carSettingsButton_, &QPushButton::clicked, this, &MainWindow::openCarSettings);
-    connect(welcomePage_->mileTrackingButton_, &QPushButton::clicked, this, [this] {
-        if (!state_->connection.isOpen()) {
-            prompter_->information(
-                QStringLiteral("You must be connected to a Kilvar GPS Module before you can change "
-                               "the Device Tracking Settings."));
-            return;
-        }
-        sidePanel_->expandOnly(sidePanel_->workSchedulePanel_);
-        openSidePanel();
-    });
-    connect(welcomePage_->reportSettingsButton_, &QPushButton::clicked, this,
-            &MainWindow::openReportSettings);
 }
 
-// The trips page's handlers live in DetailTripsView; the window gives it its toolbar button, its
-// visibility, its page, the time zone of the grid and the data file of the last download.
-void MainWindow::wireTripsView(DownloadManager& store)
+// The trips page's handlers live in DetailTripsView; the window answers what they ask of it.
+void MainWindow::buildTripsView(DownloadManager& store)
 {
     const QDate today = QDate::currentDate();
-    tripsPage_->startDatePicker_->dateEdit()->setMaximumDate(today);
-    tripsPage_->endDatePicker_->dateEdit()->setMaximumDate(today.addDays(2));
+    tripsPage_->setLatestDates(today, today.addDays(2));
+    tripsView_ = new DetailTripsView(*tripsPage_, store, *prompter_, *progress_, *this, this);
+    connect(engineeringPage_, &EngineeringPage::clearTripsRequested, this,
+            [this] { tripsPage_->model().clear(); });
+}
 
-    tripsView_ = new DetailTripsView(*tripsPage_, store, *prompter_, *progress_, this);
-    DetailTripsView::Steps& trips = tripsView_->steps;
-    trips.setRunEnabled = [this](bool enabled) { runAction_->setEnabled(enabled); };
-    trips.setMainWindowVisible = [this](bool visible) { setVisible(visible); };
-    trips.showTripsPage = [this] { pages_->setCurrentWidget(tripsPage_); };
-    trips.gmtOffsetGridIndex = [this] { return state_->GMTOffsetGrid; };
-    trips.dataFilePath = [this] { return synchronize_->dataFile(); };
-    connect(runAction_, &QAction::triggered, tripsView_, &DetailTripsView::run);
-    connect(welcomePage_->viewTripsButton_, &QPushButton::clicked, tripsView_, &DetailTripsView::viewTrips);
-
-    synchronize_->steps.runTripsView = [this] { tripsView_->run(); };
-    connect(tripsPage_->exportButton_, &QPushButton::clicked, this,
+// Every command goes through the progress window's guard: while a task runs, none starts.
+void MainWindow::wireCommands()
+{
+    const auto command = [this](auto* sender, auto signal, auto handler) {
+        connect(sender, signal, this, progress_->whenIdle(handler));
+    };
+    command(downloadAction_, &QAction::triggered, [this] { synchronize_->download(); });
+    command(welcomePage_, &WelcomePage::synchronizeClicked, [this] {
+        welcomePage_->setSynchronizeEnabled(false);
+        synchronize_->download();
+        welcomePage_->setSynchronizeEnabled(true);
+    });
+    command(openAction_, &QAction::triggered, [this] { toggleSidePanel(); });
+    command(sidePanelToggle_, &QToolButton::clicked, [this] { toggleSidePanel(); });
+    command(runAction_, &QAction::triggered, [this] { tripsView_->run(); });
+    command(resetAction_, &QAction::triggered, [this] { maintenance_->resetLogger(); });
+    command(printReportAction_, &QAction::triggered, [this] { togglePrintReport(); });
+    command(tripsPage_, &DetailTripsPage::printClicked, [this] { printFromTripsPage(); });
+    // Ctrl+P shows the report settings, and prints once they are in view.
+    command(new QShortcut(QKeySequence::Print, this), &QShortcut::activated, [this] {
+        if (!printReportAction_->isEnabled())
+            return;
+        if (reportSettingsInView())
+            printReport_->printReport();
+        else
+            togglePrintReport();
+    });
+    command(connectAction_, &QAction::triggered, [this] { maintenance_->reconnect(); });
+    command(welcomePage_, &WelcomePage::carSettingsClicked, [this] { openCarSettings(); });
+    command(welcomePage_, &WelcomePage::mileTrackingClicked, [this] { openMileTracking(); });
+    command(welcomePage_, &WelcomePage::reportSettingsClicked, [this] { openReportSettings(); });
+    command(welcomePage_, &WelcomePage::viewTripsClicked, [this] { tripsView_->viewTrips(); });
+    command(wholeLogAction_, &QAction::triggered, [this] { maintenance_->downloadWholeLog(); });
+    // Confirmed inside the guarded command above: no task runs yet.
+    connect(maintenance_, &DeviceMaintenance::wholeLogConfirmed, this,
+            [this] { synchronize_->downloadWholeLog(); });
+    command(tripsPage_, &DetailTripsPage::exportClicked,
             [this] { exportListedTrips(tripsPage_->model(), *prompter_, GetAppDataFolder()); });
-    connect(tripsPage_->editTripsButton_, &QPushButton::clicked, this, &MainWindow::chooseEditColumns);
+    command(tripsPage_, &DetailTripsPage::editTripsClicked, [this] { chooseEditColumns(); });
+    command(tripsPage_, &DetailTripsPage::commentClicked, [this] { comments_->editFocusedTrip(); });
+    connect(tripsPage_, &DetailTripsPage::recordDoubleClicked, this, [this](std::size_t record) {
+        if (!progress_->isBusy())
+            comments_->editRecord(record);
+    });
 }
 
 // Add/Edit Comment and the double click on a row.
 void MainWindow::wireComments(DownloadManager& store)
 {
     comments_ = new TripComments(*tripsPage_, store, *prompter_, *commentDialog_, this);
-    connect(tripsPage_->commentButton_, &QPushButton::clicked, comments_, &TripComments::editFocusedTrip);
-    connect(tripsPage_, &DetailTripsPage::recordDoubleClicked, comments_, &TripComments::editRecord);
 }
 
 void MainWindow::chooseEditColumns()
@@ -318,14 +310,10 @@ void MainWindow::chooseEditColumns()
 // "Print...", and the report dates following the trips page.
 void MainWindow::wireReports(DownloadManager& store, ReportPreview* preview)
 {
-    reportPanel_ = new ReportSettingsPanel(systemClock().now().value_or(0), sidePanel_->reportSettingsPanel_);
-    sidePanel_->reportSettingsPanel_->contentLayout()->addWidget(reportPanel_);
+    reportPanel_ = new ReportSettingsPanel(systemClock().now().value_or(0), sidePanel_);
+    sidePanel_->setContent(SidePanel::Category::reportSettings, reportPanel_);
     odometerGrid_ = new OdometerGrid(state_->reportCarEndMiles, reportPanel_);
     reportPanel_->setOdometerGrid(odometerGrid_);
-    connect(sidePanel_->reportSettingsPanel_, &CategoryPanel::expandedChanged, odometerGrid_, [this](bool expanded) {
-        if (expanded)
-            odometerGrid_->showRows();
-    });
     reportSources_ = std::make_unique<WindowReportSources>(*state_, *tripsPage_);
     if (preview == nullptr) {
         ownPreview_ = std::make_unique<PrintPreviewWindow>(*prompter_, this);
@@ -334,7 +322,8 @@ void MainWindow::wireReports(DownloadManager& store, ReportPreview* preview)
     printReport_ =
         new PrintReportFlow(*reportPanel_, store, *reportSources_, *prompter_, *preview, systemClock(), this);
 
-    connect(reportPanel_, &ReportSettingsPanel::printRequested, printReport_, &PrintReportFlow::printReport);
+    connect(reportPanel_, &ReportSettingsPanel::printRequested, this,
+            progress_->whenIdle([this] { printReport_->printReport(); }));
     connect(reportPanel_, &ReportSettingsPanel::closeRequested, this, &MainWindow::toggleSidePanel);
     // The report unit counts as a change of the car settings, as choosing a car does.
     connect(reportPanel_, &ReportSettingsPanel::unitChanged, this,
@@ -344,25 +333,20 @@ void MainWindow::wireReports(DownloadManager& store, ReportPreview* preview)
         state_->GMTOffsetReport = filter.gmtOffsetIndex;
         reportPanel_->takeTripsFilter(filter);
     });
-    connect(tripsPage_->printButton_, &QPushButton::clicked, this, &MainWindow::printFromTripsPage);
     connect(sidePanel_, &SidePanel::widthChanged, this, &MainWindow::updatePrintButton);
-    connect(sidePanel_->reportSettingsPanel_, &CategoryPanel::expandedChanged, this,
-            &MainWindow::updatePrintButton);
-    // Ctrl+P shows the report settings, and prints once they are in view.
-    auto* print = new QShortcut(QKeySequence::Print, this);
-    connect(print, &QShortcut::activated, this, [this] {
-        if (!printReportAction_->isEnabled())
-            return;
-        if (reportSettingsInView())
-            printReport_->printReport();
-        else
-            togglePrintReport();
-    });
+    connect(sidePanel_, &SidePanel::expandedChanged, this,
+            [this](SidePanel::Category category, bool expanded) {
+                if (category != SidePanel::Category::reportSettings)
+                    return;
+                if (expanded)
+                    odometerGrid_->showRows();
+                updatePrintButton();
+            });
 }
 
 bool MainWindow::reportSettingsInView() const
 {
-    return sidePanel_->isOpen() && sidePanel_->reportSettingsPanel_->isExpanded();
+    return sidePanel_->isOpen() && sidePanel_->isExpanded(SidePanel::Category::reportSettings);
 }
 
 void MainWindow::togglePrintReport()
@@ -371,20 +355,21 @@ void MainWindow::togglePrintReport()
         closeSidePanel();
         return;
     }
-    sidePanel_->expandOnly(sidePanel_->reportSettingsPanel_);
+    sidePanel_->expandOnly(SidePanel::Category::reportSettings);
     openSidePanel();
 }
 
 void MainWindow::printFromTripsPage()
 {
     openSidePanel();
-    sidePanel_->expandOnly(sidePanel_->reportSettingsPanel_);
-    reportPanel_->takeTripRange(tripsPage_->startDatePicker_->value(), tripsPage_->endDatePicker_->value());
+    sidePanel_->expandOnly(SidePanel::Category::reportSettings);
+    const TripFilter shown = tripsPage_->filter(state_->GMTOffsetGrid);
+    reportPanel_->takeTripRange(shown.start, shown.end);
 }
 
 void MainWindow::updatePrintButton()
 {
-    tripsPage_->printButton_->setEnabled(printReportAction_->isEnabled() && !reportSettingsInView());
+    tripsPage_->setPrintEnabled(printReportAction_->isEnabled() && !reportSettingsInView());
 }
 
 void MainWindow::openReportSettings()
@@ -394,7 +379,7 @@ void MainWindow::openReportSettings()
             "There are no trips uploaded into the software. Please Synchronize first to download data."));
         return;
     }
-    sidePanel_->expandOnly(sidePanel_->reportSettingsPanel_);
+    sidePanel_->expandOnly(SidePanel::Category::reportSettings);
     openSidePanel();
 }
 
@@ -419,15 +404,15 @@ void MainWindow::buildCentre()
     layout->addWidget(pages_, 1);
     setCentralWidget(centre);
 
-    connect(sidePanelToggle_, &QToolButton::clicked, this, &MainWindow::toggleSidePanel);
     connect(sidePanel_, &SidePanel::widthChanged, this, [this](int width) {
         sidePanelToggle_->setArrowType(width >= 2 ? Qt::LeftArrow : Qt::RightArrow);
         updateCategoryPanels();
     });
-    connect(sidePanel_->carSettingsPanel_, &CategoryPanel::expandedChanged, this, [this](bool expanded) {
-        if (!expanded)
-            state_->GMTOffsetReport = state_->GMTOffsetGrid;
-    });
+    connect(sidePanel_, &SidePanel::expandedChanged, this,
+            [this](SidePanel::Category category, bool expanded) {
+                if (category == SidePanel::Category::carSettings && !expanded)
+                    state_->GMTOffsetReport = state_->GMTOffsetGrid;
+            });
 }
 
 void MainWindow::showEvent(QShowEvent* event)
@@ -445,7 +430,7 @@ void MainWindow::onFirstShow()
         std::error_code ignored;
         std::filesystem::create_directories(folder, ignored);
     }
-    sidePanel_->carSettingsPanel_->setContentHeight(SidePanel::carPanelHeight);
+    sidePanel_->setCarPanelHeight(SidePanel::carPanelHeight);
     sidePanel_->collapseAll();
     if (state_->connection.open())
         status_->showConnected();
@@ -496,6 +481,8 @@ void MainWindow::openSidePanel()
 
 void MainWindow::closeSidePanel()
 {
+    if (!sidePanel_->isOpen())
+        return;
     sidePanel_->setPanelWidth(0);
     state_->GMTOffsetReport = state_->GMTOffsetGrid;
 }
@@ -511,26 +498,31 @@ void MainWindow::toggleSidePanel()
 // Without a logger the device settings cannot be edited, and the report settings need trips.
 void MainWindow::updateCategoryPanels()
 {
+    using Category = SidePanel::Category;
     const bool connected = state_->connection.isOpen();
-    sidePanel_->workSchedulePanel_->setEnabled(connected);
+    sidePanel_->setCategoryEnabled(Category::mileTracking, connected);
     if (!connected)
-        sidePanel_->carSettingsPanel_->setExpanded(false);
-    sidePanel_->carSettingsPanel_->setEnabled(connected);
+        sidePanel_->collapse(Category::carSettings);
+    sidePanel_->setCategoryEnabled(Category::carSettings, connected);
     const bool report = connected || (tripsPage_ != nullptr && tripsPage_->model().recordCount() > 0);
     if (!report)
-        sidePanel_->reportSettingsPanel_->setExpanded(false);
-    sidePanel_->reportSettingsPanel_->setEnabled(report);
+        sidePanel_->collapse(Category::reportSettings);
+    sidePanel_->setCategoryEnabled(Category::reportSettings, report);
 }
 
 void MainWindow::openCarSettings()
 {
-    if (!state_->connection.isOpen()) {
-        prompter_->information(
-            QStringLiteral("You must be connected to a Kilvar GPS Module before you can change "
-                           "the Device Car Settings."));
+    if (!loggerConnected(*state_, *prompter_, "Car"))
         return;
-    }
-    sidePanel_->expandOnly(sidePanel_->carSettingsPanel_);
+    sidePanel_->expandOnly(SidePanel::Category::carSettings);
+    openSidePanel();
+}
+
+void MainWindow::openMileTracking()
+{
+    if (!loggerConnected(*state_, *prompter_, "Tracking"))
+        return;
+    sidePanel_->expandOnly(SidePanel::Category::mileTracking);
     openSidePanel();
 }
 
@@ -559,9 +551,9 @@ bool MainWindow::confirmClose()
             case Prompter::Answer::No:
                 return true;
             case Prompter::Answer::Yes:
-                if (steps.saveConfiguration)
-                    steps.saveConfiguration();
-                break;
+                // Closing now would lose the settings the user asked to keep.
+                prompter_->information(QString::fromLatin1(saveNotAvailableText));
+                return false;
             default:
                 return false;
             }
@@ -576,6 +568,85 @@ bool MainWindow::confirmClose()
     preferences_->saveProgramPreferences();
     preferences_->saveDeviceProfile();
     return true;
+}
+
+void MainWindow::stepNotAvailable(const QString& step)
+{
+    const QString line = step + QStringLiteral(": not available in this version");
+    activity_->append(line);
+    qWarning("%s", qPrintable(line));
+}
+
+void MainWindow::setSynchronizing(bool running)
+{
+    downloadAction_->setEnabled(!running);
+    wholeLogAction_->setEnabled(!running);
+    setVisible(!running);
+}
+
+void MainWindow::clearCommentMemory()
+{
+    comments_->memory().clear();
+}
+
+// The store is emptied next: its trips no longer go with their comment file.
+void MainWindow::savePreferencesAndProfile()
+{
+    preferences_->saveProgramPreferences();
+    preferences_->saveDeviceProfile();
+    comments_->forgetCommentFile();
+}
+
+void MainWindow::loadPreferences()
+{
+    preferences_->loadProgramPreferences();
+}
+
+void MainWindow::showDeviceSettings()
+{
+    stepNotAvailable(QStringLiteral("The car and mile-tracking editors"));
+}
+
+void MainWindow::resetCarEndMiles()
+{
+    odometerGrid_->showRows();
+}
+
+void MainWindow::showDownloadedTrips()
+{
+    preferences_->loadDeviceProfile();
+    comments_->loadComments(commentFilePath(GetAppDataFolder(), state_->serialText));
+    tripsPage_->setExportEnabled(true);
+    tripsPage_->setCommentEnabled(true);
+    printReportAction_->setEnabled(true);
+    updatePrintButton();
+    odometerGrid_->showRows();
+    tripsView_->run();
+}
+
+void MainWindow::setRunEnabled(bool enabled)
+{
+    runAction_->setEnabled(enabled);
+}
+
+void MainWindow::showMainWindow()
+{
+    setVisible(true);
+}
+
+void MainWindow::showTripsPage()
+{
+    pages_->setCurrentWidget(tripsPage_);
+}
+
+int MainWindow::gmtOffsetGridIndex() const
+{
+    return state_->GMTOffsetGrid;
+}
+
+std::filesystem::path MainWindow::tripsDataFile() const
+{
+    return synchronize_->dataFile();
 }
 
 }  // namespace kilvar

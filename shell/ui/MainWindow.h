@@ -2,11 +2,12 @@
 
 #include "common/Waiter.h"
 #include "shell/ui/HotPlugMonitor.h"
+#include "sync/ui/SynchronizeFlow.h"
+#include "views/ui/DetailTripsView.h"
 
 #include <QMainWindow>
 
 #include <filesystem>
-#include <functional>
 #include <memory>
 
 class QAction;
@@ -19,7 +20,7 @@ namespace kilvar {
 class ActivityList;
 class CommentDialog;
 class DetailTripsPage;
-class DetailTripsView;
+class DeviceChanges;
 class DeviceMaintenance;
 class DownloadManager;
 class EditTripOptionsDialog;
@@ -35,19 +36,20 @@ class ReportSettingsPanel;
 class ReportSources;
 class SidePanel;
 class StatusBar;
-class SynchronizeFlow;
 class TripComments;
 class WelcomePage;
 struct DeviceContext;
 struct MainState;
 
 // The main window (Form1): toolbar, side panel, page control and status bar, the logger connection
-// and the state read from it. It lives from start-up to exit.
-class MainWindow : public QMainWindow {
+// and the state read from it. It lives from start-up to exit. Its commands do nothing while a task
+// runs behind the progress window.
+class MainWindow : public QMainWindow, private SynchronizeFlow::Host, private DetailTripsView::Host {
     Q_OBJECT
 
 public:
     static constexpr const char* titleText = "Kilvar Log  - helping millions track their miles ";
+    static constexpr QSize minimumWindowSize{760, 520};
 
     struct Options {
         Prompter* prompter = nullptr;             // none: message boxes and file dialogs
@@ -57,18 +59,14 @@ public:
         ReportPreview* preview = nullptr;         // none: the print preview window
     };
 
-    // Steps of later parts of the program, run where the window's flows need them.
-    struct Steps {
-        std::function<void()> saveConfiguration;  // "Save Configuration to Device"
-    };
-
     MainWindow();
     explicit MainWindow(Options options, QWidget* parent = nullptr);
     ~MainWindow() override;
 
     void updateTitle();
     void openSidePanel();
-    void closeSidePanel();
+    // Also the synchronization's step before it empties the store.
+    void closeSidePanel() override;
     void toggleSidePanel();
     // Where the help documents are looked for; the running program's folder unless set.
     void setProgramFolder(std::filesystem::path folder) { programFolder_ = std::move(folder); }
@@ -81,6 +79,8 @@ public:
     DeviceMaintenance& maintenance() { return *maintenance_; }
     SynchronizeFlow& synchronizeFlow() { return *synchronize_; }
     DetailTripsView& tripsView() { return *tripsView_; }
+    DetailTripsPage& tripsPage() { return *tripsPage_; }
+    ManufacturingPage& manufacturingPage() { return *manufacturingPage_; }
     ReportSettingsPanel& reportPanel() { return *reportPanel_; }
     PrintReportFlow& printReportFlow() { return *printReport_; }
     SidePanel& sidePanel() { return *sidePanel_; }
@@ -91,7 +91,85 @@ public:
     CommentDialog& commentDialog() { return *commentDialog_; }
     EditTripOptionsDialog& editTripOptions() { return *editTripOptions_; }
 
-    Steps steps;
+protected:
+    void showEvent(QShowEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    // SynchronizeFlow::Host
+    void setSynchronizing(bool running) override;
+    void clearCommentMemory() override;
+    void savePreferencesAndProfile() override;
+    void loadPreferences() override;
+    void showDeviceSettings() override;
+    void resetCarEndMiles() override;
+    void showDownloadedTrips() override;
+    // DetailTripsView::Host
+    void setRunEnabled(bool enabled) override;
+    void showMainWindow() override;
+    void showTripsPage() override;
+    int gmtOffsetGridIndex() const override;
+    std::filesystem::path tripsDataFile() const override;
+
+    void buildToolBar();
+    void buildPages();
+    void buildCentre();
+    void buildTripsView(DownloadManager& store);
+    void wireCommands();
+    void wireComments(DownloadManager& store);
+    // "Edit Trips": the grid's edit column that "Trips Edit Options" chooses.
+    void chooseEditColumns();
+    void wireReports(DownloadManager& store, ReportPreview* preview);
+    // "Stop" ("Print Report..."): the side panel with "Print Report Settings", or closed again.
+    void togglePrintReport();
+    // The trips page's "Print...": the report settings with the page's date range.
+    void printFromTripsPage();
+    // "Print..." works while trips are loaded and the report settings are not in view.
+    void updatePrintButton();
+    bool reportSettingsInView() const;
+    // "Open Print Report Settings", "Car Settings", "Mile Tracking Settings": the side panel with
+    // that category expanded.
+    void openReportSettings();
+    void openCarSettings();
+    void openMileTracking();
+    // Runs once, when the window is about to show for the first time.
+    void onFirstShow();
+    // Asks about unsaved device settings and writes the preference files; false when the window
+    // stays open.
+    bool confirmClose();
+    void updateCategoryPanels();
+    void setPageVisible(QWidget* page, bool visible);
+    // The template's "3) Set Default Car": one car in place of the list, so that every logger of a
+    // series leaves with that car alone.
+    bool setTemplateDefaultCar();
+    // A step whose work a later version brings: it says so in the activity list instead of passing
+    // over it without a word.
+    void stepNotAvailable(const QString& step);
+
+    std::unique_ptr<Prompter> ownPrompter_;
+    Prompter* prompter_ = nullptr;
+    std::unique_ptr<MainState> state_;
+    ActivityList* activity_ = nullptr;
+    StatusBar* status_ = nullptr;
+    ProgressWindow* progress_ = nullptr;
+    std::unique_ptr<DeviceContext> context_;
+    DeviceMaintenance* maintenance_ = nullptr;
+    SynchronizeFlow* synchronize_ = nullptr;
+    DetailTripsView* tripsView_ = nullptr;
+    DeviceChanges* deviceChanges_ = nullptr;
+    EditTripOptionsDialog* editTripOptions_ = nullptr;
+    CommentDialog* commentDialog_ = nullptr;
+    TripComments* comments_ = nullptr;
+    std::unique_ptr<PreferenceFiles> preferences_;
+    ReportSettingsPanel* reportPanel_ = nullptr;
+    OdometerGrid* odometerGrid_ = nullptr;
+    std::unique_ptr<ReportSources> reportSources_;
+    std::unique_ptr<ReportPreview> ownPreview_;
+    PrintReportFlow* printReport_ = nullptr;
+    std::unique_ptr<HotPlugMonitor> monitor_;
+    std::filesystem::path programFolder_;
+    bool created_ = false;
+    int sidePanelWidth_ = 0;
 
     QToolBar* toolBar_ = nullptr;
     QAction* downloadAction_ = nullptr;
@@ -111,65 +189,6 @@ public:
     QWidget* detailReportPage_ = nullptr;
     EngineeringPage* engineeringPage_ = nullptr;
     ManufacturingPage* manufacturingPage_ = nullptr;
-
-protected:
-    void showEvent(QShowEvent* event) override;
-    void closeEvent(QCloseEvent* event) override;
-
-private:
-    void buildToolBar();
-    void buildPages();
-    void buildCentre();
-    void wireTripsView(DownloadManager& store);
-    void wireComments(DownloadManager& store);
-    void wireSynchronizeSteps();
-    // "Edit Trips": the grid's edit column that "Trips Edit Options" chooses.
-    void chooseEditColumns();
-    void wireReports(DownloadManager& store, ReportPreview* preview);
-    // "Stop" ("Print Report..."): the side panel with "Print Report Settings", or closed again.
-    void togglePrintReport();
-    // The trips page's "Print...": the report settings with the page's date range.
-    void printFromTripsPage();
-    // "Print..." works while trips are loaded and the report settings are not in view.
-    void updatePrintButton();
-    bool reportSettingsInView() const;
-    // "Open Print Report Settings", "Car Settings": the side panel with that category expanded.
-    void openReportSettings();
-    void openCarSettings();
-    // Runs once, when the window is about to show for the first time.
-    void onFirstShow();
-    // Asks about unsaved device settings and writes the preference files; false when the user
-    // keeps the window open.
-    bool confirmClose();
-    void updateCategoryPanels();
-    void setPageVisible(QWidget* page, bool visible);
-    // The template's "3) Set Default Car": one car in place of the list, so that every logger of a
-    // series leaves with that car alone.
-    bool setTemplateDefaultCar();
-
-    std::unique_ptr<Prompter> ownPrompter_;
-    Prompter* prompter_ = nullptr;
-    std::unique_ptr<MainState> state_;
-    ActivityList* activity_ = nullptr;
-    StatusBar* status_ = nullptr;
-    ProgressWindow* progress_ = nullptr;
-    std::unique_ptr<DeviceContext> context_;
-    DeviceMaintenance* maintenance_ = nullptr;
-    SynchronizeFlow* synchronize_ = nullptr;
-    DetailTripsView* tripsView_ = nullptr;
-    EditTripOptionsDialog* editTripOptions_ = nullptr;
-    CommentDialog* commentDialog_ = nullptr;
-    TripComments* comments_ = nullptr;
-    std::unique_ptr<PreferenceFiles> preferences_;
-    ReportSettingsPanel* reportPanel_ = nullptr;
-    OdometerGrid* odometerGrid_ = nullptr;
-    std::unique_ptr<ReportSources> reportSources_;
-    std::unique_ptr<ReportPreview> ownPreview_;
-    PrintReportFlow* printReport_ = nullptr;
-    std::unique_ptr<HotPlugMonitor> monitor_;
-    std::filesystem::path programFolder_;
-    bool created_ = false;
-    int sidePanelWidth_ = 0;
 };
 
 }  // namespace kilvar

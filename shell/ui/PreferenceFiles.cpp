@@ -9,23 +9,14 @@
 #include "views/ui/DetailTripsPage.h"
 #include "views/ui/TripComments.h"
 
-#include <QCheckBox>
 #include <QGuiApplication>
-#include <QHeaderView>
 #include <QScreen>
-#include <QSplitter>
-#include <QTableView>
 
 #include <algorithm>
 
 namespace kilvar {
 
 namespace {
-
-std::vector<int> toVector(const QList<int>& sizes)
-{
-    return {sizes.begin(), sizes.end()};
-}
 
 // A frame is shown again only where a screen shows its title bar, so that a window closed on a
 // screen that has since gone does not open out of reach.
@@ -113,12 +104,12 @@ ProgramPreferences PreferenceFiles::currentPreferences() const
 DeviceProfile PreferenceFiles::currentProfile() const
 {
     const MainState& state = window_.state();
-    const DetailTripsPage& page = *window_.tripsPage_;
+    const DetailTripsPage& page = window_.tripsPage();
     DeviceProfile profile;
     profile.noPersonal = state.noPersonal;
     for (const CarEndMilesRow& row : state.reportCarEndMiles)
         profile.odometer.push_back({row.car, row.endMiles, row.unit});
-    profile.grid = {state.GMTOffsetGrid, page.personalCheck_->isChecked(), page.workCheck_->isChecked()};
+    profile.grid = {state.GMTOffsetGrid, page.showsPersonal(), page.showsWork()};
     profile.report = reportOptions();
     return profile;
 }
@@ -126,8 +117,7 @@ DeviceProfile PreferenceFiles::currentProfile() const
 void PreferenceFiles::applyGridOptions(const TripsGridOptions& grid)
 {
     window_.state().GMTOffsetGrid = grid.gmtOffsetGrid;
-    window_.tripsPage_->personalCheck_->setChecked(grid.showPersonal);
-    window_.tripsPage_->workCheck_->setChecked(grid.showWork);
+    window_.tripsPage().setTripTypesShown(grid.showPersonal, grid.showWork);
 }
 
 ReportOptions PreferenceFiles::reportOptions() const
@@ -165,13 +155,9 @@ WindowLayout PreferenceFiles::currentWindowLayout() const
     if (frame.isValid())
         layout.frame = WindowLayout::Frame{frame.x(), frame.y(), frame.width(), frame.height()};
     layout.maximized = window_.isMaximized();
-    const DetailTripsPage& page = *window_.tripsPage_;
-    // A page never laid out has no heights yet.
-    if (const QList<int> sizes = page.splitter_->sizes(); !sizes.contains(0))
-        layout.tripsSplitter = toVector(sizes);
-    const QHeaderView* header = page.tripsTable_->horizontalHeader();
-    for (int column = 0; column < header->count(); ++column)
-        layout.tripsColumnWidths.push_back(header->sectionSize(column));
+    const DetailTripsPage& page = window_.tripsPage();
+    layout.tripsSplitter = page.splitSizes();
+    layout.tripsColumnWidths = page.columnWidths();
     return layout;
 }
 
@@ -184,19 +170,9 @@ void PreferenceFiles::restoreWindowLayout(const WindowLayout& layout)
     }
     if (layout.maximized)
         window_.setWindowState(window_.windowState() | Qt::WindowMaximized);
-    DetailTripsPage& page = *window_.tripsPage_;
-    if (static_cast<int>(layout.tripsSplitter.size()) == page.splitter_->count() &&
-        !std::count(layout.tripsSplitter.begin(), layout.tripsSplitter.end(), 0))
-        page.splitter_->setSizes(QList<int>(layout.tripsSplitter.begin(), layout.tripsSplitter.end()));
-    // Columns the user sizes get their widths back; the address columns share what is left.
-    QHeaderView* header = page.tripsTable_->horizontalHeader();
-    const int columns = std::min(header->count(), static_cast<int>(layout.tripsColumnWidths.size()));
-    for (int column = 0; column < columns; ++column) {
-        const int width = layout.tripsColumnWidths[static_cast<std::size_t>(column)];
-        if (width > 0 && !header->isSectionHidden(column) &&
-            header->sectionResizeMode(column) == QHeaderView::Interactive)
-            header->resizeSection(column, width);
-    }
+    DetailTripsPage& page = window_.tripsPage();
+    page.restoreSplitSizes(layout.tripsSplitter);
+    page.restoreColumnWidths(layout.tripsColumnWidths);
 }
 
 }  // namespace kilvar

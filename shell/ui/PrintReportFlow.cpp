@@ -22,10 +22,10 @@ QString qText(const std::string& text)
 
 }  // namespace
 
-QString PrintReportFlow::printedAt(const DateTimeFormat& dates) const
+QString PrintReportFlow::printedAt(const LocalDateTimeFormat& dates) const
 {
     const std::optional<DateTime> now = clock_.now();
-    return now ? qText(formatDateTimeText(*now, dates)) : QString();
+    return now ? qText(formatLocalDateTime(*now, dates)) : QString();
 }
 
 PrintReportFlow::PrintReportFlow(ReportSettingsPanel& panel, DownloadManager& store, ReportSources& sources,
@@ -47,7 +47,7 @@ void PrintReportFlow::printReport()
     input.settings = panel_.settings();
     input.settings.filter.gmtOffsetReport = sources_.gmtOffsetReport();
     input.noDescending = sources_.tripsNoDescending();
-    input.dates = dateTimeFormatOf(locale);
+    input.dates = userDateTimeFormat(locale);
     input.numbers = numberFormatOf(locale);
     if (input.settings.filter.showPersonalTrips || input.settings.filter.showWorkTrips)
         sources_.prepareTripsGrid();

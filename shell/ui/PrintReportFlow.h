@@ -44,7 +44,7 @@ public:
     void printReport();
 
 private:
-    QString printedAt(const DateTimeFormat& dates) const;
+    QString printedAt(const LocalDateTimeFormat& dates) const;
 
     ReportSettingsPanel& panel_;
     DownloadManager& store_;

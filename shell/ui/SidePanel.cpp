@@ -28,28 +28,39 @@ SidePanel::SidePanel(QWidget* parent) : QWidget(parent)
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(1);
 
-    carSettingsPanel_ = new CategoryPanel(QStringLiteral("Time / Car Settings"), this);
-    carSettingsPanel_->setObjectName(QStringLiteral("CarSettingsPanel"));
-    carSettingsPanel_->contentLayout()->addWidget(placeholder(
-        QStringLiteral("The cars and the time zone of the connected logger."), carSettingsPanel_));
-    carSettingsPanel_->setContentHeight(carPanelHeight);
+    auto* carSettings = new CategoryPanel(QStringLiteral("Time / Car Settings"), this);
+    carSettings->setObjectName(QStringLiteral("CarSettingsPanel"));
+    carSettings->contentLayout()->addWidget(
+        placeholder(QStringLiteral("The cars and the time zone of the connected logger."), carSettings));
+    carSettings->setContentHeight(carPanelHeight);
 
-    workSchedulePanel_ = new CategoryPanel(QStringLiteral("Mile Tracking Settings"), this);
-    workSchedulePanel_->setObjectName(QStringLiteral("WorkSchedulePanel"));
-    workSchedulePanel_->setVisible(false);
+    auto* mileTracking = new CategoryPanel(QStringLiteral("Mile Tracking Settings"), this);
+    mileTracking->setObjectName(QStringLiteral("WorkSchedulePanel"));
+    mileTracking->setVisible(false);
 
-    reportSettingsPanel_ = new CategoryPanel(QStringLiteral("Print Report Settings"), this);
-    reportSettingsPanel_->setObjectName(QStringLiteral("ReportSettingsPanel"));
+    auto* reportSettings = new CategoryPanel(QStringLiteral("Print Report Settings"), this);
+    reportSettings->setObjectName(QStringLiteral("ReportSettingsPanel"));
+    reportSettings->contentLayout()->addWidget(
+        placeholder(QStringLiteral("Report period and odometer readings."), reportSettings));
 
-    for (CategoryPanel* panel : {carSettingsPanel_, workSchedulePanel_, reportSettingsPanel_}) {
-        layout->addWidget(panel);
-        connect(panel, &CategoryPanel::expandedChanged, this, [this, panel](bool expanded) {
+    panels_ = {carSettings, mileTracking, reportSettings};
+    for (const Category category :
+         {Category::carSettings, Category::mileTracking, Category::reportSettings}) {
+        CategoryPanel* categoryPanel = panel(category);
+        layout->addWidget(categoryPanel);
+        connect(categoryPanel, &CategoryPanel::expandedChanged, this, [this, category](bool expanded) {
             if (expanded)
-                expandOnly(panel);
+                expandOnly(category);
+            emit expandedChanged(category, expanded);
         });
     }
     layout->addStretch(1);
     setPanelWidth(openWidth);
+}
+
+CategoryPanel* SidePanel::panel(Category category) const
+{
+    return panels_[static_cast<std::size_t>(category)];
 }
 
 void SidePanel::setPanelWidth(int width)
@@ -62,16 +73,51 @@ void SidePanel::setPanelWidth(int width)
 
 void SidePanel::collapseAll()
 {
-    for (CategoryPanel* panel : {carSettingsPanel_, workSchedulePanel_, reportSettingsPanel_})
-        panel->setExpanded(false);
+    for (CategoryPanel* categoryPanel : panels_)
+        categoryPanel->setExpanded(false);
 }
 
-void SidePanel::expandOnly(CategoryPanel* panel)
+void SidePanel::expandOnly(Category category)
 {
-    for (CategoryPanel* other : {carSettingsPanel_, workSchedulePanel_, reportSettingsPanel_})
-        if (other != panel)
+    for (CategoryPanel* other : panels_)
+        if (other != panel(category))
             other->setExpanded(false);
-    panel->setExpanded(true);
+    panel(category)->setExpanded(true);
+}
+
+void SidePanel::collapse(Category category)
+{
+    panel(category)->setExpanded(false);
+}
+
+bool SidePanel::isExpanded(Category category) const
+{
+    return panel(category)->isExpanded();
+}
+
+void SidePanel::setCategoryEnabled(Category category, bool enabled)
+{
+    panel(category)->setEnabled(enabled);
+}
+
+bool SidePanel::isCategoryEnabled(Category category) const
+{
+    return panel(category)->isEnabled();
+}
+
+void SidePanel::setCarPanelHeight(int height)
+{
+    panel(Category::carSettings)->setContentHeight(height);
+}
+
+void SidePanel::setContent(Category category, QWidget* editor)
+{
+    QLayout* content = panel(category)->contentLayout();
+    while (QLayoutItem* item = content->takeAt(0)) {
+        delete item->widget();
+        delete item;
+    }
+    content->addWidget(editor);
 }
 
 }  // namespace kilvar

@@ -1,12 +1,29 @@
 #include "shell/ui/UdevHotPlugMonitor.h"
 
+#include "device/DeviceConnection.h"
+
 #include <QSocketNotifier>
 
 #include <libudev.h>
 
+#include <cstdio>
 #include <cstring>
 
 namespace kilvar {
+
+namespace {
+
+// A USB device's PRODUCT property, "vendor/product/release" in hexadecimal without leading zeros.
+bool isLogger(const char* product)
+{
+    unsigned vendor = 0;
+    unsigned id = 0;
+    return product != nullptr && std::sscanf(product, "%x/%x/", &vendor, &id) == 2 &&
+           vendor == static_cast<unsigned>(DeviceConnection::vendorKilvar) &&
+           id == static_cast<unsigned>(DeviceConnection::productLogger);
+}
+
+}  // namespace
 
 void UdevHotPlugMonitor::UdevRelease::operator()(udev* context) const
 {
@@ -67,7 +84,7 @@ void UdevHotPlugMonitor::receive()
     if (std::strcmp(action, "add") == 0)
         emit deviceArrived();
     else if (std::strcmp(action, "remove") == 0)
-        emit deviceRemoved();
+        emit deviceRemoved(isLogger(udev_device_get_property_value(device.get(), "PRODUCT")));
 }
 
 }  // namespace kilvar

@@ -121,6 +121,11 @@ WelcomePage::WelcomePage(QWidget* parent) : QWidget(parent)
                                     QStringLiteral("Show Detail Trips /Maps"), QIcon(), card);
     for (QPushButton* hidden : {mileTrackingButton_, reportSettingsButton_, viewTripsButton_})
         hidden->setVisible(false);
+    connect(synchronizeButton_, &QPushButton::clicked, this, &WelcomePage::synchronizeClicked);
+    connect(carSettingsButton_, &QPushButton::clicked, this, &WelcomePage::carSettingsClicked);
+    connect(mileTrackingButton_, &QPushButton::clicked, this, &WelcomePage::mileTrackingClicked);
+    connect(reportSettingsButton_, &QPushButton::clicked, this, &WelcomePage::reportSettingsClicked);
+    connect(viewTripsButton_, &QPushButton::clicked, this, &WelcomePage::viewTripsClicked);
 
     auto* buttons = new QHBoxLayout;
     buttons->setSpacing(12);
@@ -139,6 +144,11 @@ WelcomePage::WelcomePage(QWidget* parent) : QWidget(parent)
     row->addStretch(1);
     outer->addLayout(row);
     outer->addStretch(1);
+}
+
+void WelcomePage::setSynchronizeEnabled(bool enabled)
+{
+    synchronizeButton_->setEnabled(enabled);
 }
 
 }  // namespace kilvar

@@ -14,6 +14,16 @@ class WelcomePage : public QWidget {
 public:
     explicit WelcomePage(QWidget* parent = nullptr);
 
+    void setSynchronizeEnabled(bool enabled);
+
+signals:
+    void synchronizeClicked();     // "Synchronize   "
+    void carSettingsClicked();     // "Car Settings"
+    void mileTrackingClicked();    // "Mile Tracking Settings", hidden
+    void reportSettingsClicked();  // "Open Print Report Settings", hidden
+    void viewTripsClicked();       // "   View Trips    ", hidden
+
+private:
     QPushButton* synchronizeButton_ = nullptr;
     QPushButton* carSettingsButton_ = nullptr;
     QPushButton* mileTrackingButton_ = nullptr;

@@ -35,7 +35,7 @@ bool WindowReportSources::tripsNoDescending() const
 // The print is laid out on its own, so the grid's column widths stay as the user left them.
 void WindowReportSources::prepareTripsGrid()
 {
-    tripsPage_.tripsTable_->clearSelection();
+    tripsPage_.clearSelection();
 }
 
 }  // namespace kilvar

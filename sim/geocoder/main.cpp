@@ -1,6 +1,7 @@
-// kilvar-geocoder --port P [--fault MODE] [--log FILE]
+// kilvar-geocoder --port P [--fault MODE] [--log FILE] [--delay MS]
 // A local reverse-geocoding service on 127.0.0.1 for tests, benchmarks and the demo. Port 0 picks a
 // free port; the port is printed on standard output. Every request line goes to the log file.
+// --delay answers each request that many milliseconds late, as a slow network would.
 // SIGTERM or SIGINT stops it.
 
 #include "sim/geocoder/GeocodeReplies.h"
@@ -35,6 +36,7 @@ struct Options {
     int port = -1;
     Fault fault = Fault::none;
     std::string logPath;
+    std::chrono::milliseconds delay{0};
 };
 
 class RequestLog {
@@ -123,12 +125,13 @@ void waitForClientClose(int fd)
     }
 }
 
-void serve(int clientFd, Fault fault, RequestLog& log)
+void serve(int clientFd, Fault fault, std::chrono::milliseconds delay, RequestLog& log)
 {
     const Descriptor client(clientFd);
     setReceiveTimeout(client.get(), 10);
     const std::string requestLine = readRequestLine(client.get());
     log.write(requestLine);
+    std::this_thread::sleep_for(delay);
     if (fault == Fault::close)
         return;
     const std::string reply = kilvar::sim::replyFor(requestLine, fault);
@@ -172,6 +175,12 @@ bool parseOptions(int argc, char** argv, Options& options)
             options.fault = *fault;
         } else if (name == "--log") {
             options.logPath = value;
+        } else if (name == "--delay") {
+            char* end = nullptr;
+            const long milliseconds = std::strtol(value.c_str(), &end, 10);
+            if (*end != '\0' || milliseconds < 0 || milliseconds > 60000)
+                return false;
+            options.delay = std::chrono::milliseconds(milliseconds);
         } else {
             return false;
         }
@@ -224,7 +233,7 @@ int main(int argc, char** argv)
 {
     Options options;
     if (!parseOptions(argc, argv, options)) {
-        std::fprintf(stderr, "usage: kilvar-geocoder --port P [--fault MODE] [--log FILE]\nmodes: %.*s\n",
+        std::fprintf(stderr, "usage: kilvar-geocoder --port P [--fault MODE] [--log FILE] [--delay MS]\nmodes: %.*s\n",
                      static_cast<int>(kilvar::sim::faultNames().size()), kilvar::sim::faultNames().data());
         return 64;
     }
@@ -252,7 +261,7 @@ int main(int argc, char** argv)
             continue;
         const int client = ::accept(server.get(), nullptr, nullptr);
         if (client >= 0)
-            std::thread(serve, client, options.fault, std::ref(log)).detach();
+            std::thread(serve, client, options.fault, options.delay, std::ref(log)).detach();
     }
     // Connections still being served (stalled or trickling ones) end with the process.
     std::fflush(nullptr);

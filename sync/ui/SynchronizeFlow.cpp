@@ -2,6 +2,7 @@
 
 #include "common/ui/ProgressWindow.h"
 #include "common/ui/Prompter.h"
+#include "device/DeviceConnection.h"
 #include "device/ui/DeviceContext.h"
 #include "device/ui/MainState.h"
 #include "device/ui/ReadFlow.h"
@@ -9,23 +10,12 @@
 #include "sync/AppDataFolder.h"
 #include "sync/DataFile.h"
 
-#include <QCoreApplication>
-#include <QLabel>
 #include <QTimer>
-#include <QWidget>
 
 #include <algorithm>
-#include <atomic>
-#include <chrono>
+#include <system_error>
 
 namespace kilvar {
-
-// One worker run: its outcome is written by the worker thread and read after `ended`.
-struct SynchronizeFlow::Run {
-    std::shared_ptr<StartLogData> start;
-    std::atomic<bool> ended{false};
-    DownloadOutcome outcome;
-};
 
 // Where the trips go: the data file and, with a logger, the block its log starts at.
 struct SynchronizeFlow::Target {
@@ -35,18 +25,11 @@ struct SynchronizeFlow::Target {
 
 namespace {
 
-const QString notConnectedText = QStringLiteral("Device not connected.");
 // A failed settings read leaves no serial number to name the data file: downloading into a file
 // named after a record of zeros would hide the trips from the logger's own file.
 const QString settingsUnreadText =
     QStringLiteral("The logger's settings could not be read, so its trips were not downloaded. Unplug the "
                    "logger, plug it in again and synchronize once more.");
-
-void runStep(const std::function<void()>& step)
-{
-    if (step)
-        step();
-}
 
 // The characters after the last separator and before the last ".".
 QString baseNameOf(const QString& path)
@@ -60,43 +43,16 @@ QString baseNameOf(const QString& path)
 
 }  // namespace
 
-SynchronizeFlow::SynchronizeFlow(DeviceContext& context, DownloadManager& store, QObject* parent)
-    : QObject(parent), context_(context), store_(store)
+SynchronizeFlow::SynchronizeFlow(DeviceContext& context, DownloadManager& store, Host& host, QObject* parent)
+    : QObject(parent), context_(context), store_(store), host_(host)
 {}
 
 SynchronizeFlow::~SynchronizeFlow()
 {
-    if (run_)
-        run_->start->cancelRequested = true;
+    if (running_)
+        running_->cancelRequested = true;
     if (worker_.joinable())
         worker_.join();
-}
-
-bool SynchronizeFlow::workerRunning() const
-{
-    return run_ && !run_->ended;
-}
-
-// A worker left running by a cancelled synchronization still appends its last trips to the store
-// and the data file; a second one started beside it would load the file half-written and both
-// would append to it. The earlier one stops before its next sector, so this wait is short.
-void SynchronizeFlow::waitForEarlierWorker()
-{
-    if (run_)
-        run_->start->cancelRequested = true;
-    while (workerRunning()) {
-        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents, 20);
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
-    if (worker_.joinable())
-        worker_.join();
-}
-
-void SynchronizeFlow::downloadFromButton(QWidget* button)
-{
-    button->setEnabled(false);
-    download();
-    button->setEnabled(true);
 }
 
 void SynchronizeFlow::download()
@@ -109,73 +65,38 @@ void SynchronizeFlow::downloadWholeLog()
     runDownload(true);
 }
 
-namespace {
-
-// The whole memory takes long: the window counts the blocks read.
-void showWholeLogProgress(ProgressWindow& progress, const StartLogData& start, QTimer& counter)
-{
-    progress.taskLabel_->setText(QStringLiteral("Reading the Whole Log..."));
-    progress.adviceLabel_->setText(
-        QStringLiteral("Every block of the logger's memory is read; this may take up to half an hour."));
-    progress.ofLabel_->setText(QStringLiteral("of"));
-    progress.totalLabel_->setText(QString::number(blockCount - 1));
-    auto showBlock = [&progress, &start] {
-        const std::uint32_t block = 1 + start.sectorsRead.load() / (pagesPerBlock * sectorsPerPage);
-        progress.countLabel_->setText(QString::number(std::min<std::uint32_t>(block, blockCount - 1)));
-    };
-    showBlock();
-    QObject::connect(&counter, &QTimer::timeout, &progress, showBlock);
-    counter.start(250);
-}
-
-}  // namespace
-
 void SynchronizeFlow::runDownload(bool wholeLog)
 {
-    if (steps.setDownloadEnabled)
-        steps.setDownloadEnabled(false);
-    runStep(steps.clearCommentMemory);
-    if (steps.setMainWindowVisible)
-        steps.setMainWindowVisible(false);
-    waitForEarlierWorker();
-
-    runStep(steps.savePreferences);
-    runStep(steps.saveProfile);
-    if (steps.sidePanelOpen && steps.sidePanelOpen())
-        runStep(steps.closeSidePanel);
+    host_.setSynchronizing(true);
+    host_.clearCommentMemory();
+    host_.savePreferencesAndProfile();
+    host_.closeSidePanel();
     store_.clear();
 
     if (const std::optional<Target> target = chooseTarget(wholeLog)) {
         dataFile_ = target->dataFile;
-        auto start = std::make_shared<StartLogData>(context_.state.connection, target->dataFile);
+        const auto start = std::make_shared<StartLogData>(context_.state.connection, target->dataFile);
         start->startDataBlock = target->startDataBlock;
         start->fullWalk = wholeLog;
-        startWorker(start);
-
-        ProgressWindow& progress = context_.progress;
-        progress.clearLabels();
-        QTimer counter;
-        if (wholeLog)
-            showWholeLogProgress(progress, *start, counter);
-        else
-            progress.taskLabel_->setText(QStringLiteral("Downloading Trip Data..."));
-        waitingFor_ = start;
-        const int outcome = progress.showModal();
-        waitingFor_.reset();
-        counter.stop();
-        if (outcome == ProgressWindow::ResultCancel) {
-            start->cancelRequested = true;
-            context_.prompter.information(QStringLiteral(
-                "GPS data download was canceled. Please restart download to retrieve all records."));
+        if (runWorker(start) == ProgressWindow::ResultCancel) {
+            if (unplugged_)
+                context_.prompter.error(QString::fromLatin1(unpluggedMessage));
+            else if (!startFailed_)
+                context_.prompter.information(QString::fromLatin1(canceledMessage));
         } else {
             finishAfterDownload();
         }
     }
+    host_.setSynchronizing(false);
+}
 
-    if (steps.setMainWindowVisible)
-        steps.setMainWindowVisible(true);
-    if (steps.setDownloadEnabled)
-        steps.setDownloadEnabled(true);
+void SynchronizeFlow::loggerUnplugged()
+{
+    if (!running_ || !workerRunning())
+        return;
+    unplugged_ = true;
+    running_->cancelRequested = true;
+    context_.progress.cancel();
 }
 
 // The logger's data file after reading its settings, or a local data file the user picks; none
@@ -185,13 +106,14 @@ std::optional<SynchronizeFlow::Target> SynchronizeFlow::chooseTarget(bool wholeL
     MainState& state = context_.state;
     auto resetCarEndMiles = [&] {
         state.reportCarEndMiles.assign(reportCarRows, CarEndMilesRow{});
-        runStep(steps.carEndMilesReset);
+        host_.resetCarEndMiles();
     };
     if (state.connection.isOpen()) {
         context_.status.setConnectionText(QStringLiteral("Connected"));
-        runStep(steps.loadPreferences);
+        host_.loadPreferences();
         resetCarEndMiles();
-        readFromDevice(context_);
+        if (readFromDevice(context_) == ReadOutcome::Loaded)
+            host_.showDeviceSettings();
         const std::optional<LoggerRead> logger = state.connectedLogger();
         if (!logger) {
             context_.prompter.error(settingsUnreadText);
@@ -200,7 +122,7 @@ std::optional<SynchronizeFlow::Target> SynchronizeFlow::chooseTarget(bool wholeL
         return Target{dataFilePath(true, logger->serialNumber, {}), logger->startDataBlock};
     }
 
-    context_.prompter.information(notConnectedText);
+    context_.prompter.information(QStringLiteral("Device not connected."));
     context_.status.setConnectionText(QStringLiteral("Disconnected"));
     context_.status.setSerialText(QStringLiteral("Serial No:"));
     if (wholeLog)
@@ -217,50 +139,82 @@ std::optional<SynchronizeFlow::Target> SynchronizeFlow::chooseTarget(bool wholeL
     state.localDataFileName = chosen->toStdString();
     state.serialText = baseNameOf(*chosen).toStdString();
     context_.status.setSerialText(QStringLiteral("Serial No: ") + QString::fromStdString(state.serialText));
-    runStep(steps.loadPreferences);
+    host_.loadPreferences();
     resetCarEndMiles();
     return Target{dataFilePath(false, 0, state.localDataFileName)};
 }
 
-void SynchronizeFlow::startWorker(const std::shared_ptr<StartLogData>& start)
+// The worker owns the logger connection until it has ended: the progress window stays up, also
+// after a Cancel, which the worker notices before its next sector.
+int SynchronizeFlow::runWorker(const std::shared_ptr<StartLogData>& start)
 {
-    run_ = std::make_shared<Run>();
-    run_->start = start;
-    // Runs on the worker thread: the window is closed on the user-interface thread.
-    // The record does not own itself; run_ keeps it.
-    start->onEnd = [this, weak = std::weak_ptr<StartLogData>(start)] {
-        QMetaObject::invokeMethod(
-            this,
-            [this, weak] {
-                if (const std::shared_ptr<StartLogData> ended = weak.lock())
-                    closeProgressWhenShown(ended);
-            },
-            Qt::QueuedConnection);
-    };
-    worker_ = std::thread([run = run_, &store = store_, &waiter = context_.waiter] {
-        run->outcome = downloadWorker(run->start, store, waiter);
-        run->ended = true;
-    });
+    ProgressWindow& progress = context_.progress;
+    progress.clearLabels();
+    if (start->fullWalk) {
+        progress.setTask(QStringLiteral("Reading the Whole Log..."));
+        progress.setAdvice(
+            QStringLiteral("Every block of the logger's memory is read; this may take up to half an hour."));
+    } else {
+        progress.setTask(QStringLiteral("Downloading Trip Data..."));
+    }
+    running_ = start;
+    unplugged_ = false;
+    startFailed_ = false;
+    const QMetaObject::Connection cancel =
+        connect(&progress, &ProgressWindow::cancelled, this, [start] { start->cancelRequested = true; });
+    // The whole memory is counted in blocks; a download's bar fills as far as the end of the written
+    // log is known.
+    QTimer progressTimer;
+    progressTimer.setInterval(100);
+    connect(&progressTimer, &QTimer::timeout, this, [this, start] { showProgress(*start); });
+    showProgress(*start);
+    progressTimer.start();
+    const int result = progress.showModal([this, start] { startWorker(start); });
+    disconnect(cancel);
+    running_.reset();
+    return result;
 }
 
-// The worker's end closes the window of its own synchronization only; an end that arrives before
-// the window shows waits for it.
-void SynchronizeFlow::closeProgressWhenShown(const std::shared_ptr<StartLogData>& start)
+void SynchronizeFlow::startWorker(const std::shared_ptr<StartLogData>& start)
 {
-    if (run_ && run_->start == start) {
-        while (!run_->ended)
-            std::this_thread::yield();
-        lastOutcome_ = run_->outcome;
-        emit workerEnded();
+    try {
+        // The worker's end comes back to this thread as a queued call: the window then closes.
+        worker_ = std::thread([this, start, &store = store_, &waiter = context_.waiter] {
+            const DownloadOutcome outcome = downloadWorker(start, store, waiter);
+            QMetaObject::invokeMethod(
+                this, [this, outcome] { workerFinished(outcome); }, Qt::QueuedConnection);
+        });
+    } catch (const std::system_error& error) {
+        startFailed_ = true;
+        context_.prompter.error(QStringLiteral("The download could not be started: ") +
+                                QString::fromLocal8Bit(error.what()));
+        context_.progress.endTask(ProgressWindow::ResultCancel);
     }
-    if (waitingFor_ != start)
-        return;
-    if (!context_.progress.isVisible()) {
-        QMetaObject::invokeMethod(
-            this, [this, start] { closeProgressWhenShown(start); }, Qt::QueuedConnection);
+}
+
+void SynchronizeFlow::workerFinished(const DownloadOutcome& outcome)
+{
+    // The worker's last act was to queue this call; its thread ends at once.
+    worker_.join();
+    lastOutcome_ = outcome;
+    emit workerEnded();
+    context_.progress.endTask(outcome.end == DownloadOutcome::End::Cancelled ? ProgressWindow::ResultCancel
+                                                                             : ProgressWindow::ResultOk);
+}
+
+void SynchronizeFlow::showProgress(const StartLogData& start)
+{
+    ProgressWindow& progress = context_.progress;
+    const std::uint32_t read = start.sectorsRead.load();
+    if (start.fullWalk) {
+        const int blocks = blockCount - start.startBlock;
+        const int block = std::min(1 + static_cast<int>(read / (pagesPerBlock * sectorsPerPage)), blocks);
+        progress.setCounter(QString::number(block), QStringLiteral("of"), QString::number(blocks));
+        progress.setProgress(block, blocks);
         return;
     }
-    context_.progress.setModalResult(ProgressWindow::ResultOk);
+    const std::uint32_t total = start.sectorsToRead.load();
+    progress.setProgress(std::min(read, total), total);
 }
 
 // A damaged data file or one the new trips could not be written to is told, not passed over: the
@@ -277,12 +231,9 @@ void SynchronizeFlow::reportFileTrouble()
 void SynchronizeFlow::finishAfterDownload()
 {
     reportFileTrouble();
-    runStep(steps.loadProfile);
-    runStep(steps.loadComments);
-    runStep(steps.enableTripButtons);
-    runStep(steps.runTripsView);
+    host_.showDownloadedTrips();
     context_.state.tripsLoaded = true;
-    runStep(steps.clearCommentMemory);
+    host_.clearCommentMemory();
 }
 
 }  // namespace kilvar

@@ -5,12 +5,9 @@
 #include <QObject>
 
 #include <filesystem>
-#include <functional>
 #include <memory>
 #include <optional>
 #include <thread>
-
-class QWidget;
 
 namespace kilvar {
 
@@ -18,71 +15,84 @@ struct DeviceContext;
 
 // "Download" / "Synchronize   ": empties the trip store, reads the logger (or lets the user pick a
 // local data file), runs the download worker on its own thread behind the modal progress window
-// and, when the worker has ended, hands the trips on to the views.
+// and, when the worker has ended, hands the trips on to the views. The worker owns the logger
+// connection while it runs; the progress window stays up until it has ended, also after a Cancel.
 class SynchronizeFlow : public QObject {
     Q_OBJECT
 
 public:
-    // Steps of the main window and of the other parts of the program that the flow runs in order.
-    // An unset step is skipped.
-    struct Steps {
-        std::function<void(bool)> setDownloadEnabled;  // the toolbar's "Download"
-        std::function<void(bool)> setMainWindowVisible;
-        std::function<void()> clearCommentMemory;
-        std::function<void()> savePreferences;
-        std::function<void()> saveProfile;
-        std::function<void()> loadPreferences;
-        std::function<void()> loadProfile;
-        std::function<bool()> sidePanelOpen;
-        std::function<void()> closeSidePanel;
-        std::function<void()> carEndMilesReset;
-        std::function<void()> loadComments;
-        std::function<void()> enableTripButtons;  // "Stop" (Print Report), "Print...", "Export..."
-        std::function<void()> runTripsView;       // the trips page's Run
+    // What the rest of the program does for the synchronization, in the order the flow asks.
+    class Host {
+    public:
+        // From the start of the flow to its end the main window is hidden and "Download" disabled.
+        virtual void setSynchronizing(bool running) = 0;
+        // The comment dialog forgets its remembered text and check boxes.
+        virtual void clearCommentMemory() = 0;
+        // The program preferences, then the current device profile, before anything changes.
+        virtual void savePreferencesAndProfile() = 0;
+        virtual void loadPreferences() = 0;
+        // "Read From Device" has loaded the logger's settings: the editors show them.
+        virtual void showDeviceSettings() = 0;
+        virtual void closeSidePanel() = 0;
+        // The report's car end-mileage table starts empty again.
+        virtual void resetCarEndMiles() = 0;
+        // After a download that ended normally: the profile of the logger or file, the comments,
+        // the trip buttons ("Print Report...", "Print...", "Export..."), then Run.
+        virtual void showDownloadedTrips() = 0;
+
+    protected:
+        ~Host() = default;
     };
 
-    SynchronizeFlow(DeviceContext& context, DownloadManager& store, QObject* parent = nullptr);
+    static constexpr const char* canceledMessage =
+        "GPS data download was canceled. Please restart download to retrieve all records.";
+    static constexpr const char* unpluggedMessage =
+        "The logger was unplugged during the download. The trips read until then are kept: plug the "
+        "logger in again and press Download to read the rest.";
+
+    SynchronizeFlow(DeviceContext& context, DownloadManager& store, Host& host, QObject* parent = nullptr);
     // Cancels a download still running and waits for its worker.
     ~SynchronizeFlow() override;
 
-    // The toolbar's "Download".
+    // The toolbar's "Download" and the welcome page's "Synchronize   ".
     void download();
+    // The logger was pulled out: a running download stops before its next sector.
+    void loggerUnplugged();
     // "Download the whole log again": the download over the logger's whole memory, adding only the
     // trips its data file does not hold yet; the progress window counts the blocks. Needs the
     // logger.
     void downloadWholeLog();
-    // "Synchronize   ": the download, with the button disabled for its time.
-    void downloadFromButton(QWidget* button);
 
-    bool workerRunning() const;
+    bool workerRunning() const { return worker_.joinable(); }
     // What the last worker that ended did.
     const std::optional<DownloadOutcome>& lastOutcome() const { return lastOutcome_; }
     // The data file the last download or file open started with: the trips in the store came from
     // it, and the address refresh writes them back to it. Empty before the first.
     const std::filesystem::path& dataFile() const { return dataFile_; }
 
-    Steps steps;
-
 signals:
     void workerEnded();
 
 private:
-    struct Run;
     struct Target;
 
     void runDownload(bool wholeLog);
-    void waitForEarlierWorker();
     std::optional<Target> chooseTarget(bool wholeLog);
+    // Runs the worker behind the progress window until it has ended; the window's result.
+    int runWorker(const std::shared_ptr<StartLogData>& start);
     void startWorker(const std::shared_ptr<StartLogData>& start);
-    void closeProgressWhenShown(const std::shared_ptr<StartLogData>& start);
+    void workerFinished(const DownloadOutcome& outcome);
+    void showProgress(const StartLogData& start);
     void reportFileTrouble();
     void finishAfterDownload();
 
     DeviceContext& context_;
     DownloadManager& store_;
+    Host& host_;
     std::thread worker_;
-    std::shared_ptr<Run> run_;
-    std::shared_ptr<StartLogData> waitingFor_;
+    std::shared_ptr<StartLogData> running_;
+    bool unplugged_ = false;
+    bool startFailed_ = false;
     std::optional<DownloadOutcome> lastOutcome_;
     std::filesystem::path dataFile_;
 };

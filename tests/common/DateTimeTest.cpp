@@ -144,54 +144,6 @@ TEST(DateTime, CalendarHelpers)
     EXPECT_EQ(daysBetween(-1.25, 0.0), 0);
 }
 
-struct DisplayCase {
-    const char* name;
-    const char* shortDate;
-    const char* longTime;
-    DateTime value;
-    const char* text;
-};
-
-DateTimeFormat formatWith(const char* shortDate, const char* longTime)
-{
-    DateTimeFormat format;
-    format.shortDate = shortDate;
-    format.longTime = longTime;
-    return format;
-}
-
-TEST(DateTime, WritesTheLocalesDateAndTimeWithFourDigitYears)
-{
-    const DateTime morning = *encodeDateTime(2013, 3, 15, 8, 5, 0);
-    const DateTime evening = *encodeDateTime(2013, 12, 1, 20, 5, 9);
-    const DateTime midnight = *encodeDateTime(2013, 3, 15);
-    const DisplayCase cases[] = {
-        {"en-US", "M/d/yy", "h:mm:ss AP", morning, "3/15/2013 8:05:00 AM"},
-        {"en-US evening", "M/d/yy", "h:mm:ss AP", evening, "12/1/2013 8:05:09 PM"},
-        {"midnight alone", "M/d/yy", "h:mm:ss AP", midnight, "3/15/2013"},
-        {"German", "dd.MM.yy", "HH:mm:ss", morning, "15.03.2013 08:05:00"},
-        {"lower-case marker", "d/M/yy", "h:mm:ss ap", evening, "1/12/2013 8:05:09 pm"},
-        {"names and quotes", "ddd d MMM yyyy", "H'h'mm 'o''clock'", evening, "Sun 1 Dec 2013 20h05 o'clock"},
-        {"long names", "dddd, MMMM d, y", "hh:mm:ss.zzz", morning, "Friday, March 15, 2013 08:05:00.000"},
-        {"text outside the letters", "yyyy/MM/dd", "H\xe6\x99\x82mm", morning,
-         "2013/03/15 8\xe6\x99\x82"
-         "05"},
-    };
-    for (const DisplayCase& c : cases)
-        EXPECT_EQ(formatDateTimeText(c.value, formatWith(c.shortDate, c.longTime)), c.text) << c.name;
-    EXPECT_EQ(formatDateText(morning, formatWith("dd.MM.yy", "HH:mm:ss")), "15.03.2013");
-}
-
-TEST(DateTime, WritesTheLocalesDigitsAndMarkers)
-{
-    DateTimeFormat format = formatWith("d/M/yyyy", "h:mm AP");
-    format.pmText = "\xd9\x85";  // Arabic PM
-    for (std::size_t i = 0; i < 10; ++i)
-        format.digits[i] = std::string("\xd9") + static_cast<char>(0xa0 + i);  // Arabic-Indic digits
-    EXPECT_EQ(formatDateTimeText(*encodeDateTime(2013, 1, 2, 15, 4), format),
-              "\xd9\xa2/\xd9\xa1/\xd9\xa2\xd9\xa0\xd9\xa1\xd9\xa3 \xd9\xa3:\xd9\xa0\xd9\xa4 \xd9\x85");
-}
-
 TEST(DateTime, ReadsDaysAsScriptsWriteThem)
 {
     EXPECT_EQ(parseIsoDate("2013-01-31"), encodeDateTime(2013, 1, 31));
@@ -208,6 +160,92 @@ TEST(DateTime, ValuesOutsideTheCalendarDoNotCrash)
         EXPECT_EQ(civil.year, 1899);
         EXPECT_FALSE(formatStoredDateTime(value).empty());
     }
+}
+
+struct LocalCase {
+    const char* name;
+    const char* date;
+    const char* time;
+    CivilDateTime civil;
+    const char* text;
+};
+
+const LocalCase localCases[] = {
+    {"EnUsMorning", "M/d/yyyy", "h:mm:ss AP", {2013, 3, 15, 8, 5, 0, 0}, "3/15/2013 8:05:00 AM"},
+    {"EnUsNoon", "M/d/yyyy", "h:mm:ss AP", {2013, 3, 15, 12, 0, 1, 0}, "3/15/2013 12:00:01 PM"},
+    {"EnUsAfterMidnight", "M/d/yyyy", "h:mm:ss AP", {2013, 3, 15, 0, 30, 0, 0}, "3/15/2013 12:30:00 AM"},
+    {"MidnightIsTheDateAlone", "M/d/yyyy", "h:mm:ss AP", {2013, 3, 15, 0, 0, 0, 0}, "3/15/2013"},
+    {"German", "dd.MM.yyyy", "HH:mm:ss", {2013, 3, 5, 17, 4, 9, 0}, "05.03.2013 17:04:09"},
+    {"MonthName", "d MMM yyyy", "HH:mm:ss", {2013, 2, 5, 17, 0, 0, 0}, "5 Feb 2013 17:00:00"},
+    {"DayAndMonthNames",
+     "dddd d MMMM yyyy",
+     "H:mm:ss",
+     {2013, 3, 4, 9, 0, 0, 0},
+     "Monday 4 March 2013 9:00:00"},
+    {"QuotedText",
+     "d.MM.yyyy 'y'.",
+     "'Klock' H.mm:ss",
+     {2013, 3, 5, 8, 5, 0, 0},
+     "5.03.2013 y. Klock 8.05:00"},
+    {"EscapedQuote", "yyyy-MM-dd", "H'h'mm''ss", {2013, 3, 5, 8, 5, 7, 0}, "2013-03-05 8h05'07"},
+    {"LowerCaseDayPeriodFirst", "yyyy/M/d", "ap h:mm:ss", {2013, 3, 5, 20, 5, 7, 0}, "2013/3/5 pm 8:05:07"},
+    {"TwoDigitYearKeptWhenAsked", "yy-MM-dd", "HH:mm:ss", {2013, 3, 5, 1, 0, 0, 0}, "13-03-05 01:00:00"},
+};
+
+class LocalDateTimeText : public ::testing::TestWithParam<LocalCase> {};
+
+TEST_P(LocalDateTimeText, FollowsThePatterns)
+{
+    const LocalCase& c = GetParam();
+    LocalDateTimeFormat format;
+    format.date = c.date;
+    format.time = c.time;
+    EXPECT_EQ(formatLocalDateTime(*encodeDateTime(c.civil), format), c.text);
+}
+
+INSTANTIATE_TEST_SUITE_P(Patterns, LocalDateTimeText, ::testing::ValuesIn(localCases),
+                         [](const ::testing::TestParamInfo<LocalCase>& info) {
+                             return std::string(info.param.name);
+                         });
+
+TEST(LocalDateTime, DefaultsAreEnUsAndTheDateStandsAlone)
+{
+    const DateTime value = *encodeDateTime(2013, 3, 10, 23, 59, 59);
+    EXPECT_EQ(formatLocalDateTime(value, {}), "3/10/2013 11:59:59 PM");
+    EXPECT_EQ(formatLocalDate(value, {}), "3/10/2013");
+}
+
+TEST(LocalDateTime, ShortDatesGetFourDigitYears)
+{
+    const std::pair<const char*, const char*> cases[] = {
+        {"M/d/yy", "M/d/yyyy"},
+        {"dd.MM.yy", "dd.MM.yyyy"},
+        {"yy/MM/dd", "yyyy/MM/dd"},
+        {"yyyy-MM-dd", "yyyy-MM-dd"},
+        {"d. M. yy.", "d. M. yyyy."},
+        {"'yy' d/M/yy", "'yy' d/M/yyyy"},
+        {"d.MM.yy 'g'.", "d.MM.yyyy 'g'."},
+        {"dd/MM ''yy", "dd/MM ''yyyy"},
+    };
+    for (const auto& [pattern, widened] : cases)
+        EXPECT_EQ(withFourDigitYear(pattern), widened) << pattern;
+}
+
+TEST(LocalDateTime, TimesLoseTheirZone)
+{
+    const std::pair<const char*, const char*> cases[] = {
+        {"h:mm:ss AP t", "h:mm:ss AP"},
+        {"HH:mm:ss t", "HH:mm:ss"},
+        {"h:mm:ss AP, t", "h:mm:ss AP"},
+        {"'Klock' H.mm:ss (t)", "'Klock' H.mm:ss"},
+        {"APh:mm:ss [t]", "APh:mm:ss"},
+        {"t HH:mm:ss", "HH:mm:ss"},
+        {"'kl'. HH:mm:ss t", "'kl'. HH:mm:ss"},
+        {"H 'h' mm 'min' ss 's' t", "H 'h' mm 'min' ss 's'"},
+        {"HH:mm:ss", "HH:mm:ss"},
+    };
+    for (const auto& [pattern, kept] : cases)
+        EXPECT_EQ(withoutTimeZone(pattern), kept) << pattern;
 }
 
 }  // namespace

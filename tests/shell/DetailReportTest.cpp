@@ -14,7 +14,7 @@ using test::utcReportSettings;
 
 DetailReport detailOf(const std::vector<Trip>& trips, const ReportSettings& settings, bool descending = true)
 {
-    return buildDetailReport(trips, settings, descending, DateTimeFormat{}, NumberFormat{});
+    return buildDetailReport(trips, settings, descending, LocalDateTimeFormat{}, NumberFormat{});
 }
 
 std::vector<Trip> threeTrips()

@@ -354,7 +354,7 @@ TEST(ReportParameters, NamesTheBusinessStartDayOnlyWithEstimation)
 {
     ReportSettings settings = utcReportSettings();
     settings.filter.endReportDate = {day(2013, 1, 31, 14, 30), false};
-    const DateTimeFormat dates;
+    const LocalDateTimeFormat dates;
     EXPECT_EQ(reportParametersText(settings, dates),
               "Parameters used: Start Day (1/1/2013), End Date (1/31/2013 2:30:00 PM)");
     settings.useMileEstimation = true;

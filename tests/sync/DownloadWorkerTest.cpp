@@ -133,6 +133,13 @@ protected:
         }
     }
 
+    static SectorAddress addressAfter(SectorAddress address, std::uint32_t sectors)
+    {
+        for (std::uint32_t i = 0; i < sectors; ++i)
+            address = next(address);
+        return address;
+    }
+
     static SectorAddress next(SectorAddress address)
     {
         if (++address.sector == sectorsPerPage) {
@@ -163,6 +170,7 @@ protected:
         auto start = std::make_shared<StartLogData>(connection_, dataFile_);
         if (adjust)
             adjust(*start);
+        lastStart_ = start;
         return downloadWorker(start, store_, noWait_);
     }
 
@@ -198,6 +206,7 @@ protected:
     NoWait noWait_;
     DeviceConnection connection_{DeviceConnection::vendorKilvar, DeviceConnection::productLogger, noWait_};
     DownloadManager store_;
+    std::shared_ptr<StartLogData> lastStart_;
 };
 
 TEST_F(DownloadWorkerTest, EmptyDataFileStartsBehindTheFirstSectorWithTripOne)
@@ -276,7 +285,7 @@ TEST_F(DownloadWorkerTest, ResumePointFollowsTheLastStoredTripsEnd)
     }
 }
 
-TEST_F(DownloadWorkerTest, TheWalkEndsTwoErasedBlocksBehindTheWrittenLog)
+TEST_F(DownloadWorkerTest, TheWalkEndsWhenNothingIsWrittenWithinTwoBlocksBehindTheLog)
 {
     const std::vector<GpsData> log = drive(1, Work, 8, 19 * 20);  // 20 sectors
     writeLog({1, 0, 1}, log);
@@ -285,21 +294,39 @@ TEST_F(DownloadWorkerTest, TheWalkEndsTwoErasedBlocksBehindTheWrittenLog)
     const DownloadOutcome outcome = download();
 
     EXPECT_EQ(outcome.end, DownloadOutcome::End::EndOfLog);
-    EXPECT_EQ(outcome.sectorsRead, 20u + erasedSectorsAtEndOfLog);
+    EXPECT_EQ(outcome.sectorsRead, 20u + endOfLogReads);
+    EXPECT_EQ(sectorsRead().size(), outcome.sectorsRead);
+    EXPECT_EQ(sectorsRead().back(), (SectorAddress{3, 5, 1}))
+        << "the last look is two blocks behind the first erased sector, 1/5/1";
     EXPECT_EQ(outcome.tripsAdded, 1u);
 }
 
+// A stretch of erased sectors inside the log, shorter than the look ahead (a bad block reads
+// erased, the logger skipped a few sectors), is walked through to the trips behind it.
 TEST_F(DownloadWorkerTest, AnErasedStretchShorterThanTwoBlocksInsideTheLogDoesNotEndIt)
 {
-    writeLog({1, 0, 1}, drive(1, Work, 8, 40));
-    // 511 erased sectors after the first drive's 3 sectors (1/0/1 to 1/0/3), then a second drive.
-    writeLog({3, 0, 3}, drive(2, Personal, 12, 40, 500));
-    plugIn();
+    struct Case {
+        const char* name;
+        std::uint32_t erased;  // sectors behind the first drive's 3 (1/0/1 to 1/0/3)
+    };
+    for (const Case& c : {Case{"one sector", 1}, Case{"a hundred sectors", 100},
+                          Case{"the rest of block 1 and a bad block 2", 256 - 4 + 256}, Case{"two blocks less one", 511}}) {
+        SCOPED_TRACE(c.name);
+        std::filesystem::remove(image_);
+        std::filesystem::remove(dataFile_);
+        store_.clear();
+        writeLog({1, 0, 1}, drive(1, Work, 8, 40));
+        writeLog(addressAfter({1, 0, 3}, c.erased + 1), drive(2, Personal, 12, 19 * 200, 5000));
+        plugIn();
 
-    const DownloadOutcome outcome = download();
+        const DownloadOutcome outcome = download();
 
-    EXPECT_EQ(outcome.tripsAdded, 2u);
-    EXPECT_EQ(outcome.end, DownloadOutcome::End::EndOfLog);
+        EXPECT_EQ(outcome.tripsAdded, 2u);
+        EXPECT_EQ(outcome.end, DownloadOutcome::End::EndOfLog);
+        EXPECT_LE(outcome.sectorsRead, 3u + c.erased + 201u + 8u);
+        connection_.close();
+        sim().detach();
+    }
 }
 
 TEST_F(DownloadWorkerTest, FullWalkReadsToTheEndOfMemory)
@@ -312,6 +339,58 @@ TEST_F(DownloadWorkerTest, FullWalkReadsToTheEndOfMemory)
     EXPECT_EQ(outcome.end, DownloadOutcome::End::EndOfMemory);
     EXPECT_EQ(outcome.sectorsRead, 524031u);
     EXPECT_EQ(outcome.tripsAdded, 1u);
+}
+
+// The walk reads the written log, the first erased sector and a few looks ahead, no more; a long
+// walk learns early roughly how many sectors it reads, for the progress window. Downloading again
+// with nothing new reads the last trip's sector and the looks behind it.
+TEST_F(DownloadWorkerTest, ReadsTheWrittenLogAndAtMostEightSectorsMore)
+{
+    struct Case {
+        const char* name;
+        std::uint32_t logSectors;  // written from block 1, page 0, sector 1 on
+    };
+    for (const Case& c : {Case{"empty", 0}, Case{"twenty sectors", 20}, Case{"to the end of block 1", 255},
+                          Case{"three blocks", 768}}) {
+        SCOPED_TRACE(c.name);
+        std::filesystem::remove(image_);
+        std::filesystem::remove(dataFile_);
+        store_.clear();
+        if (c.logSectors > 0)
+            writeLog({1, 0, 1}, drive(1, Work, 8, static_cast<int>(19 * c.logSectors)));
+        plugIn();
+
+        const DownloadOutcome first = download();
+
+        EXPECT_EQ(first.end, DownloadOutcome::End::EndOfLog);
+        EXPECT_EQ(sectorsRead().size(), first.sectorsRead);
+        EXPECT_LE(first.sectorsRead, c.logSectors + 8);
+        const std::uint32_t estimate = lastStart_->sectorsToRead.load();
+        if (c.logSectors >= sectorsBeforeLookAhead) {
+            EXPECT_GE(estimate, first.sectorsRead);
+            EXPECT_LE(estimate, 2 * c.logSectors + 8);
+        } else {
+            EXPECT_EQ(estimate, 0u) << "a short walk is over before it looks ahead";
+        }
+
+        store_.clear();
+        sim().resetRecords();
+        const DownloadOutcome again = download();
+        EXPECT_EQ(again.tripsAdded, 0u);
+        EXPECT_LE(sectorsRead().size(), 8u);
+        connection_.close();
+        sim().detach();
+    }
+}
+
+TEST_F(DownloadWorkerTest, AFullWalkKnowsItsCountFromTheStart)
+{
+    writeLog({1, 0, 1}, drive(1, Work, 8, 40));
+    plugIn();
+
+    const DownloadOutcome outcome = download([](StartLogData& start) { start.fullWalk = true; });
+
+    EXPECT_EQ(lastStart_->sectorsToRead.load(), outcome.sectorsRead);
 }
 
 // Faults on the second sector of the log; the first sector holds a trip on its own, the rest of
@@ -505,13 +584,13 @@ TEST_F(DownloadWorkerTest, AGeneratedMonthGivesTheTripsTheGeneratorMeant)
     EXPECT_EQ(outcome.end, DownloadOutcome::End::EndOfLog);
     expectSameTrips(fileTrips(), trips);
 
-    // A second download finds nothing new and reads at most two blocks past the last trip.
+    // A second download finds nothing new: the last trip's sector, the next one and the looks ahead.
     store_.clear();
     sim().resetRecords();
     const DownloadOutcome again = download();
     EXPECT_EQ(again.tripsLoaded, trips.size());
     EXPECT_EQ(again.tripsAdded, 0u);
-    EXPECT_LE(again.sectorsRead, erasedSectorsAtEndOfLog + 1);
+    EXPECT_LE(sectorsRead().size(), 8u);
 }
 
 // The logger went on writing into the sector where the last download's last trip ended: the next
@@ -585,8 +664,9 @@ TEST_F(DownloadWorkerTest, ALogThatStartsAtALaterBlockIsDownloadedWhole)
 
     EXPECT_EQ(outcome.tripsAdded, 2u);
     EXPECT_EQ(outcome.end, DownloadOutcome::End::EndOfLog);
-    // From 1/0/1 to the end of the log at 4/0/5, then two blocks of erased sectors.
-    EXPECT_EQ(outcome.sectorsRead, 3u * 256 - 1 + 6 + erasedSectorsAtEndOfLog);
+    // From 1/0/1 to the end of the log at 4/0/5, one look ahead for the progress count, then the
+    // first erased sector and its looks ahead.
+    EXPECT_EQ(outcome.sectorsRead, 3u * 256 - 1 + 6 + 1 + endOfLogReads);
 }
 
 // A full disk, played by a file size limit in a child process: the append that fails ends the

@@ -28,7 +28,7 @@ TEST_F(DeviceMaintenanceTest, InitDeviceAnsweredCancelLeavesTheTimerOffAndErases
     simLogger().resetRecords();
     prompter.answerWarning(Prompter::Answer::Cancel);
     maintenance.formatLogger();
-    EXPECT_FALSE(maintenance.formatTimer_.isActive());
+    EXPECT_FALSE(maintenance.formatPending());
     EXPECT_EQ(prompter.texts(), QStringList{formatQuestion});
     EXPECT_EQ(prompter.calls()[0].buttons, Prompter::Question::YesCancel);
     EXPECT_EQ(simLogger().counters().commandsWith(0x27), 0);
@@ -47,8 +47,8 @@ TEST_F(DeviceMaintenanceTest, BadBlocksAreReportedAndTheFormatStillSucceeds)
               (QStringList{formatQuestion, QStringLiteral("Bad Bloks:  5 17"), successText}));
     EXPECT_EQ(prompter.texts(Kind::Error), QStringList{QStringLiteral("Bad Bloks:  5 17")});
     EXPECT_EQ(simLogger().counters().commandsWith(0x27), 2048);
-    EXPECT_EQ(progress.taskLabel_->text(), QStringLiteral("Formatting Device..."));
-    EXPECT_FALSE(maintenance.formatTimer_.isActive());
+    EXPECT_EQ(progress.task(), QStringLiteral("Formatting Device..."));
+    EXPECT_FALSE(maintenance.formatPending());
     EXPECT_TRUE(state.operationSucceeded);
     EXPECT_FALSE(state.eraseCancelled);
     BasicSettings settings;

@@ -62,16 +62,16 @@ protected:
 
 TEST_F(FactoryMachineTest, TheMarkerFileShowsTheManufacturingPage)
 {
-    QTabWidget& pages = *window->pages_;
-    const int index = pages.indexOf(window->manufacturingPage_);
+    auto& pages = widgetNamed<QTabWidget>(*window, "cxPageControl1");
+    const int index = pages.indexOf(&window->manufacturingPage());
     EXPECT_TRUE(pages.isTabVisible(index));
     EXPECT_EQ(pages.tabText(index), QStringLiteral("Manufacture Settings"));
-    EXPECT_EQ(window->manufacturingPage_->objectName(), QStringLiteral("SettingsTab"));
+    EXPECT_EQ(window->manufacturingPage().objectName(), QStringLiteral("SettingsTab"));
 }
 
 TEST_F(FactoryMachineTest, CtrlTabReachesTheManufacturingPageButNoHiddenPage)
 {
-    QTabWidget& pages = *window->pages_;
+    auto& pages = widgetNamed<QTabWidget>(*window, "cxPageControl1");
     QStringList reached;
     for (int i = 0; i < 3; ++i) {
         QTest::keyClick(&pages, Qt::Key_Tab, Qt::ControlModifier);
@@ -84,20 +84,21 @@ TEST_F(FactoryMachineTest, CtrlTabReachesTheManufacturingPageButNoHiddenPage)
 
 TEST_F(FactoryMachineTest, EachHelpCommandOpensAnotherHelpWindowWithTheManufacturingPage)
 {
-    ASSERT_EQ(window->helpAction_->shortcut(), QKeySequence(QKeySequence::HelpContents));
-    window->helpAction_->trigger();
-    window->helpAction_->trigger();
+    auto& help = widgetNamed<QAction>(*window, "dxBarButtonHelp");
+    ASSERT_EQ(help.shortcut(), QKeySequence(QKeySequence::HelpContents));
+    help.trigger();
+    help.trigger();
     EXPECT_TRUE(prompter.calls().empty());
     const QList<QWidget*> windows = helpWindows();
     ASSERT_EQ(windows.size(), 2);
-    const auto* help = static_cast<HelpWindow*>(windows.front());
-    EXPECT_EQ(help->pages()->currentIndex(), 0);
-    EXPECT_TRUE(help->pages()->isTabVisible(help->pages()->count() - 1));
+    const auto* helpWindow = static_cast<HelpWindow*>(windows.front());
+    EXPECT_EQ(helpWindow->pages()->currentIndex(), 0);
+    EXPECT_TRUE(helpWindow->pages()->isTabVisible(helpWindow->pages()->count() - 1));
 }
 
 TEST_F(FactoryMachineTest, EveryLoggerOfASeriesLeavesWithTheOneDefaultCar)
 {
-    ManufacturingPage& page = *window->manufacturingPage_;
+    ManufacturingPage& page = window->manufacturingPage();
     page.setFieldText(ManufacturingField::serialNumber, QStringLiteral("7000"));
     page.setTemplateSteps(TemplateSteps{false, false, true, true, true});
     auto* run = page.findChild<QPushButton*>(QStringLiteral("DefaultInitButton"));

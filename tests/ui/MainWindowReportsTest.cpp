@@ -9,6 +9,7 @@
 #include "shell/ui/WelcomePage.h"
 #include "sync/DownloadManager.h"
 #include "tests/ui/GeneratedLogger.h"
+#include "tests/support/Widgets.h"
 #include "tests/ui/UiFixture.h"
 #include "views/ui/DetailTripsPage.h"
 #include "views/ui/DetailTripsView.h"
@@ -52,9 +53,12 @@ protected:
         unsetenv("XDG_DATA_HOME");
     }
 
+    template <typename Widget> Widget& widget(const char* name) { return widgetNamed<Widget>(*window, name); }
+
     bool reportInView() const
     {
-        return window->sidePanel().isOpen() && window->sidePanel().reportSettingsPanel_->isExpanded();
+        return window->sidePanel().isOpen() &&
+               window->sidePanel().isExpanded(SidePanel::Category::reportSettings);
     }
 
     TempFolder folder;
@@ -67,25 +71,26 @@ protected:
 
 TEST_F(MainWindowReportsTest, PrintReportAfterSynchronize)
 {
-    EXPECT_FALSE(window->printReportAction_->isEnabled());
-    EXPECT_EQ(window->printReportAction_->text(), QStringLiteral("Stop"));
-    EXPECT_EQ(window->printReportAction_->toolTip(), QStringLiteral("Print Report..."));
-    QPushButton* print = window->tripsPage_->printButton_;
+    QAction& stop = widget<QAction>("dxBarButtonStop");
+    EXPECT_FALSE(stop.isEnabled());
+    EXPECT_EQ(stop.text(), QStringLiteral("Stop"));
+    EXPECT_EQ(stop.toolTip(), QStringLiteral("Print Report..."));
+    QPushButton* print = &widget<QPushButton>("PrintSpeedButton1");
     EXPECT_FALSE(print->isEnabled());
 
-    QTest::mouseClick(window->welcomePage_->synchronizeButton_, Qt::LeftButton);
+    QTest::mouseClick(&widget<QPushButton>("SynchronizeButton"), Qt::LeftButton);
     ASSERT_GT(store.count(), 5u);
-    EXPECT_TRUE(window->printReportAction_->isEnabled());
+    EXPECT_TRUE(stop.isEnabled());
     EXPECT_TRUE(print->isEnabled());
 
     // Run passed the trips' days on, unticked.
     const ReportSettings afterRun = window->reportPanel().settings();
-    EXPECT_EQ(afterRun.filter.startReportDate.date, window->tripsPage_->startDatePicker_->value().date);
+    EXPECT_EQ(afterRun.filter.startReportDate.date, widget<RangeDatePicker>("StartDateRangeFromTop").value().date);
     EXPECT_FALSE(afterRun.filter.startReportDate.checked);
     EXPECT_LE(afterRun.filter.businessStartDate, afterRun.filter.startReportDate.date);
 
     // "Print...": the report settings in view with the page's range; "Print..." waits meanwhile.
-    window->tripsPage_->endDatePicker_->setChecked(true);
+    widget<RangeDatePicker>("EndDateRangeFromTop").setChecked(true);
     QTest::mouseClick(print, Qt::LeftButton);
     EXPECT_TRUE(reportInView());
     EXPECT_FALSE(print->isEnabled());
@@ -109,10 +114,10 @@ TEST_F(MainWindowReportsTest, PrintReportAfterSynchronize)
     EXPECT_EQ(summary.rows[0].cells[1], QString::fromStdString(window->state().cars.at(0).make));
 
     // "Stop" puts the report settings away again, and brings them back.
-    window->printReportAction_->trigger();
+    stop.trigger();
     EXPECT_FALSE(window->sidePanel().isOpen());
     EXPECT_TRUE(print->isEnabled());
-    window->printReportAction_->trigger();
+    stop.trigger();
     EXPECT_TRUE(reportInView());
 
     // Ctrl+P prints once the report settings are in view.
@@ -122,10 +127,10 @@ TEST_F(MainWindowReportsTest, PrintReportAfterSynchronize)
 
 TEST_F(MainWindowReportsTest, GridPassesItsTripKindsAndTimeZoneOn)
 {
-    QTest::mouseClick(window->welcomePage_->synchronizeButton_, Qt::LeftButton);
+    QTest::mouseClick(&widget<QPushButton>("SynchronizeButton"), Qt::LeftButton);
     window->state().GMTOffsetGrid = 14;
-    window->tripsPage_->workCheck_->setChecked(false);
-    QTest::mouseClick(window->tripsPage_->gridButton_, Qt::LeftButton);
+    widget<QCheckBox>("ShowWorkGridMapMiles").setChecked(false);
+    QTest::mouseClick(&widget<QPushButton>("RefreshGridRangeButton"), Qt::LeftButton);
     EXPECT_FALSE(window->reportPanel().settings().filter.showWorkTrips);
     EXPECT_TRUE(window->reportPanel().settings().filter.showPersonalTrips);
     EXPECT_EQ(window->state().GMTOffsetReport, 14);

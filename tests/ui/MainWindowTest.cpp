@@ -13,9 +13,15 @@
 #include "tests/ui/UiFixture.h"
 #include "views/ui/DetailTripsView.h"
 
+#include <QAction>
+#include <QLabel>
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTest>
+#include <QTimer>
+
+#include <algorithm>
+#include <functional>
 
 namespace kilvar::test {
 namespace {
@@ -49,6 +55,31 @@ protected:
     ScriptedPrompter prompter;
     DownloadManager store;
     HotPlugMonitor* monitor = nullptr;
+    template <typename Widget> Widget& widget(const char* name) { return widgetNamed<Widget>(*window, name); }
+    QWidget* currentPage() { return widget<QTabWidget>("cxPageControl1").currentWidget(); }
+
+    // The settings record read from the logger's block 0 so far.
+    static int settingsReads()
+    {
+        const auto blocks = simLogger().commandBlocks();
+        return static_cast<int>(std::count_if(blocks.begin(), blocks.end(), [](const auto& block) {
+            return block[0] == 0x30 && block[1] == 0 && block[2] == 0 && block[3] == 0 && block[4] == 0;
+        }));
+    }
+
+    // Runs the action once the download's worker runs, while the progress window is up.
+    void duringTheDownload(std::function<void()> action)
+    {
+        auto* timer = new QTimer(window.get());
+        QObject::connect(timer, &QTimer::timeout, window.get(), [this, timer, action = std::move(action)] {
+            if (window->progressWindow().isVisible() && window->synchronizeFlow().workerRunning()) {
+                timer->stop();
+                action();
+            }
+        });
+        timer->start(1);
+    }
+
     std::unique_ptr<MainWindow> window;
     int expectedTrips = 0;
 };
@@ -62,8 +93,9 @@ TEST_F(MainWindowTest, StartsConnectedWithItsTitleAndTheWelcomePage)
     EXPECT_EQ(window->status().panelText(0), QStringLiteral("Connected"));
     EXPECT_EQ(window->status().panelColour(0), StatusBar::lime);
     EXPECT_EQ(window->status().panelText(1), QStringLiteral("Serial No:"));
-    EXPECT_EQ(window->pages_->currentWidget(), static_cast<QWidget*>(window->welcomePage_));
-    EXPECT_FALSE(window->pages_->isTabVisible(window->pages_->indexOf(window->manufacturingPage_)))
+    EXPECT_EQ(currentPage()->objectName(), QStringLiteral("WelcomeTab"));
+    auto& pages = widget<QTabWidget>("cxPageControl1");
+    EXPECT_FALSE(pages.isTabVisible(pages.indexOf(&window->manufacturingPage())))
         << "no marker file in the working directory";
     EXPECT_FALSE(window->sidePanel().isOpen());
     EXPECT_TRUE(std::filesystem::is_directory(GetAppDataFolder()));
@@ -85,7 +117,7 @@ TEST_F(MainWindowTest, SynchronizeFindsTheTripsThenAnUnpluggedLoggerShowsDisconn
     EXPECT_TRUE(window->state().tripsLoaded);
     EXPECT_TRUE(window->isVisible());
     EXPECT_TRUE(button->isEnabled());
-    EXPECT_TRUE(window->downloadAction_->isEnabled());
+    EXPECT_TRUE(widget<QAction>("dxBarButtonDownload").isEnabled());
 
     // Another USB device leaves: the logger still answers.
     monitor->injectRemoval();
@@ -112,9 +144,11 @@ struct CloseCase {
     bool settingsLoaded;
     bool exceptionDaysError;
     std::vector<Prompter::Answer> answers;
-    std::vector<const char*> questions;
+    std::vector<const char*> prompts;
     bool closes;
     int fileWrites;  // of each preference file: 0 or 1
+
+    friend void PrintTo(const CloseCase& c, std::ostream* out) { *out << c.name; }
 };
 
 const char* const unsavedLoaded = "Settings were not saved. Would you like to save the new settings?";
@@ -123,10 +157,13 @@ const char* const unsavedNotLoaded =
     "Important: Answering YES will DELETE all device settings!!!";
 const char* const exceptionErrors = "There are Days Exception Period Errors. Would you like to exit and "
                                     "loose the modified Day Exception Settings?";
+const char* const saveNotAvailable =
+    "Saving the settings to the logger is not available in this version, so they were not saved. "
+    "Answer No to close without them.";
 
 class CloseTest : public MainWindowTest, public ::testing::WithParamInterface<CloseCase> {};
 
-TEST_P(CloseTest, AsksAboutUnsavedSettingsAndWritesThePreferenceFiles)
+TEST_P(CloseTest, AsksAboutUnsavedSettings)
 {
     const CloseCase& c = GetParam();
     if (!c.connected)
@@ -135,22 +172,17 @@ TEST_P(CloseTest, AsksAboutUnsavedSettingsAndWritesThePreferenceFiles)
     window->state().settingsLoaded = c.settingsLoaded;
     window->state().exceptionDaysError = c.exceptionDaysError;
     window->state().serialText = "13579";
-    int saves = 0;
-    window->steps.saveConfiguration = [&] { ++saves; };
     for (const Prompter::Answer answer : c.answers)
         prompter.answerWarning(answer);
 
     EXPECT_EQ(window->close(), c.closes);
     EXPECT_EQ(window->isVisible(), !c.closes);
-    QStringList questions;
-    for (const char* question : c.questions)
-        questions << QString::fromLatin1(question);
-    EXPECT_EQ(prompter.texts(), questions);
+    QStringList prompts;
+    for (const char* prompt : c.prompts)
+        prompts << QString::fromLatin1(prompt);
+    EXPECT_EQ(prompter.texts(), prompts);
     EXPECT_EQ(std::filesystem::exists(GetAppDataFolder() / "kilvar-log.prg"), c.fileWrites == 1);
     EXPECT_EQ(std::filesystem::exists(GetAppDataFolder() / "13579.cfg"), c.fileWrites == 1);
-    const bool savedFirst =
-        !c.answers.empty() && c.answers.front() == Prompter::Answer::Yes && c.settingsModified;
-    EXPECT_EQ(saves, savedFirst ? 1 : 0);
 }
 
 using A = Prompter::Answer;
@@ -159,55 +191,169 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         CloseCase{
             "UnsavedCancelKeepsTheWindow", true, true, true, false, {A::Cancel}, {unsavedLoaded}, false, 0},
-        CloseCase{
-            "UnsavedNoClosesWithoutFiles", true, true, false, false, {A::No}, {unsavedNotLoaded}, true, 0},
-        CloseCase{"UnsavedYesSavesThenWrites", true, true, true, false, {A::Yes}, {unsavedLoaded}, true, 1},
-        CloseCase{"ExceptionErrorsNoKeepsTheWindow",
+        CloseCase{"UnsavedNoClosesWithoutFiles", true, true, false, false, {A::No}, {unsavedNotLoaded}, true, 0},
+        // Until the configuration can be saved, Yes says so and keeps the window and its settings.
+        CloseCase{"UnsavedYesSaysTheSaveIsNotAvailable",
+                  true,
+                  true,
                   true,
                   false,
-                  false,
-                  true,
-                  {A::No},
-                  {exceptionErrors},
-                  false,
-                  0},
-        CloseCase{"ExceptionErrorsYesClosesWithoutFiles",
-                  true,
-                  false,
-                  false,
-                  true,
                   {A::Yes},
-                  {exceptionErrors},
-                  true,
+                  {unsavedLoaded, saveNotAvailable},
+                  false,
                   0},
+        CloseCase{
+            "ExceptionErrorsNoKeepsTheWindow", true, false, false, true, {A::No}, {exceptionErrors}, false, 0},
+        CloseCase{"ExceptionErrorsYesClosesWithoutFiles", true, false, false, true, {A::Yes}, {exceptionErrors}, true, 0},
         CloseCase{"DisconnectedAsksNothing", false, true, true, true, {}, {}, true, 1}),
     [](const ::testing::TestParamInfo<CloseCase>& info) { return std::string(info.param.name); });
 
 TEST_F(MainWindowTest, CtrlTabSkipsTheHiddenPages)
 {
-    QTabWidget& pages = *window->pages_;
+    auto& pages = widget<QTabWidget>("cxPageControl1");
     QTest::keyClick(&pages, Qt::Key_Tab, Qt::ControlModifier);
     EXPECT_EQ(pages.tabText(pages.currentIndex()), QStringLiteral("Detail Trips / Maps"));
     QTest::keyClick(&pages, Qt::Key_Tab, Qt::ControlModifier);
-    EXPECT_EQ(pages.currentWidget(), static_cast<QWidget*>(window->welcomePage_))
+    EXPECT_EQ(pages.currentWidget()->objectName(), QStringLiteral("WelcomeTab"))
         << "neither the reports, the engineering page nor the manufacturing page without its marker file";
 }
 
 TEST_F(MainWindowTest, CarSettingsNeedTheLogger)
 {
     window->state().connection.close();
-    QTest::mouseClick(window->welcomePage_->findChild<QPushButton*>(QStringLiteral("CarSettingsButton")),
-                      Qt::LeftButton);
+    QTest::mouseClick(&widget<QPushButton>("CarSettingsButton"), Qt::LeftButton);
     EXPECT_EQ(prompter.texts(),
               QStringList{QStringLiteral("You must be connected to a Kilvar GPS Module before you "
                                          "can change the Device Car Settings.")});
     EXPECT_FALSE(window->sidePanel().isOpen());
 
     ASSERT_TRUE(window->state().connection.open());
-    QTest::mouseClick(window->welcomePage_->findChild<QPushButton*>(QStringLiteral("CarSettingsButton")),
-                      Qt::LeftButton);
+    QTest::mouseClick(&widget<QPushButton>("CarSettingsButton"), Qt::LeftButton);
     EXPECT_TRUE(window->sidePanel().isOpen());
     EXPECT_EQ(window->sidePanel().width(), SidePanel::openWidth);
+}
+
+// The toolbar's hints show in the status bar's free part; the connection and serial panels stay.
+TEST_F(MainWindowTest, AHintOverTheToolbarLeavesBothStatusPanelsVisible)
+{
+    QAction& download = widget<QAction>("dxBarButtonDownload");
+    download.showStatusText(window.get());
+    EXPECT_EQ(window->status().currentMessage(), QStringLiteral("Download Data From Device / Synchronize"));
+    for (const char* panel : {"dxStatusBar1Panel0", "dxStatusBar1Panel1"}) {
+        EXPECT_TRUE(widget<QLabel>(panel).isVisible()) << panel;
+        EXPECT_FALSE(widget<QLabel>(panel).text().isEmpty()) << panel;
+    }
+}
+
+// Cancel during the address refresh: the window stays up, saying so, until the refresh has
+// returned, and no command starts another task or touches the trips meanwhile.
+TEST_F(MainWindowTest, CancelDuringTheRefreshKeepsTheWindowUpUntilItReturns)
+{
+    for (std::int32_t id = 1; id <= 3; ++id) {
+        Trip trip;
+        trip.id = id;
+        trip.tripType = Work;
+        trip.distance = 5;
+        trip.startTime = 41337.0 + id;
+        trip.endTime = trip.startTime + 0.05;
+        trip.coordinates = {{10.0 + id, -100.5}, {20.0 + id, -100.0}};
+        store.append(trip);
+    }
+    ProgressWindow& progress = window->progressWindow();
+    int lookups = 0;
+    bool cancellingDuringLookup = false;
+    std::size_t tripsWhileCancelling = 0;
+    int promptsWhileCancelling = -1;
+    window->tripsView().setAddressLookup([&](const GpsCoordinate&) {
+        if (++lookups == 1) {
+            QMetaObject::invokeMethod(
+                window.get(),
+                [&] {
+                    QTest::mouseClick(&widgetNamed<QPushButton>(progress, "CancelButton"), Qt::LeftButton);
+                    cancellingDuringLookup =
+                        progress.isVisible() && progress.state() == ProgressWindow::State::Cancelling;
+                    // None of these may start while the refresh still runs.
+                    widget<QAction>("dxBarButtonDownload").trigger();
+                    widget<QPushButton>("SynchronizeButton").click();
+                    widget<QPushButton>("RefreshGridAddressButton").click();
+                    widget<QPushButton>("RefreshGridRangeButton").click();
+                    widget<QAction>("Reset").trigger();
+                    tripsWhileCancelling = store.count();
+                    promptsWhileCancelling = static_cast<int>(prompter.calls().size());
+                },
+                Qt::BlockingQueuedConnection);
+        }
+        return std::string("Harbour Road");
+    });
+    widget<QAction>("dxBarButtonRun").trigger();
+
+    EXPECT_TRUE(cancellingDuringLookup);
+    EXPECT_EQ(tripsWhileCancelling, 3u);
+    EXPECT_EQ(promptsWhileCancelling, 0);
+    EXPECT_EQ(lookups, 2) << "the trip under way is finished, the next one is not started";
+    EXPECT_EQ(
+        prompter.texts(),
+        (QStringList{"Address Refresh was canceled at trip 1.You can resume by pressing the Address Button.",
+                     "Address Refresh was canceled. You can resume by pressing the Address Button."}));
+    EXPECT_FALSE(progress.isVisible());
+    EXPECT_FALSE(progress.isBusy());
+    EXPECT_TRUE(window->isVisible());
+    EXPECT_FALSE(window->synchronizeFlow().workerRunning());
+}
+
+// While the worker owns the connection, a plug event waits for its end; then the settings are read.
+TEST_F(MainWindowTest, APlugEventDuringADownloadWaitsForTheWorker)
+{
+    simLogger().setLatency(std::chrono::microseconds(300));
+    int readsAtEvent = -1;
+    int readsAtWorkerEnd = -1;
+    duringTheDownload([&] {
+        readsAtEvent = settingsReads();
+        monitor->injectArrival();
+        EXPECT_EQ(settingsReads(), readsAtEvent);
+    });
+    QObject::connect(&window->synchronizeFlow(), &SynchronizeFlow::workerEnded, window.get(),
+                     [&] { readsAtWorkerEnd = settingsReads(); });
+    widget<QAction>("dxBarButtonDownload").trigger();
+    simLogger().setLatency(std::chrono::microseconds(0));
+
+    ASSERT_GE(readsAtEvent, 1) << "the download read the settings first";
+    EXPECT_EQ(readsAtWorkerEnd, readsAtEvent);
+    EXPECT_EQ(settingsReads(), readsAtEvent + 1) << "the plug event read them once the worker had ended";
+    EXPECT_TRUE(prompter.calls().empty()) << prompter.texts().join('|').toStdString();
+    EXPECT_EQ(store.count(), static_cast<std::size_t>(expectedTrips));
+    EXPECT_EQ(window->status().panelText(0), QStringLiteral("Connected"));
+}
+
+// Pulling the logger out during a download stops the walk; the connection is closed and the status
+// changed only once the worker has ended, and the user is told what happened.
+TEST_F(MainWindowTest, UnpluggingTheLoggerDuringADownloadStopsIt)
+{
+    simLogger().setLatency(std::chrono::microseconds(300));
+    bool openAfterEvent = false;
+    bool openAtWorkerEnd = false;
+    QString statusAtWorkerEnd;
+    duringTheDownload([&] {
+        simLogger().detach();
+        monitor->injectRemoval(true);
+        openAfterEvent = window->state().connection.isOpen();
+    });
+    QObject::connect(&window->synchronizeFlow(), &SynchronizeFlow::workerEnded, window.get(), [&] {
+        openAtWorkerEnd = window->state().connection.isOpen();
+        statusAtWorkerEnd = window->status().panelText(0);
+    });
+    widget<QAction>("dxBarButtonDownload").trigger();
+
+    EXPECT_TRUE(openAfterEvent);
+    EXPECT_TRUE(openAtWorkerEnd);
+    EXPECT_EQ(statusAtWorkerEnd, QStringLiteral("Connected"));
+    EXPECT_EQ(prompter.texts(), QStringList{QString::fromLatin1(SynchronizeFlow::unpluggedMessage)});
+    EXPECT_EQ(prompter.calls()[0].kind, ScriptedPrompter::Kind::Error);
+    EXPECT_FALSE(window->state().connection.isOpen());
+    EXPECT_EQ(window->status().panelText(0), QStringLiteral("Disonnected"));
+    EXPECT_TRUE(window->activity().contains(QStringLiteral("Device disconected")));
+    EXPECT_LT(store.count(), static_cast<std::size_t>(expectedTrips));
+    EXPECT_TRUE(window->isVisible());
 }
 
 }  // namespace

@@ -23,8 +23,6 @@ TEST_F(ReadFlowTest, LoadsSettingsCarsScheduleAndExceptionDays)
 {
     openWithConfiguration(24681);
     state.settingsModified = false;
-    int editorsFilled = 0;
-    context.settingsRead = [&] { ++editorsFilled; };
 
     EXPECT_EQ(readFromDevice(context), ReadOutcome::Loaded);
     EXPECT_TRUE(prompter.calls().empty()) << prompter.texts().join('|').toStdString();
@@ -56,7 +54,6 @@ TEST_F(ReadFlowTest, LoadsSettingsCarsScheduleAndExceptionDays)
 
     EXPECT_TRUE(state.settingsLoaded);
     EXPECT_FALSE(state.settingsModified);
-    EXPECT_EQ(editorsFilled, 1);
     EXPECT_TRUE(std::filesystem::exists(GetAppDataFolder() / "24681.cfg")) << "the one-time backup ran";
 }
 
@@ -141,7 +138,7 @@ TEST_F(ReadFlowTest, ARecordValidOnTheSecondReadIsLoaded)
     ASSERT_TRUE(state.connection.open());
     ASSERT_EQ(state.connection.eraseSettingsBlock(), 0);
     SecondReadWaiter secondRead(state.connection);
-    DeviceContext waiting{state, prompter, activity, status, progress, secondRead, [] { return 2013; }, {}};
+    DeviceContext waiting{state, prompter, activity, status, progress, secondRead, [] { return 2013; }};
     EXPECT_EQ(readFromDevice(waiting), ReadOutcome::Loaded);
     EXPECT_EQ(secondRead.waits, std::vector<std::chrono::milliseconds>{std::chrono::milliseconds(1000)});
     EXPECT_EQ(state.serialText, "99");

@@ -8,6 +8,7 @@
 #include "shell/ui/WelcomePage.h"
 #include "sync/AppDataFolder.h"
 #include "sync/DownloadManager.h"
+#include "tests/support/Widgets.h"
 #include "tests/ui/GeneratedLogger.h"
 #include "tests/ui/UiFixture.h"
 #include "views/CsvExport.h"
@@ -64,7 +65,7 @@ protected:
 
     void synchronize()
     {
-        QTest::mouseClick(window->welcomePage_->synchronizeButton_, Qt::LeftButton);
+        QTest::mouseClick(&widgetNamed<QPushButton>(*window, "SynchronizeButton"), Qt::LeftButton);
         ASSERT_EQ(store.count(), static_cast<std::size_t>(expectedTrips));
     }
 
@@ -78,7 +79,8 @@ protected:
         });
     }
 
-    DetailTripsPage& page() { return *window->tripsPage_; }
+    DetailTripsPage& page() { return window->tripsPage(); }
+    template <typename Widget> Widget& pageWidget(const char* name) { return widgetNamed<Widget>(page(), name); }
     QCheckBox* reportBox(const char* name)
     {
         return window->reportPanel().findChild<QCheckBox*>(QString::fromLatin1(name));
@@ -99,8 +101,8 @@ TEST_F(RememberedBetweenStartsTest, FirstStartHasTheDefaultsAndTheSecondBothRepo
     EXPECT_EQ(state.GMTOffsetGrid, 4);
     EXPECT_EQ(state.GMTOffsetReport, 4);
     EXPECT_FALSE(state.noPersonal);
-    EXPECT_TRUE(page().personalCheck_->isChecked());
-    EXPECT_TRUE(page().workCheck_->isChecked());
+    EXPECT_TRUE(page().showsPersonal());
+    EXPECT_TRUE(page().showsWork());
     EXPECT_EQ(window->preferences().reportOptions(), ReportOptions{});
 
     window->state().GMTOffsetGrid = 14;
@@ -116,11 +118,11 @@ TEST_F(RememberedBetweenStartsTest, FirstStartHasTheDefaultsAndTheSecondBothRepo
 TEST_F(RememberedBetweenStartsTest, WindowAndTripsPageComeBackAsTheyWereLeft)
 {
     window->setGeometry(60, 40, 1000, 640);
-    page().tripsTable_->horizontalHeader()->resizeSection(Col::CarIdColumn, 133);
+    pageWidget<QTableView>("DetailTripMapTable").horizontalHeader()->resizeSection(Col::CarIdColumn, 133);
     ASSERT_TRUE(window->close());
     start();
     EXPECT_EQ(window->geometry(), QRect(60, 40, 1000, 640));
-    EXPECT_EQ(page().tripsTable_->horizontalHeader()->sectionSize(Col::CarIdColumn), 133);
+    EXPECT_EQ(pageWidget<QTableView>("DetailTripMapTable").horizontalHeader()->sectionSize(Col::CarIdColumn), 133);
 
     // A place no screen shows any more is not taken.
     window->setGeometry(20000, 40, 1000, 640);
@@ -140,7 +142,7 @@ TEST_F(RememberedBetweenStartsTest, SynchronizeLoadsTheLoggersProfileAndComments
     EXPECT_EQ(window->state().GMTOffsetGrid, 12);
     // The trips grid's refresh after the download gives the report the grid's time zone.
     EXPECT_EQ(window->state().GMTOffsetReport, 12);
-    EXPECT_FALSE(page().workCheck_->isChecked());
+    EXPECT_FALSE(page().showsWork());
     EXPECT_TRUE(window->preferences().reportOptions().detailReport);
     // The report panel shows the logger's report options.
     EXPECT_TRUE(reportBox("DetailReport")->isChecked());
@@ -149,8 +151,8 @@ TEST_F(RememberedBetweenStartsTest, SynchronizeLoadsTheLoggersProfileAndComments
               QStringLiteral("Km"));
     // With the logger connected its cars are read from it, not from the profile.
     EXPECT_NE(window->state().reportCarEndMiles.at(0).car, "1. OLD");
-    EXPECT_TRUE(page().exportButton_->isEnabled());
-    EXPECT_TRUE(page().commentButton_->isEnabled());
+    EXPECT_TRUE(pageWidget<QPushButton>("SaveToCSVSpeedButton").isEnabled());
+    EXPECT_TRUE(pageWidget<QPushButton>("AddEditCommentButton").isEnabled());
 }
 
 TEST_F(RememberedBetweenStartsTest, CommentsSurviveTheNextSynchronizeAndAreSavedOnClose)
@@ -179,7 +181,7 @@ TEST_F(RememberedBetweenStartsTest, ExportWritesTheListedTrips)
     synchronize();
     const QString file = QString::fromStdString((folder / "trips.txt").string());
     prompter.answerSaveFile(file);
-    QTest::mouseClick(page().exportButton_, Qt::LeftButton);
+    QTest::mouseClick(&pageWidget<QPushButton>("SaveToCSVSpeedButton"), Qt::LeftButton);
     ASSERT_EQ(prompter.calls().size(), 1U) << prompter.texts().join('|').toStdString();
     EXPECT_EQ(prompter.calls()[0].dialog->folder.toStdString(), GetAppDataFolder().string());
     const std::string text = test::readBytes(folder / "trips.csv");
@@ -189,8 +191,8 @@ TEST_F(RememberedBetweenStartsTest, ExportWritesTheListedTrips)
 
 TEST_F(RememberedBetweenStartsTest, EditTripsChoosesTheGridsEditColumn)
 {
-    EXPECT_FALSE(page().editTripsButton_->isVisible());
-    QTableView& table = *page().tripsTable_;
+    EXPECT_FALSE(pageWidget<QPushButton>("EditTripsButton").isVisible());
+    QTableView& table = pageWidget<QTableView>("DetailTripMapTable");
     const std::pair<QPushButton*, std::pair<bool, bool>> cases[] = {
         {window->editTripOptions().deleteTripsButton_, {true, false}},
         {window->editTripOptions().editCarIdButton_, {false, true}},
@@ -198,7 +200,7 @@ TEST_F(RememberedBetweenStartsTest, EditTripsChoosesTheGridsEditColumn)
     };
     for (const auto& [button, hidden] : cases) {
         QTimer::singleShot(0, button, [button] { button->click(); });
-        page().editTripsButton_->click();
+        pageWidget<QPushButton>("EditTripsButton").click();
         EXPECT_EQ(table.isColumnHidden(Col::CarIdEditColumn), hidden.first) << button->text().toStdString();
         EXPECT_EQ(table.isColumnHidden(Col::DeleteColumn), hidden.second) << button->text().toStdString();
     }

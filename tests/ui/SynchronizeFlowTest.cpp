@@ -4,11 +4,12 @@
 #include "tests/ui/GeneratedLogger.h"
 #include "tests/ui/UiFixture.h"
 
-#include <QLabel>
 #include <QPushButton>
+#include <QTest>
 #include <QTimer>
 
 #include <algorithm>
+#include <functional>
 
 namespace kilvar::test {
 namespace {
@@ -36,14 +37,17 @@ std::vector<std::string> dataFiles()
     return names;
 }
 
-class SynchronizeFlowTest : public UiFixture {
+// The fixture stands in for the main window: it records what the flow asks of it.
+class SynchronizeFlowTest : public UiFixture, public SynchronizeFlow::Host {
 protected:
-    void SetUp() override
-    {
-        UiFixture::SetUp();
-        flow.steps.setMainWindowVisible = [this](bool visible) { visibility.push_back(visible); };
-        flow.steps.runTripsView = [this] { ++viewRuns; };
-    }
+    void setSynchronizing(bool running) override { visibility.push_back(!running); }
+    void clearCommentMemory() override {}
+    void savePreferencesAndProfile() override { steps << "save preferences and profile"; }
+    void loadPreferences() override { steps << "load preferences"; }
+    void showDeviceSettings() override { steps << "show device settings"; }
+    void closeSidePanel() override {}
+    void resetCarEndMiles() override {}
+    void showDownloadedTrips() override { ++viewRuns; }
 
     void TearDown() override
     {
@@ -62,8 +66,9 @@ protected:
     }
 
     DownloadManager store;
-    SynchronizeFlow flow{context, store};
+    SynchronizeFlow flow{context, store, *this};
     std::vector<bool> visibility;
+    QStringList steps;
     int viewRuns = 0;
 };
 
@@ -78,7 +83,9 @@ TEST_F(SynchronizeFlowTest, DownloadsTheTripsOfTheLoggerIntoTheStoreAndItsDataFi
     const LoadedTrips inFile = readDataFile(GetAppDataFolder() / "24681.dat");
     EXPECT_EQ(inFile.trips.size(), store.count());
     EXPECT_EQ(status.panelText(1), QStringLiteral("Serial No: 24681"));
-    EXPECT_EQ(progress.taskLabel_->text(), QStringLiteral("Downloading Trip Data..."));
+    EXPECT_EQ(progress.task(), QStringLiteral("Downloading Trip Data..."));
+    EXPECT_EQ(steps,
+              (QStringList{"save preferences and profile", "load preferences", "show device settings"}));
     EXPECT_TRUE(state.tripsLoaded);
     EXPECT_EQ(viewRuns, 1);
     EXPECT_EQ(visibility, (std::vector<bool>{false, true}));
@@ -160,30 +167,60 @@ TEST_F(SynchronizeFlowTest, ADamagedDataFileIsReportedWithItsLineAndItsTripsBefo
     EXPECT_EQ(store.fetch(0)->startTime, trips[0].startTime);
 }
 
-TEST_F(SynchronizeFlowTest, CancelIsReportedAtOnceAndTheNextSynchronizationWaitsForTheWorker)
+// The ways a user stops a download: Cancel, Escape and the window manager's close all mean Cancel.
+struct CancelCase {
+    const char* name;
+    std::function<void(ProgressWindow&)> cancel;
+
+    friend void PrintTo(const CancelCase& c, std::ostream* out) { *out << c.name; }
+};
+
+class CancelTest : public SynchronizeFlowTest, public ::testing::WithParamInterface<CancelCase> {};
+
+// The window stays up, saying so, until the worker has ended; only then is the cancel reported,
+// and the next synchronization finds every trip once.
+TEST_P(CancelTest, KeepsTheWindowUpUntilTheWorkerHasEnded)
 {
     plugGenerated(4242, 20);
     simLogger().setLatency(std::chrono::microseconds(200));
+    QString taskWhileCancelling;
+    bool cancelEnabledWhileCancelling = true;
     QTimer canceller;
     QObject::connect(&canceller, &QTimer::timeout, [&] {
-        if (progress.isVisible()) {
+        if (progress.isVisible() && flow.workerRunning()) {
             canceller.stop();
-            progress.cancelButton_->click();
+            GetParam().cancel(progress);
+            taskWhileCancelling = progress.task();
+            cancelEnabledWhileCancelling = widgetNamed<QPushButton>(progress, "CancelButton").isEnabled();
+            EXPECT_TRUE(progress.isVisible());
+            EXPECT_EQ(progress.state(), ProgressWindow::State::Cancelling);
         }
     });
     canceller.start(1);
+    bool workerRunningAtMessage = true;
+    bool windowUpAtMessage = true;
+    prompter.onPrompt = [&](const ScriptedPrompter::Call&) {
+        workerRunningAtMessage = flow.workerRunning();
+        windowUpAtMessage = progress.isVisible();
+    };
     flow.download();
+    prompter.onPrompt = nullptr;
+
     EXPECT_EQ(prompter.texts(), QStringList{canceled});
     EXPECT_EQ(prompter.calls()[0].kind, Kind::Information);
+    EXPECT_EQ(taskWhileCancelling, QStringLiteral("Cancelling..."));
+    EXPECT_FALSE(cancelEnabledWhileCancelling);
+    EXPECT_FALSE(workerRunningAtMessage);
+    EXPECT_FALSE(windowUpAtMessage);
+    ASSERT_TRUE(flow.lastOutcome());
+    EXPECT_EQ(flow.lastOutcome()->end, DownloadOutcome::End::Cancelled);
     EXPECT_FALSE(state.tripsLoaded);
-    EXPECT_EQ(viewRuns, 0);
+    EXPECT_EQ(viewRuns, 0) << "a cancelled download never goes on as if it had finished";
+    EXPECT_FALSE(progress.isBusy());
 
-    // Started at once: without the wait the earlier worker would still append to the store and
-    // the file while this one loads them.
     simLogger().setLatency(std::chrono::microseconds(0));
     prompter.clear();
     flow.download();
-    EXPECT_FALSE(flow.workerRunning());
     EXPECT_TRUE(prompter.calls().empty()) << prompter.texts().join('|').toStdString();
     const LoadedTrips inFile = readDataFile(GetAppDataFolder() / "4242.dat");
     const auto stored = std::count_if(inFile.trips.begin(), inFile.trips.end(), [](const Trip& trip) {
@@ -192,6 +229,18 @@ TEST_F(SynchronizeFlowTest, CancelIsReportedAtOnceAndTheNextSynchronizationWaits
     EXPECT_EQ(store.count(), static_cast<std::size_t>(stored))
         << "every trip once, in the store as in the file";
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Download, CancelTest,
+    ::testing::Values(CancelCase{"CancelButton",
+                                 [](ProgressWindow& window) {
+                                     QTest::mouseClick(&widgetNamed<QPushButton>(window, "CancelButton"),
+                                                       Qt::LeftButton);
+                                 }},
+                      CancelCase{"Escape",
+                                 [](ProgressWindow& window) { QTest::keyClick(&window, Qt::Key_Escape); }},
+                      CancelCase{"WindowClose", [](ProgressWindow& window) { window.close(); }}),
+    [](const ::testing::TestParamInfo<CancelCase>& info) { return std::string(info.param.name); });
 
 // The data file is named after the serial number of the last settings read that succeeded on this
 // plugging-in of the logger; with none, nothing is downloaded, rather than into 0.dat or
@@ -272,8 +321,8 @@ TEST_F(SynchronizeFlowTest, TheWholeLogAgainAddsOnlyTheMissingTrips)
     QStringList counts;
     QTimer watcher;
     QObject::connect(&watcher, &QTimer::timeout, [&] {
-        if (progress.isVisible() && (counts.isEmpty() || counts.last() != progress.countLabel_->text()))
-            counts << progress.countLabel_->text();
+        if (progress.isVisible() && (counts.isEmpty() || counts.last() != progress.counter()))
+            counts << progress.counter();
     });
     watcher.start(1);
     prompter.clear();
@@ -290,10 +339,9 @@ TEST_F(SynchronizeFlowTest, TheWholeLogAgainAddsOnlyTheMissingTrips)
     const std::string missing = complete.substr(second, third - second);
     const std::string numbered = std::to_string(expected) + missing.substr(missing.find(','));
     EXPECT_EQ(content, complete.substr(0, second) + complete.substr(third) + numbered);
-    EXPECT_EQ(progress.taskLabel_->text(), QStringLiteral("Reading the Whole Log..."));
-    EXPECT_EQ(progress.totalLabel_->text(), QStringLiteral("2047"));
+    EXPECT_EQ(progress.task(), QStringLiteral("Reading the Whole Log..."));
     ASSERT_FALSE(counts.isEmpty());
-    EXPECT_EQ(counts.front(), QStringLiteral("1"));
+    EXPECT_EQ(counts.front(), QStringLiteral("1 of 2047"));
 }
 
 TEST_F(SynchronizeFlowTest, TheWholeLogAgainNeedsTheLogger)

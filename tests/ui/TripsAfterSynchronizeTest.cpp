@@ -55,7 +55,9 @@ protected:
         unsetenv("XDG_DATA_HOME");
     }
 
-    DetailTripsModel& model() { return window->tripsPage_->model(); }
+    DetailTripsModel& model() { return window->tripsPage().model(); }
+    template <typename Widget> Widget& widget(const char* name) { return widgetNamed<Widget>(*window, name); }
+    QWidget* currentPage() { return widget<QTabWidget>("cxPageControl1").currentWidget(); }
 
     QString cell(int displayRow, int column) { return model().index(displayRow, column).data().toString(); }
 
@@ -89,14 +91,14 @@ TEST_F(TripsAfterSynchronizeTest, ListsTheTripsNewestFirstWithCoordinatesUntilTh
         }
     });
 
-    QTest::mouseClick(window->welcomePage_->synchronizeButton_, Qt::LeftButton);
+    QTest::mouseClick(&widget<QPushButton>("SynchronizeButton"), Qt::LeftButton);
 
     EXPECT_TRUE(prompter.calls().empty()) << prompter.texts().join('|').toStdString();
     const std::vector<Trip> trips = store.snapshot();
     ASSERT_EQ(trips.size(), static_cast<std::size_t>(expectedTrips));
     EXPECT_TRUE(window->isVisible());
-    EXPECT_EQ(window->pages_->currentWidget(), static_cast<QWidget*>(window->tripsPage_));
-    EXPECT_TRUE(window->runAction_->isEnabled());
+    EXPECT_EQ(currentPage()->objectName(), QStringLiteral("MapTab"));
+    EXPECT_TRUE(widget<QAction>("dxBarButtonRun").isEnabled());
     EXPECT_FALSE(window->progressWindow().isVisible());
 
     // During the refresh: the first trip's found address, coordinates in every other listed trip.
@@ -106,7 +108,7 @@ TEST_F(TripsAfterSynchronizeTest, ListsTheTripsNewestFirstWithCoordinatesUntilTh
     for (std::size_t i = 0; i < trips.size(); ++i) {
         SCOPED_TRACE("store index " + std::to_string(i));
         if (trips[i].tripType == PersonalHidden) {
-            EXPECT_EQ(startCellsAtFirstAddress[static_cast<qsizetype>(i)], QString());
+            EXPECT_EQ(startCellsAtFirstAddress[static_cast<qsizetype>(i)], QStringLiteral("Private"));
         } else if (!firstAddressSeen) {
             firstAddressSeen = true;
             EXPECT_EQ(startCellsAtFirstAddress[static_cast<qsizetype>(i)],
@@ -127,8 +129,8 @@ TEST_F(TripsAfterSynchronizeTest, ListsTheTripsNewestFirstWithCoordinatesUntilTh
         ASSERT_EQ(trip.id, expectedTrips - row);
         if (trip.tripType == PersonalHidden) {
             ++hiddenRows;
-            EXPECT_EQ(cell(row, Col::StartAddressColumn), QString());
-            EXPECT_EQ(cell(row, Col::EndAddressColumn), QString());
+            EXPECT_EQ(cell(row, Col::StartAddressColumn), QStringLiteral("Private"));
+            EXPECT_EQ(cell(row, Col::EndAddressColumn), QStringLiteral("Private"));
             EXPECT_EQ(model().mapLinkAt(row), QString());
             continue;
         }
@@ -152,15 +154,15 @@ TEST_F(TripsAfterSynchronizeTest, ListsTheTripsNewestFirstWithCoordinatesUntilTh
 
 TEST_F(TripsAfterSynchronizeTest, RunOnAnEmptyStoreSaysSoAndViewTripsWaitsForTrips)
 {
-    window->runAction_->trigger();
+    widget<QAction>("dxBarButtonRun").trigger();
     EXPECT_EQ(prompter.texts(), QStringList{QStringLiteral("No records were found on device.")});
-    EXPECT_TRUE(window->runAction_->isEnabled());
+    EXPECT_TRUE(widget<QAction>("dxBarButtonRun").isEnabled());
 
     prompter.clear();
-    window->welcomePage_->viewTripsButton_->click();
+    widget<QPushButton>("ViewTripsButton").click();
     EXPECT_EQ(prompter.texts(), QStringList{QStringLiteral("There are no trips uploaded into the software. "
                                                            "Please Synchronize first to download data.")});
-    EXPECT_EQ(window->pages_->currentWidget(), static_cast<QWidget*>(window->welcomePage_));
+    EXPECT_EQ(currentPage()->objectName(), QStringLiteral("WelcomeTab"));
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 #include "sim/logger/SimLogger.h"
 #include "tests/support/ScriptedPrompter.h"
 #include "tests/support/TempFolder.h"
+#include "tests/support/Widgets.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -92,7 +93,7 @@ protected:
     ActivityList activity;
     StatusBar status;
     ProgressWindow progress;
-    DeviceContext context{state, prompter, activity, status, progress, waiter, [] { return 2013; }, {}};
+    DeviceContext context{state, prompter, activity, status, progress, waiter, [] { return 2013; }};
 };
 
 }  // namespace kilvar::test

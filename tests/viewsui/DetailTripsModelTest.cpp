@@ -1,8 +1,8 @@
 #include "views/ui/DetailTripsModel.h"
 
-#include "common/ui/LocaleFormats.h"
 #include "tests/viewsui/TripsPageFixture.h"
 #include "views/MapLinks.h"
+#include "views/ui/DisplayTexts.h"
 
 #include <QHeaderView>
 #include <QSignalSpy>
@@ -14,6 +14,7 @@ namespace {
 
 using test::at;
 using test::numberedTrip;
+using test::widgetNamed;
 using Col = DetailTripsModel::Column;
 
 DetailTripsGrid gridOf(const std::vector<std::int32_t>& ids)
@@ -43,7 +44,7 @@ TEST(DetailTripsModel, HighestNumberOnTopAndOnlyNoSwitchesTheOrder)
     using Texts = std::vector<QString>;
     EXPECT_EQ(column(model, Col::NumberColumn), (Texts{"4", "3", "2", "1"}));
 
-    QHeaderView* header = page.tripsTable_->horizontalHeader();
+    QHeaderView* header = widgetNamed<QTableView>(page, "DetailTripMapTable").horizontalHeader();
     const auto clickHeader = [header](int section) {
         const int x = header->sectionViewportPosition(section) + header->sectionSize(section) / 2;
         QTest::mouseClick(header->viewport(), Qt::LeftButton, {}, QPoint(x, header->height() / 2));
@@ -103,12 +104,15 @@ TEST(DetailTripsModel, CellTexts)
     };
     // Row 0 is trip 2 (highest number on top).
     EXPECT_EQ(cell(1, Col::MilesColumn).toString(), "1,234.6");
-    EXPECT_EQ(cell(1, Col::StartTimeColumn).toString(), "3/4/2013");  // four-digit years in every locale
+    EXPECT_EQ(cell(1, Col::StartTimeColumn).toString(), "3/4/2013");
     EXPECT_EQ(cell(1, Col::EndTimeColumn).toString(), "3/4/2013 8:15:02 AM");
     EXPECT_EQ(cell(1, Col::WorkColumn, Qt::CheckStateRole).value<Qt::CheckState>(), Qt::Checked);
     EXPECT_EQ(cell(0, Col::WorkColumn, Qt::CheckStateRole).value<Qt::CheckState>(), Qt::Unchecked);
     EXPECT_EQ(cell(1, Col::StartAddressColumn).toString(), "11.000000, -100.500000");
-    EXPECT_EQ(cell(0, Col::StartAddressColumn).toString(), "");
+    EXPECT_EQ(cell(0, Col::StartAddressColumn).toString(), "Private");
+    EXPECT_EQ(cell(0, Col::EndAddressColumn).toString(), "Private");
+    EXPECT_TRUE(cell(0, 0, DetailTripsModel::PrivateRole).toBool());
+    EXPECT_FALSE(cell(1, 0, DetailTripsModel::PrivateRole).toBool());
     EXPECT_EQ(cell(0, 0, DetailTripsModel::MapLinkRole).toString(), "");
     EXPECT_EQ(cell(1, 0, DetailTripsModel::CommentRole).toString(), "site visit");
     EXPECT_EQ(model.headerData(Col::MilesColumn, Qt::Horizontal).toString(), "Personal");
@@ -128,13 +132,38 @@ TEST(DetailTripsModel, FoundAddressRepaintsItsRow)
     EXPECT_EQ(cell.data().toString(), "Harbour Road");
 }
 
-TEST(LocaleFormats, LongTimeWithoutTheComputersZone)
+TEST(DisplayTexts, ShortDateWithTheYearInFourDigits)
 {
-    for (const QLocale& locale : {QLocale(QLocale::English, QLocale::UnitedStates), QLocale(QLocale::German),
-                                  QLocale(QLocale::Japanese)}) {
-        const QString format = longTimeFormatWithoutZone(locale);
-        EXPECT_FALSE(format.contains(QLatin1Char('t'))) << format.toStdString();
-        EXPECT_TRUE(format.contains(QLatin1String("ss"))) << format.toStdString();
+    const std::pair<QLocale, const char*> cases[] = {
+        {QLocale(QLocale::English, QLocale::UnitedStates), "3/15/2013 8:05:00 AM"},
+        {QLocale(QLocale::German, QLocale::Germany), "15.03.2013 08:05:00"},
+        {QLocale(QLocale::English, QLocale::UnitedKingdom), "15/03/2013 08:05:00"},
+    };
+    const DateTime value = *encodeDateTime(2013, 3, 15, 8, 5);
+    for (const auto& [locale, text] : cases)
+        EXPECT_EQ(dateTimeText(value, locale), text) << locale.name().toStdString();
+}
+
+// Every locale's short date gets a four-digit year, and the time its seconds without the zone.
+TEST(DisplayTexts, UserFormatsHaveFourDigitYearsAndNoZone)
+{
+    const DateTime value = *encodeDateTime(2013, 3, 10, 20, 5, 9);
+    struct Case {
+        QLocale locale;
+        const char* text;
+    };
+    for (const Case& c : {Case{QLocale(QLocale::English, QLocale::UnitedStates), "3/10/2013 8:05:09 PM"},
+                          Case{QLocale(QLocale::German, QLocale::Germany), "10.03.2013 20:05:09"},
+                          Case{QLocale(QLocale::English, QLocale::UnitedKingdom), "10/03/2013 20:05:09"}}) {
+        EXPECT_EQ(dateTimeText(value, c.locale), QString::fromUtf8(c.text)) << c.locale.name().toStdString();
+        EXPECT_TRUE(shortDateFormat(c.locale).contains(QLatin1String("yyyy")));
+    }
+    for (const QLocale& locale :
+         QLocale::matchingLocales(QLocale::AnyLanguage, QLocale::AnyScript, QLocale::AnyTerritory)) {
+        const LocalDateTimeFormat format = userDateTimeFormat(locale);
+        const std::string date = formatLocalDate(value, format);
+        EXPECT_NE(date.find("2013"), std::string::npos) << locale.name().toStdString() << ": " << date;
+        EXPECT_EQ(withoutTimeZone(format.time), format.time) << locale.name().toStdString();
     }
 }
 

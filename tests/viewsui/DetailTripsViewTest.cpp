@@ -60,10 +60,9 @@ TEST_F(DetailTripsViewTest, RunShowsCoordinatesDuringTheRefreshAndAddressesAfter
         onWindowThread([&, id] {
             if (point.latitude < 20)
                 startCellDuringLookup[id] = cellOf(static_cast<std::size_t>(id - 1), Col::StartAddressColumn);
-            counter << progress.countLabel_->text() + " " + progress.ofLabel_->text() + " " +
-                           progress.totalLabel_->text();
+            counter << progress.counter();
             EXPECT_TRUE(progress.isVisible());
-            EXPECT_EQ(progress.taskLabel_->text(), "Updating Addresses...");
+            EXPECT_EQ(progress.task(), "Updating Addresses...");
         });
         return addressOf(point);
     });
@@ -80,23 +79,23 @@ TEST_F(DetailTripsViewTest, RunShowsCoordinatesDuringTheRefreshAndAddressesAfter
     EXPECT_EQ(cellOf(0, Col::StartAddressColumn), "Start 1");
     EXPECT_EQ(cellOf(0, Col::EndAddressColumn), "End 1");
     EXPECT_EQ(cellOf(2, Col::StartAddressColumn), "Start 3");
-    EXPECT_EQ(cellOf(1, Col::StartAddressColumn), "");
-    EXPECT_EQ(cellOf(1, Col::EndAddressColumn), "");
+    EXPECT_EQ(cellOf(1, Col::StartAddressColumn), "Private");
+    EXPECT_EQ(cellOf(1, Col::EndAddressColumn), "Private");
     EXPECT_EQ(model().grid().mapLinks[1], "");
     EXPECT_EQ(model().grid().mapLinks[0], buildMapLink(numberedTrip(1).coordinates, "http://maps.test"));
 
     EXPECT_EQ(storedAddresses(), (std::vector<std::string>{"Start 1|End 1", "|", "Start 3|End 3"}));
     EXPECT_TRUE(prompter.messages.isEmpty());
     EXPECT_FALSE(progress.isVisible());
-    EXPECT_EQ(progress.ofLabel_->text(), "");
+    EXPECT_EQ(progress.counter(), "");
     EXPECT_EQ(runEnabled, (std::vector<bool>{false, true}));
     EXPECT_EQ(mainWindowShown, 1);
     EXPECT_EQ(tripsPageShown, 1);
     EXPECT_FALSE(view.addressRefreshRunning());
     EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
     // Run's range: first trip's start day to the day after the last trip's end, both unchecked.
-    EXPECT_EQ(page.startDatePicker_->value(), (DatePicker{at(3, 5, 0), false}));
-    EXPECT_EQ(page.endDatePicker_->value(), (DatePicker{at(3, 8, 0), false}));
+    EXPECT_EQ(pageWidget<RangeDatePicker>("StartDateRangeFromTop").value(), (DatePicker{at(3, 5, 0), false}));
+    EXPECT_EQ(pageWidget<RangeDatePicker>("EndDateRangeFromTop").value(), (DatePicker{at(3, 8, 0), false}));
 }
 
 TEST_F(DetailTripsViewTest, RunOnAnEmptyStoreSaysSo)
@@ -124,15 +123,16 @@ TEST_F(DetailTripsViewTest, CancelledRefreshResumesWithAddresses)
     view.setAddressLookup([&](const GpsCoordinate& point) {
         ++lookups;
         if (lookups == 3)
-            onWindowThread([&] { QTest::mouseClick(progress.cancelButton_, Qt::LeftButton); });
+            onWindowThread([&] { QTest::mouseClick(&cancelButton(), Qt::LeftButton); });
         return addressOf(point);
     });
 
     view.run();
 
-    EXPECT_EQ(
-        prompter.messages,
-        QStringList{"Address Refresh was canceled at trip 2.You can resume by pressing the Address Button."});
+    // The refresh says where it stopped; Run then says how to resume.
+    EXPECT_EQ(prompter.messages,
+              (QStringList{"Address Refresh was canceled at trip 2.You can resume by pressing the Address Button.",
+                           "Address Refresh was canceled. You can resume by pressing the Address Button."}));
     EXPECT_EQ(lookups, 4);
     EXPECT_EQ(test::readBytes(folder / "12345.dat"), loaded);
     EXPECT_EQ(cellOf(1, Col::EndAddressColumn), "End 2");
@@ -146,22 +146,22 @@ TEST_F(DetailTripsViewTest, CancelledRefreshResumesWithAddresses)
         onWindowThread([&] {
             hourglass = QGuiApplication::overrideCursor() != nullptr &&
                         QGuiApplication::overrideCursor()->shape() == Qt::WaitCursor;
-            buttonDisabled = !page.addressesButton_->isEnabled();
+            buttonDisabled = !pageWidget<QPushButton>("RefreshGridAddressButton").isEnabled();
         });
         return addressOf(point);
     });
     page.show();
-    QTest::mouseClick(page.addressesButton_, Qt::LeftButton);
+    QTest::mouseClick(&pageWidget<QPushButton>("RefreshGridAddressButton"), Qt::LeftButton);
 
     EXPECT_EQ(lookups, 6);
     EXPECT_TRUE(hourglass);
     EXPECT_TRUE(buttonDisabled);
-    EXPECT_TRUE(page.addressesButton_->isEnabled());
+    EXPECT_TRUE(pageWidget<QPushButton>("RefreshGridAddressButton").isEnabled());
     EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
     EXPECT_EQ(cellOf(2, Col::StartAddressColumn), "Start 3");
     EXPECT_EQ(storedAddresses(),
               (std::vector<std::string>{"Start 1|End 1", "Start 2|End 2", "Start 3|End 3"}));
-    EXPECT_EQ(prompter.messages.size(), 1);
+    EXPECT_EQ(prompter.messages.size(), 2);
 }
 
 // Another Kilvar program holds the data file: the refresh waits a moment, then says so, and the
@@ -207,11 +207,11 @@ TEST_F(DetailTripsViewTest, GridWithWorkUntickedListsOnlyPersonalTrips)
     store.append(numberedTrip(3, PersonalHidden));
     store.append(numberedTrip(4, Work));
     page.show();
-    page.workCheck_->setChecked(false);
+    pageWidget<QCheckBox>("ShowWorkGridMapMiles").setChecked(false);
     std::optional<TripFilter> passedOn;
     QObject::connect(&view, &DetailTripsView::gridFiltered,
                      [&passedOn](const TripFilter& filter) { passedOn = filter; });
-    QTest::mouseClick(page.gridButton_, Qt::LeftButton);
+    QTest::mouseClick(&pageWidget<QPushButton>("RefreshGridRangeButton"), Qt::LeftButton);
 
     ASSERT_EQ(model().rowCount(), 2);
     EXPECT_EQ(model().index(0, Col::NumberColumn).data().toString(), "3");
@@ -220,7 +220,7 @@ TEST_F(DetailTripsViewTest, GridWithWorkUntickedListsOnlyPersonalTrips)
     ASSERT_TRUE(passedOn.has_value()) << "the report settings follow Grid";
     EXPECT_FALSE(passedOn->work);
     EXPECT_TRUE(passedOn->personal);
-    EXPECT_TRUE(page.gridButton_->isEnabled());
+    EXPECT_TRUE(pageWidget<QPushButton>("RefreshGridRangeButton").isEnabled());
 }
 
 TEST_F(DetailTripsViewTest, StartPickerKeepsATripStartingThatDayInLocalTime)
@@ -234,7 +234,7 @@ TEST_F(DetailTripsViewTest, StartPickerKeepsATripStartingThatDayInLocalTime)
     store.append(late);
     store.append(earlier);
     gmtOffsetIndex = 13;
-    page.startDatePicker_->setValue({at(3, 10, 0), true});
+    pageWidget<RangeDatePicker>("StartDateRangeFromTop").setValue({at(3, 10, 0), true});
     std::optional<TripFilter> passedOn;
     QObject::connect(&view, &DetailTripsView::gridFiltered,
                      [&passedOn](const TripFilter& filter) { passedOn = filter; });
@@ -250,12 +250,14 @@ TEST_F(DetailTripsViewTest, StartPickerKeepsATripStartingThatDayInLocalTime)
 
 TEST_F(DetailTripsViewTest, ClosingTheEndCalendarBeforeTheStartMovesTheStart)
 {
-    page.startDatePicker_->setValue({at(5, 7, 0), true});
-    page.endDatePicker_->setValue({at(5, 5, 0), false});
-    emit page.endDatePicker_->calendarClosed();
-    EXPECT_EQ(page.startDatePicker_->value(), (DatePicker{at(5, 4, 0), true}));
-    emit page.startDatePicker_->calendarClosed();
-    EXPECT_EQ(page.endDatePicker_->value(), (DatePicker{at(5, 5, 0), false}));
+    auto& start = pageWidget<RangeDatePicker>("StartDateRangeFromTop");
+    auto& end = pageWidget<RangeDatePicker>("EndDateRangeFromTop");
+    start.setValue({at(5, 7, 0), true});
+    end.setValue({at(5, 5, 0), false});
+    emit end.calendarClosed();
+    EXPECT_EQ(start.value(), (DatePicker{at(5, 4, 0), true}));
+    emit start.calendarClosed();
+    EXPECT_EQ(end.value(), (DatePicker{at(5, 5, 0), false}));
 }
 
 TEST_F(DetailTripsViewTest, ViewTripsSwitchesToThePageOnceTripsAreListed)

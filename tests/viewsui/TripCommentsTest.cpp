@@ -2,6 +2,7 @@
 
 #include "tests/support/ScriptedPrompter.h"
 #include "tests/support/TempFolder.h"
+#include "tests/support/Widgets.h"
 #include "tests/viewsui/TripsPageFixture.h"
 #include "views/CommentFile.h"
 #include "views/ui/CommentDialog.h"
@@ -64,7 +65,7 @@ protected:
     void focusTrip(std::int32_t id)
     {
         const std::size_t record = static_cast<std::size_t>(id - 1);
-        page.tripsTable_->setCurrentIndex(
+        test::widgetNamed<QTableView>(page, "DetailTripMapTable").setCurrentIndex(
             page.model().index(page.model().displayRowOf(record), Col::CarIdColumn));
     }
 
@@ -146,9 +147,10 @@ TEST_F(TripCommentsTest, DoubleClickOpensTheDialogForThatRow)
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&page));
     answerDialog(QStringLiteral("from the grid"));
     // Row 0 shows the newest trip.
-    const QRect cell = page.tripsTable_->visualRect(page.model().index(0, Col::StartAddressColumn));
-    QTest::mouseClick(page.tripsTable_->viewport(), Qt::LeftButton, {}, cell.center());
-    QTest::mouseDClick(page.tripsTable_->viewport(), Qt::LeftButton, {}, cell.center());
+    QTableView& table = test::widgetNamed<QTableView>(page, "DetailTripMapTable");
+    const QRect cell = table.visualRect(page.model().index(0, Col::StartAddressColumn));
+    QTest::mouseClick(table.viewport(), Qt::LeftButton, {}, cell.center());
+    QTest::mouseDClick(table.viewport(), Qt::LeftButton, {}, cell.center());
     ASSERT_EQ(visits.size(), 1U);
     EXPECT_EQ(visits[0].caption, "Comment/Note for Trip ID 3");
     EXPECT_EQ(storedComments(), (std::vector<std::string>{"", "", "from the grid"}));

@@ -4,12 +4,14 @@
 #include "sync/DataFile.h"
 #include "sync/DownloadManager.h"
 #include "tests/support/TempFolder.h"
+#include "tests/support/Widgets.h"
 #include "tests/viewsui/FakePrompter.h"
 #include "views/ui/DetailTripsModel.h"
 #include "views/ui/DetailTripsPage.h"
 #include "views/ui/DetailTripsView.h"
 
 #include <QMetaObject>
+#include <QPushButton>
 
 #include <gtest/gtest.h>
 
@@ -40,19 +42,26 @@ inline Trip numberedTrip(std::int32_t id, std::uint8_t type = Work)
 }
 
 // The trips page with its handlers over a store of its own, a recording prompter and a data file
-// in a temporary folder.
-class TripsPage : public ::testing::Test {
+// in a temporary folder; the fixture stands in for the main window.
+class TripsPage : public ::testing::Test, public DetailTripsView::Host {
 protected:
     TripsPage()
     {
         view.setMapService("http://maps.test");
-        view.steps.dataFilePath = [this] { return folder / "12345.dat"; };
-        view.steps.setRunEnabled = [this](bool enabled) { runEnabled.push_back(enabled); };
-        view.steps.setMainWindowVisible = [this](bool visible) { mainWindowShown += visible ? 1 : 0; };
-        view.steps.showTripsPage = [this] { ++tripsPageShown; };
-        view.steps.gmtOffsetGridIndex = [this] { return gmtOffsetIndex; };
         page.resize(1100, 700);
     }
+
+    void setRunEnabled(bool enabled) override { runEnabled.push_back(enabled); }
+    void showMainWindow() override { ++mainWindowShown; }
+    void showTripsPage() override { ++tripsPageShown; }
+    int gmtOffsetGridIndex() const override { return gmtOffsetIndex; }
+    std::filesystem::path tripsDataFile() const override { return folder / "12345.dat"; }
+
+    template <typename Widget> Widget& pageWidget(const char* name)
+    {
+        return widgetNamed<Widget>(page, name);
+    }
+    QPushButton& cancelButton() { return widgetNamed<QPushButton>(progress, "CancelButton"); }
 
     DetailTripsModel& model() { return page.model(); }
 
@@ -79,7 +88,7 @@ protected:
     FakePrompter prompter;
     ProgressWindow progress;
     DetailTripsPage page;
-    DetailTripsView view{page, store, prompter, progress};
+    DetailTripsView view{page, store, prompter, progress, *this};
     std::vector<bool> runEnabled;
     int mainWindowShown = 0;
     int tripsPageShown = 0;

@@ -6,48 +6,56 @@
 #include "views/ui/DetailTripsModel.h"
 
 #include <QCoreApplication>
-#include <QLabel>
 #include <QTimer>
 
 namespace kilvar {
 
 namespace {
 
+// The progress window's counter and bar, and the grid's cells.
 class WindowSurface final : public AddressRefreshSurface {
 public:
     WindowSurface(ProgressWindow& progress, DetailTripsModel& model) : progress_(progress), model_(model) {}
 
     void setLabel(Label label, std::string_view text) override
     {
-        labelOf(label)->setText(QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())));
+        const QString value = QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+        switch (label) {
+        case Label::LabelUpdateType:
+            progress_.setTask(value);
+            return;
+        case Label::LabelDisclaimer:
+            progress_.setAdvice(value);
+            return;
+        case Label::LabelIndexCount:
+            current_ = value;
+            break;
+        case Label::LabelOf:
+            of_ = value;
+            break;
+        case Label::LabelTotalAddresses:
+            total_ = value;
+            break;
+        }
+        progress_.setCounter(current_, of_, total_);
+    }
+    void setProgress(std::size_t done, std::size_t total) override
+    {
+        progress_.setProgress(static_cast<qint64>(done), static_cast<qint64>(total));
     }
     void showAddress(std::size_t storeIndex, AddressField field, std::string_view address) override
     {
         model_.showAddress(storeIndex, field, address);
     }
     void processEvents() override { QCoreApplication::processEvents(); }
-    bool cancelRequested() override { return progress_.modalResult() == ProgressWindow::ResultCancel; }
+    bool cancelRequested() override { return progress_.cancelRequested(); }
 
 private:
-    QLabel* labelOf(Label label) const
-    {
-        switch (label) {
-        case Label::LabelOf:
-            return progress_.ofLabel_;
-        case Label::LabelTotalAddresses:
-            return progress_.totalLabel_;
-        case Label::LabelIndexCount:
-            return progress_.countLabel_;
-        case Label::LabelUpdateType:
-            return progress_.taskLabel_;
-        case Label::LabelDisclaimer:
-            break;
-        }
-        return progress_.adviceLabel_;
-    }
-
     ProgressWindow& progress_;
     DetailTripsModel& model_;
+    QString current_;
+    QString of_;
+    QString total_;
 };
 
 }  // namespace
@@ -57,28 +65,31 @@ AddressRefreshWindow::AddressRefreshWindow(DownloadManager& store, DetailTripsMo
     : QObject(parent), store_(store), model_(model), prompter_(prompter), progress_(progress)
 {}
 
-bool AddressRefreshWindow::startAddressRefresh()
+bool AddressRefreshWindow::startAddressRefresh(std::filesystem::path dataFile)
 {
     if (addressRefreshRunning_)
         return false;
     addressRefreshRunning_ = true;
+    dataFile_ = std::move(dataFile);
     QTimer::singleShot(0, this, &AddressRefreshWindow::runInWindow);
     return true;
 }
 
+// The progress window stays up until the refresh has returned, also after a Cancel.
 void AddressRefreshWindow::runInWindow()
 {
-    lastResult_ = runAddressRefresh();
+    lastResult_ = runAddressRefresh(dataFile_);
     progress_.clearLabels();
-    progress_.setModalResult(ProgressWindow::ResultOk);
     addressRefreshRunning_ = false;
+    progress_.endTask(lastResult_->ending == AddressRefreshResult::Ending::cancelled
+                          ? ProgressWindow::ResultCancel
+                          : ProgressWindow::ResultOk);
     emit refreshEnded();
 }
 
-AddressRefreshResult AddressRefreshWindow::runAddressRefresh()
+AddressRefreshResult AddressRefreshWindow::runAddressRefresh(const std::filesystem::path& dataFile)
 {
     WindowSurface surface(progress_, model_);
-    const std::filesystem::path dataFile = dataFilePath ? dataFilePath() : std::filesystem::path();
     AddressRefresh refresh(store_, dataFile, lookupOffThread(), waiter_, surface);
     AddressRefreshResult result = refresh.run();
     if (result.ending == AddressRefreshResult::Ending::cancelled)

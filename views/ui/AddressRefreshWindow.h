@@ -6,7 +6,6 @@
 #include <QObject>
 
 #include <filesystem>
-#include <functional>
 #include <optional>
 
 namespace kilvar {
@@ -27,15 +26,14 @@ public:
                          ProgressWindow& progress, QObject* parent = nullptr);
 
     // Does nothing while a refresh runs; otherwise hands the refresh over to the event loop (the
-    // caller then shows the progress window modally, whose showing serves it). False when a
-    // refresh was already running.
-    bool startAddressRefresh();
+    // caller then shows the progress window modally, whose showing serves it). The trips are
+    // written back to `dataFile`, the file they were loaded from. False when a refresh was already
+    // running.
+    bool startAddressRefresh(std::filesystem::path dataFile);
     bool addressRefreshRunning() const { return addressRefreshRunning_; }
     // What the last refresh did; none before the first has ended.
     const std::optional<AddressRefreshResult>& lastResult() const { return lastResult_; }
 
-    // The data file the current trips were loaded from, read when a refresh starts.
-    std::function<std::filesystem::path()> dataFilePath;
     // The lookup of one address (it may block); the configured geocoding service when unset.
     AddressLookup lookup;
 
@@ -44,7 +42,7 @@ signals:
 
 private:
     void runInWindow();
-    AddressRefreshResult runAddressRefresh();
+    AddressRefreshResult runAddressRefresh(const std::filesystem::path& dataFile);
     AddressLookup lookupOffThread() const;
 
     DownloadManager& store_;
@@ -53,6 +51,7 @@ private:
     ProgressWindow& progress_;
     EventLoopWaiter waiter_;
     bool addressRefreshRunning_ = false;
+    std::filesystem::path dataFile_;
     std::optional<AddressRefreshResult> lastResult_;
 };
 

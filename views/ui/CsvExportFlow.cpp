@@ -31,8 +31,10 @@ void recordTexts(const DetailTripsModel& model, std::size_t index, CsvRecord& re
     record.distance = cell(DetailTripsModel::MilesColumn);
     record.startDateTime = cell(DetailTripsModel::StartTimeColumn);
     record.endDateTime = cell(DetailTripsModel::EndTimeColumn);
-    record.startAddress = cell(DetailTripsModel::StartAddressColumn);
-    record.endAddress = cell(DetailTripsModel::EndAddressColumn);
+    // The grid says "Private" where a private trip's addresses are hidden; the file leaves them
+    // empty, as kilvar-tool csv does.
+    record.startAddress = row.hidden ? std::string() : row.startAddress;
+    record.endAddress = row.hidden ? std::string() : row.endAddress;
     record.comment = cell(DetailTripsModel::CommentColumn);
 }
 

@@ -7,24 +7,27 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QTableView>
-#include <QTextLayout>
 
 namespace kilvar {
 
 namespace {
 
 constexpr int padding = 3;
-constexpr int buttonWidth = 58;
 
 int previewHeight(const QFontMetrics& metrics)
 {
     return metrics.lineSpacing() + padding;
 }
 
-QRect contentRect(const QStyleOptionViewItem& option)
+bool hasComment(const QModelIndex& index)
 {
-    const int preview = previewHeight(option.fontMetrics);
-    return option.rect.adjusted(padding, padding, -padding, -preview);
+    return !index.data(DetailTripsModel::CommentRole).toString().isEmpty();
+}
+
+QRect contentRect(const QStyleOptionViewItem& option, bool withComment)
+{
+    const int preview = withComment ? previewHeight(option.fontMetrics) : 0;
+    return option.rect.adjusted(padding, padding, -padding, -padding - preview);
 }
 
 QStyle* styleOf(const QStyleOptionViewItem& option)
@@ -38,51 +41,34 @@ QColor textColor(const QStyleOptionViewItem& option)
     return option.palette.color(QPalette::Active, selected ? QPalette::HighlightedText : QPalette::Text);
 }
 
-// The lines of the text wrapped to the width; the last line that fits ends in an ellipsis when
-// text is left over.
-QStringList wrappedLines(const QString& text, const QFont& font, int width, int maxLines)
-{
-    QStringList lines;
-    QTextLayout layout(text, font);
-    QTextOption textOption;
-    textOption.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
-    layout.setTextOption(textOption);
-    layout.beginLayout();
-    for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
-        line.setLineWidth(width);
-        if (lines.size() == maxLines - 1) {
-            const QString rest = text.mid(line.textStart()).simplified();
-            lines << QFontMetrics(font).elidedText(rest, Qt::ElideRight, width);
-            break;
-        }
-        lines << text.mid(line.textStart(), line.textLength()).trimmed();
-    }
-    layout.endLayout();
-    return lines;
-}
-
 }  // namespace
 
 DetailTripsDelegate::DetailTripsDelegate(QObject* parent) : QStyledItemDelegate(parent) {}
 
-int DetailTripsDelegate::rowHeight(const QFont& font)
+// The Map It button is as tall as a line of text with room around it.
+int DetailTripsDelegate::rowHeight(const QFont& font, bool withComment)
 {
     const QFontMetrics metrics(font);
-    return textLines * metrics.lineSpacing() + 2 * padding + previewHeight(metrics);
+    return metrics.height() + 4 * padding + (withComment ? previewHeight(metrics) : 0);
+}
+
+int DetailTripsDelegate::mapItButtonWidth(const QFont& font)
+{
+    return QFontMetrics(font).horizontalAdvance(QStringLiteral("Map It")) + 4 * padding;
 }
 
 QRect DetailTripsDelegate::mapItButtonRect(const QRect& cell, const QFont& font)
 {
     const QFontMetrics metrics(font);
     const int height = metrics.height() + 2 * padding;
-    const int width = std::min(buttonWidth, cell.width() - 2 * padding);
+    const int width = std::min(mapItButtonWidth(font), cell.width() - 2 * padding);
     return {cell.left() + (cell.width() - width) / 2, cell.top() + padding, width, height};
 }
 
 QSize DetailTripsDelegate::sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const
 {
     QSize size = QStyledItemDelegate::sizeHint(option, index);
-    size.setHeight(rowHeight(option.font));
+    size.setHeight(rowHeight(option.font, hasComment(index)));
     return size;
 }
 
@@ -96,21 +82,23 @@ void DetailTripsDelegate::paint(QPainter* painter, const QStyleOptionViewItem& o
     background.icon = {};
     styleOf(option)->drawPrimitive(QStyle::PE_PanelItemViewItem, &background, painter, option.widget);
 
-    const QRect area = contentRect(option);
+    const bool withComment = hasComment(index);
+    const QRect area = contentRect(option, withComment);
     switch (index.column()) {
     case DetailTripsModel::WorkColumn:
     case DetailTripsModel::DeleteColumn:
         paintCheck(painter, option, index, area);
         break;
     case DetailTripsModel::MapLinkColumn:
-        paintButton(painter, option);
+        paintButton(painter, option, index);
         break;
     default:
         paintText(painter, option, index, area);
         break;
     }
-    paintPreview(painter, option, index);
-    paintLines(painter, option);
+    if (withComment)
+        paintPreview(painter, option, index);
+    paintLines(painter, option, withComment);
 }
 
 void DetailTripsDelegate::paintText(QPainter* painter, const QStyleOptionViewItem& option,
@@ -121,18 +109,19 @@ void DetailTripsDelegate::paintText(QPainter* painter, const QStyleOptionViewIte
         return;
     const auto alignment =
         index.data(Qt::TextAlignmentRole).value<Qt::Alignment>() & Qt::AlignHorizontal_Mask;
-    const int lineHeight = option.fontMetrics.lineSpacing();
-    const QStringList lines = wrappedLines(text, option.font, area.width(), textLines);
+    // A private trip's "Private" reads as a note, not as an address.
+    const bool withheld = index.data(DetailTripsModel::PrivateRole).toBool();
+    QFont font = option.font;
+    font.setItalic(withheld);
+    const QColor colour = withheld && !option.state.testFlag(QStyle::State_Selected)
+                              ? option.palette.color(QPalette::PlaceholderText)
+                              : textColor(option);
     painter->save();
     painter->setClipRect(area);
-    painter->setPen(textColor(option));
-    painter->setFont(option.font);
-    int top = area.top();
-    for (const QString& line : lines) {
-        painter->drawText(QRect(area.left(), top, area.width(), lineHeight),
-                          int(alignment | Qt::AlignVCenter), line);
-        top += lineHeight;
-    }
+    painter->setPen(colour);
+    painter->setFont(font);
+    painter->drawText(area, int(alignment | Qt::AlignVCenter),
+                      QFontMetrics(font).elidedText(text.simplified(), Qt::ElideRight, area.width()));
     painter->restore();
 }
 
@@ -147,17 +136,22 @@ void DetailTripsDelegate::paintCheck(QPainter* painter, const QStyleOptionViewIt
     QStyle* style = styleOf(option);
     const QRect indicator =
         style->subElementRect(QStyle::SE_ItemViewItemCheckIndicator, &check, option.widget);
-    check.rect = QRect(area.left() + (area.width() - indicator.width()) / 2, area.top(), indicator.width(),
-                       indicator.height());
+    check.rect =
+        QRect(area.left() + (area.width() - indicator.width()) / 2,
+              area.top() + (area.height() - indicator.height()) / 2, indicator.width(), indicator.height());
     style->drawPrimitive(QStyle::PE_IndicatorItemViewItemCheck, &check, painter, option.widget);
 }
 
-void DetailTripsDelegate::paintButton(QPainter* painter, const QStyleOptionViewItem& option) const
+// A private trip has no map: its button is shown disabled.
+void DetailTripsDelegate::paintButton(QPainter* painter, const QStyleOptionViewItem& option,
+                                      const QModelIndex& index) const
 {
     QStyleOptionButton button;
     button.rect = mapItButtonRect(option.rect, option.font);
     button.text = QStringLiteral("Map It");
-    button.state = QStyle::State_Enabled | QStyle::State_Raised;
+    button.state = QStyle::State_Raised;
+    if (!index.data(DetailTripsModel::PrivateRole).toBool())
+        button.state |= QStyle::State_Enabled;
     button.palette = option.palette;
     button.fontMetrics = option.fontMetrics;
     styleOf(option)->drawControl(QStyle::CE_PushButton, &button, painter, option.widget);
@@ -190,10 +184,11 @@ void DetailTripsDelegate::paintPreview(QPainter* painter, const QStyleOptionView
 }
 
 // Column lines stop above the preview line, which belongs to the whole row.
-void DetailTripsDelegate::paintLines(QPainter* painter, const QStyleOptionViewItem& option) const
+void DetailTripsDelegate::paintLines(QPainter* painter, const QStyleOptionViewItem& option,
+                                     bool withComment) const
 {
     const QRect cell = option.rect;
-    const int preview = previewHeight(option.fontMetrics);
+    const int preview = withComment ? previewHeight(option.fontMetrics) : 0;
     painter->save();
     painter->setPen(option.palette.color(QPalette::Mid));
     painter->drawLine(cell.right(), cell.top(), cell.right(), cell.bottom() - preview);
@@ -204,7 +199,8 @@ void DetailTripsDelegate::paintLines(QPainter* painter, const QStyleOptionViewIt
 bool DetailTripsDelegate::editorEvent(QEvent* event, QAbstractItemModel* model,
                                       const QStyleOptionViewItem& option, const QModelIndex& index)
 {
-    if (index.column() == DetailTripsModel::MapLinkColumn && event->type() == QEvent::MouseButtonRelease) {
+    if (index.column() == DetailTripsModel::MapLinkColumn && event->type() == QEvent::MouseButtonRelease &&
+        !index.data(DetailTripsModel::PrivateRole).toBool()) {
         const auto* mouse = static_cast<QMouseEvent*>(event);
         if (mouse->button() == Qt::LeftButton &&
             mapItButtonRect(option.rect, option.font).contains(mouse->position().toPoint())) {

@@ -4,19 +4,19 @@
 
 namespace kilvar {
 
-// Paints the detail trips grid: cell text wrapped over two lines with a trailing ellipsis where it
-// is cut, the Work check mark, a "Map It" button in every row and the row's comment as a preview
-// line under its cells. Rows have one fixed height, so a grid of 100,000 trips lays out at once.
+// Paints the detail trips grid: cell text on one line with a trailing ellipsis where it is cut,
+// the Work check mark, a "Map It" button in every row that has a map and the row's comment as a
+// preview line under its cells. A row is one line high, two with a comment; the heights are
+// known without measuring any text, so a grid of 100,000 trips lays out at once.
 class DetailTripsDelegate : public QStyledItemDelegate {
     Q_OBJECT
 
 public:
-    static constexpr int textLines = 2;
-
     explicit DetailTripsDelegate(QObject* parent = nullptr);
 
-    // The height of every row for this font.
-    static int rowHeight(const QFont& font);
+    // The height of a row for this font, with or without a comment's preview line.
+    static int rowHeight(const QFont& font, bool withComment);
+    static int mapItButtonWidth(const QFont& font);
     // Where the Map It button of a cell lies.
     static QRect mapItButtonRect(const QRect& cell, const QFont& font);
 
@@ -35,9 +35,9 @@ private:
                    const QRect& area) const;
     void paintCheck(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index,
                     const QRect& area) const;
-    void paintButton(QPainter* painter, const QStyleOptionViewItem& option) const;
+    void paintButton(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const;
     void paintPreview(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const;
-    void paintLines(QPainter* painter, const QStyleOptionViewItem& option) const;
+    void paintLines(QPainter* painter, const QStyleOptionViewItem& option, bool withComment) const;
 };
 
 }  // namespace kilvar

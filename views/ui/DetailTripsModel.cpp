@@ -1,6 +1,6 @@
 #include "views/ui/DetailTripsModel.h"
 
-#include "common/ui/LocaleFormats.h"
+#include "views/ui/DisplayTexts.h"
 
 #include <algorithm>
 #include <array>
@@ -45,15 +45,15 @@ QString DetailTripsModel::displayText(const DetailTripRow& row, int column) cons
     case CarIdEditColumn:
         return QString::number(row.carId);
     case MilesColumn:
-        return qText(formatGrouped(row.distance, 1, numbers_));
+        return distanceText(row.distance, locale_);
     case StartTimeColumn:
-        return qText(formatDateTimeText(row.localStart, dates_));
+        return dateTimeText(row.localStart, dateTimeFormat_);
     case EndTimeColumn:
-        return qText(formatDateTimeText(row.localEnd, dates_));
+        return dateTimeText(row.localEnd, dateTimeFormat_);
     case StartAddressColumn:
-        return qText(row.startAddress);
+        return row.hidden ? privateText() : qText(row.startAddress);
     case EndAddressColumn:
-        return qText(row.endAddress);
+        return row.hidden ? privateText() : qText(row.endAddress);
     case CommentColumn:
         return qText(row.comment);
     default:
@@ -91,6 +91,8 @@ QVariant DetailTripsModel::data(const QModelIndex& index, int role) const
         return static_cast<qulonglong>(record);
     case MapLinkRole:
         return qText(grid_.mapLinks[record]);
+    case PrivateRole:
+        return row.hidden;
     default:
         return {};
     }
@@ -180,6 +182,25 @@ QString DetailTripsModel::mapLinkAt(int displayRow) const
     return qText(grid_.mapLinks[recordAt(displayRow)]);
 }
 
+bool DetailTripsModel::isPrivate(int displayRow) const
+{
+    return displayRow >= 0 && displayRow < rowCount() && grid_.rows[recordAt(displayRow)].hidden;
+}
+
+bool DetailTripsModel::hasComment(int displayRow) const
+{
+    return displayRow >= 0 && displayRow < rowCount() && !grid_.rows[recordAt(displayRow)].comment.empty();
+}
+
+std::vector<int> DetailTripsModel::displayRowsWithComment() const
+{
+    std::vector<int> rows;
+    for (std::size_t record = 0; record < grid_.size(); ++record)
+        if (!grid_.rows[record].comment.empty())
+            rows.push_back(displayRowOf(record));
+    return rows;
+}
+
 void DetailTripsModel::showAddress(std::size_t storeIndex, AddressField field, std::string_view address)
 {
     const std::optional<std::size_t> record = grid_.showAddress(storeIndex, field, address);
@@ -209,8 +230,7 @@ QString DetailTripsModel::cellText(std::size_t record, int column) const
 void DetailTripsModel::setLocale(const QLocale& locale)
 {
     locale_ = locale;
-    dates_ = dateTimeFormatOf(locale);
-    numbers_ = numberFormatOf(locale);
+    dateTimeFormat_ = userDateTimeFormat(locale);
     if (!grid_.empty())
         emit dataChanged(index(0, 0), index(rowCount() - 1, columnTotal - 1), {Qt::DisplayRole});
 }

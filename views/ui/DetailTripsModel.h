@@ -1,8 +1,7 @@
 #pragma once
 
-#include "common/DateTime.h"
-#include "common/NumberText.h"
 #include "views/DetailTrips.h"
+#include "views/ui/DisplayTexts.h"
 
 #include <QAbstractTableModel>
 #include <QLocale>
@@ -38,7 +37,11 @@ public:
         CommentRole = Qt::UserRole + 1,  // the row's comment, for the preview line
         RecordRole,                      // the grid record the row shows
         MapLinkRole,
+        PrivateRole,  // a PersonalHidden trip: its places are withheld and it has no map
     };
+
+    // What a PersonalHidden trip shows in its address cells.
+    static QString privateText() { return QStringLiteral("Private"); }
 
     explicit DetailTripsModel(QObject* parent = nullptr);
 
@@ -61,6 +64,10 @@ public:
     int displayRowOf(std::size_t record) const;
     // The map link of the record shown in a display row; empty outside the grid.
     QString mapLinkAt(int displayRow) const;
+    bool isPrivate(int displayRow) const;
+    bool hasComment(int displayRow) const;
+    // The display rows whose trips have a comment, in no particular order.
+    std::vector<int> displayRowsWithComment() const;
 
     // A found address into the cell of the row that lists the trip, if one does.
     void showAddress(std::size_t storeIndex, AddressField field, std::string_view address);
@@ -72,6 +79,7 @@ public:
 
     // Dates and numbers follow this locale (the user's by default).
     void setLocale(const QLocale& locale);
+    const LocalDateTimeFormat& dateTimeFormat() const { return dateTimeFormat_; }
     const QLocale& locale() const { return locale_; }
 
 private:
@@ -83,8 +91,7 @@ private:
     std::vector<std::size_t> byId_;        // records by ascending "No"
     std::vector<int> displayRowOfRecord_;  // the inverse, for the current order
     QLocale locale_;
-    DateTimeFormat dates_;
-    NumberFormat numbers_;
+    LocalDateTimeFormat dateTimeFormat_;
 };
 
 }  // namespace kilvar

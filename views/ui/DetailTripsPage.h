@@ -2,12 +2,15 @@
 
 #include "views/DetailTrips.h"
 
+#include <QDate>
 #include <QWidget>
 
 #include <cstddef>
+#include <optional>
+#include <vector>
 
 class QCheckBox;
-class QHBoxLayout;
+class QLabel;
 class QPushButton;
 class QSplitter;
 class QTableView;
@@ -16,16 +19,21 @@ namespace kilvar {
 
 class DetailTripsDelegate;
 class DetailTripsModel;
+class FlowLayout;
 class MapArea;
 class RangeDatePicker;
 
 // The "Detail Trips / Maps" page (MapTab): the tool row, the trips grid and the map view under
-// it. The handlers of its buttons live in DetailTripsView.
+// it. Its buttons say what the user asked for through signals; the handlers live in
+// DetailTripsView.
 class DetailTripsPage : public QWidget {
     Q_OBJECT
 
 public:
     static QString caption() { return QStringLiteral("Detail Trips / Maps"); }
+    // The address columns share the width the other columns leave, down to this many characters
+    // each; below it the grid scrolls sideways.
+    static constexpr int addressColumnCharacters = 40;
 
     explicit DetailTripsPage(QWidget* parent = nullptr);
 
@@ -36,6 +44,29 @@ public:
     TripFilter filter(int gmtOffsetIndex) const;
     // Run's range, both pickers unchecked.
     void setDateRange(const DateRange& range);
+    // The latest dates the start and the end picker accept.
+    void setLatestDates(const QDate& start, const QDate& end);
+
+    void setGridEnabled(bool enabled);
+    void setAddressesEnabled(bool enabled);
+    void setPrintEnabled(bool enabled);
+    void setExportEnabled(bool enabled);
+    void setCommentEnabled(bool enabled);
+    void clearSelection();
+    // The record of the grid's current row; none without one.
+    std::optional<std::size_t> focusedRecord() const;
+    // The "Personal" and "Work" filter boxes.
+    bool showsPersonal() const;
+    bool showsWork() const;
+    void setTripTypesShown(bool personal, bool work);
+    // The heights of the grid and the map, and the grid's column widths, as the user left them.
+    std::vector<int> splitSizes() const;
+    void restoreSplitSizes(const std::vector<int>& sizes);
+    std::vector<int> columnWidths() const;
+    void restoreColumnWidths(const std::vector<int>& widths);
+    // A line shown across an empty grid ("No trips match the filter"); empty for none.
+    void setEmptyGridText(const QString& text);
+    QString emptyGridText() const;
 
     // Map It: opens the link of the record shown in this display row.
     void openMapOfRow(int displayRow);
@@ -43,8 +74,33 @@ public:
     // The grid's "Car ID Edit" and "Delete" columns, as "Trips Edit Options" chooses them.
     void showEditColumns(bool carIdEdit, bool deleteTrips);
 
-    QPushButton* printButton_ = nullptr;   // "Print...", work given by the report panel
-    QPushButton* exportButton_ = nullptr;  // "Export...", work given by the CSV export
+signals:
+    void gridClicked();       // "Grid"
+    void addressesClicked();  // "Addresses"
+    void printClicked();      // "Print..."
+    void exportClicked();     // "Export..."
+    void commentClicked();    // "Add/Edit Comment"
+    void editTripsClicked();  // "Edit Trips"
+    // The Map It button of a display row.
+    void mapItClicked(int displayRow);
+    // A cell was double-clicked: the comment dialog's way in.
+    void recordDoubleClicked(std::size_t record);
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void buildToolRow(FlowLayout* row);
+    void buildGrid();
+    void fitAddressColumns();
+    void updateRowHeights();
+    void placeEmptyGridText();
+    void startCalendarClosed();
+    void endCalendarClosed();
+    void headerSortChanged(int column, Qt::SortOrder order);
+
+    QPushButton* printButton_ = nullptr;
+    QPushButton* exportButton_ = nullptr;
     RangeDatePicker* startDatePicker_ = nullptr;
     RangeDatePicker* endDatePicker_ = nullptr;
     QCheckBox* personalCheck_ = nullptr;
@@ -54,19 +110,8 @@ public:
     QPushButton* commentButton_ = nullptr;
     QPushButton* editTripsButton_ = nullptr;  // "Edit Trips", created hidden and never shown
     QTableView* tripsTable_ = nullptr;
+    QLabel* emptyGridLabel_ = nullptr;
     QSplitter* splitter_ = nullptr;  // the grid above, the map below
-
-signals:
-    // A cell was double-clicked: the comment dialog's way in.
-    void recordDoubleClicked(std::size_t record);
-
-private:
-    void buildToolRow(QHBoxLayout* row);
-    void buildGrid();
-    void startCalendarClosed();
-    void endCalendarClosed();
-    void headerSortChanged(int column, Qt::SortOrder order);
-
     DetailTripsModel* model_ = nullptr;
     DetailTripsDelegate* delegate_ = nullptr;
     MapArea* mapArea_ = nullptr;

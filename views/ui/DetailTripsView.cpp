@@ -11,8 +11,6 @@
 
 #include <QCoreApplication>
 #include <QGuiApplication>
-#include <QLabel>
-#include <QPushButton>
 
 namespace kilvar {
 
@@ -35,80 +33,83 @@ QString qText(std::string_view text)
 }  // namespace
 
 DetailTripsView::DetailTripsView(DetailTripsPage& page, DownloadManager& store, Prompter& prompter,
-                                 ProgressWindow& progress, QObject* parent)
-    : QObject(parent), page_(page), store_(store), prompter_(prompter), progress_(progress),
+                                 ProgressWindow& progress, Host& host, QObject* parent)
+    : QObject(parent), page_(page), store_(store), prompter_(prompter), progress_(progress), host_(host),
       refresh_(new AddressRefreshWindow(store, page.model(), prompter, progress, this))
 {
-    refresh_->dataFilePath = [this] {
-        return steps.dataFilePath ? steps.dataFilePath() : std::filesystem::path();
-    };
-    connect(page_.gridButton_, &QPushButton::clicked, this, &DetailTripsView::refreshGrid);
-    connect(page_.addressesButton_, &QPushButton::clicked, this, &DetailTripsView::refreshAddresses);
+    connect(&page_, &DetailTripsPage::gridClicked, this, progress_.whenIdle([this] { refreshGrid(); }));
+    connect(&page_, &DetailTripsPage::addressesClicked, this,
+            progress_.whenIdle([this] { refreshAddresses(); }));
+    connect(&page_, &DetailTripsPage::mapItClicked, this, [this](int displayRow) {
+        progress_.whenIdle([this, displayRow] { page_.openMapOfRow(displayRow); })();
+    });
 }
 
 DetailTripsView::~DetailTripsView() = default;
 
 void DetailTripsView::run()
 {
-    setRunEnabled(false);
+    host_.setRunEnabled(false);
     QCoreApplication::processEvents();
     std::optional<WaitCursor> cursor(std::in_place);
     page_.mapArea().showPlaceholder();
+    page_.setEmptyGridText({});
     page_.model().clear();
     QCoreApplication::processEvents();
 
     const std::vector<Trip> trips = store_.snapshot();
     if (trips.empty()) {
         prompter_.information(qText(noRecordsMessage));
-        setRunEnabled(true);
+        host_.setRunEnabled(true);
         cursor.reset();
-        setMainWindowVisible();
+        host_.showMainWindow();
         return;
     }
-    const int offsetIndex = gmtOffsetIndex();
+    const int offsetIndex = host_.gmtOffsetGridIndex();
     page_.model().setGrid(fillRun(trips, offsetIndex, mapService()));
     QCoreApplication::processEvents();
     if (const std::optional<DateRange> range = runDateRange(trips, offsetIndex)) {
         page_.setDateRange(*range);
         emit runRangeFound(*range);
     }
-    if (steps.showTripsPage)
-        steps.showTripsPage();
+    host_.showTripsPage();
 
     if (showRefreshProgress() == ProgressWindow::ResultCancel) {
         prompter_.information(qText(addressRefreshCanceledMessage));
         progress_.clearLabels();
         refreshGrid();
-        setMainWindowVisible();
+        host_.showMainWindow();
         cursor.reset();
-        setRunEnabled(true);
+        host_.setRunEnabled(true);
         return;
     }
-    setMainWindowVisible();
+    host_.showMainWindow();
     cursor.reset();
     refreshGrid();
-    setRunEnabled(true);
+    host_.setRunEnabled(true);
     QCoreApplication::processEvents();
 }
 
 void DetailTripsView::refreshGrid()
 {
-    QPushButton* button = page_.gridButton_;
-    button->setEnabled(false);
+    page_.setGridEnabled(false);
     QCoreApplication::processEvents();
     const WaitCursor cursor;
-    const TripFilter filter = page_.filter(gmtOffsetIndex());
+    const TripFilter filter = page_.filter(host_.gmtOffsetGridIndex());
     page_.model().clear();
-    page_.model().setGrid(fillGrid(store_.snapshot(), filter, mapService()));
+    const std::vector<Trip> trips = store_.snapshot();
+    page_.model().setGrid(fillGrid(trips, filter, mapService()));
+    // An empty grid over a store that holds trips is the filter's doing, and says so.
+    page_.setEmptyGridText(!trips.empty() && page_.model().recordCount() == 0 ? qText(noTripsMatchText)
+                                                                              : QString());
     emit gridFiltered(filter);
-    button->setEnabled(true);
+    page_.setGridEnabled(true);
     QCoreApplication::processEvents();
 }
 
 void DetailTripsView::refreshAddresses()
 {
-    QPushButton* button = page_.addressesButton_;
-    button->setEnabled(false);
+    page_.setAddressesEnabled(false);
     {
         const WaitCursor cursor;
         if (showRefreshProgress() == ProgressWindow::ResultCancel) {
@@ -116,7 +117,7 @@ void DetailTripsView::refreshAddresses()
             progress_.clearLabels();
         }
     }
-    button->setEnabled(true);
+    page_.setAddressesEnabled(true);
 }
 
 void DetailTripsView::viewTrips()
@@ -125,13 +126,12 @@ void DetailTripsView::viewTrips()
         prompter_.information(qText(noTripsUploadedMessage));
         return;
     }
-    if (steps.showTripsPage)
-        steps.showTripsPage();
+    host_.showTripsPage();
 }
 
 bool DetailTripsView::startAddressRefresh()
 {
-    return refresh_->startAddressRefresh();
+    return refresh_->startAddressRefresh(host_.tripsDataFile());
 }
 
 bool DetailTripsView::addressRefreshRunning() const
@@ -144,37 +144,20 @@ void DetailTripsView::setAddressLookup(AddressLookup lookup)
     refresh_->lookup = std::move(lookup);
 }
 
-// A refresh already under way keeps its own progress window; a second showing would wait on it.
+// Another task behind the progress window, or a refresh already under way, keeps its showing.
 int DetailTripsView::showRefreshProgress()
 {
-    if (!startAddressRefresh())
+    if (progress_.isBusy() || !startAddressRefresh())
         return ProgressWindow::ResultNone;
-    progress_.taskLabel_->setText(QStringLiteral("Updating Addresses..."));
-    progress_.adviceLabel_->setText(
+    progress_.setTask(QStringLiteral("Updating Addresses..."));
+    progress_.setAdvice(
         QStringLiteral("Process is dependant on the number of trips and the internet connection speed."));
     return progress_.showModal();
-}
-
-int DetailTripsView::gmtOffsetIndex() const
-{
-    return steps.gmtOffsetGridIndex ? steps.gmtOffsetGridIndex() : defaultGmtOffsetIndex;
 }
 
 std::string DetailTripsView::mapService() const
 {
     return mapService_ ? *mapService_ : configuredMapService();
-}
-
-void DetailTripsView::setRunEnabled(bool enabled)
-{
-    if (steps.setRunEnabled)
-        steps.setRunEnabled(enabled);
-}
-
-void DetailTripsView::setMainWindowVisible()
-{
-    if (steps.setMainWindowVisible)
-        steps.setMainWindowVisible(true);
 }
 
 }  // namespace kilvar

@@ -6,7 +6,6 @@
 #include <QObject>
 
 #include <filesystem>
-#include <functional>
 #include <optional>
 #include <string>
 
@@ -21,24 +20,32 @@ class Prompter;
 inline constexpr std::string_view addressRefreshCanceledMessage =
     "Address Refresh was canceled. You can resume by pressing the Address Button.";
 
+inline constexpr std::string_view noTripsMatchText = "No trips match the filter";
+
 // The handlers of the detail trips page: Run fills the grid with every trip and refreshes the
 // addresses behind the progress window, Grid lists the trips that pass the filter, Addresses
-// refreshes the addresses again.
+// refreshes the addresses again. The page's buttons do nothing while a task runs behind the
+// progress window.
 class DetailTripsView : public QObject {
     Q_OBJECT
 
 public:
-    // What the main window does for the page. An unset step is skipped.
-    struct Steps {
-        std::function<void(bool)> setRunEnabled;  // the toolbar's "Run" button
-        std::function<void(bool)> setMainWindowVisible;
-        std::function<void()> showTripsPage;                  // switch to "Detail Trips / Maps"
-        std::function<int()> gmtOffsetGridIndex;              // GMTOffsetGrid; entry 4 when unset
-        std::function<std::filesystem::path()> dataFilePath;  // where the refresh writes the trips back
+    // What the main window does for the page.
+    class Host {
+    public:
+        virtual void setRunEnabled(bool enabled) = 0;  // the toolbar's "Run"
+        virtual void showMainWindow() = 0;
+        virtual void showTripsPage() = 0;  // switch to "Detail Trips / Maps"
+        virtual int gmtOffsetGridIndex() const = 0;
+        // The data file the trips in the store came from; the refresh writes them back to it.
+        virtual std::filesystem::path tripsDataFile() const = 0;
+
+    protected:
+        ~Host() = default;
     };
 
     DetailTripsView(DetailTripsPage& page, DownloadManager& store, Prompter& prompter,
-                    ProgressWindow& progress, QObject* parent = nullptr);
+                    ProgressWindow& progress, Host& host, QObject* parent = nullptr);
     ~DetailTripsView() override;
 
     void run();               // "Run"
@@ -55,8 +62,6 @@ public:
     // The lookup of one address; the configured geocoding service when unset.
     void setAddressLookup(AddressLookup lookup);
 
-    Steps steps;
-
 signals:
     // What Run and Grid pass on to the report settings: Run's date range of the trips, and the
     // filter Grid listed the trips with.
@@ -64,17 +69,15 @@ signals:
     void gridFiltered(const kilvar::TripFilter& filter);
 
 private:
-    int gmtOffsetIndex() const;
     std::string mapService() const;
-    // Starts the refresh and shows the progress window until it ends; the window's result.
+    // Starts the refresh and shows the progress window until it has returned; the window's result.
     int showRefreshProgress();
-    void setRunEnabled(bool enabled);
-    void setMainWindowVisible();
 
     DetailTripsPage& page_;
     DownloadManager& store_;
     Prompter& prompter_;
     ProgressWindow& progress_;
+    Host& host_;
     AddressRefreshWindow* refresh_ = nullptr;
     std::optional<std::string> mapService_;
 };

@@ -1,6 +1,6 @@
 #include "views/ui/RangeDatePicker.h"
 
-#include "common/ui/LocaleFormats.h"
+#include "views/ui/DisplayTexts.h"
 
 #include <QCalendarWidget>
 #include <QCheckBox>
@@ -30,7 +30,7 @@ RangeDatePicker::RangeDatePicker(QWidget* parent) : QWidget(parent)
     checkBox_ = new QCheckBox(this);
     dateEdit_ = new QDateEdit(this);
     dateEdit_->setCalendarPopup(true);
-    dateEdit_->setDisplayFormat(shortDateFormatWithFullYear(QLocale()));
+    dateEdit_->setDisplayFormat(shortDateFormat());
     dateEdit_->setDate(QDate::currentDate());
     layout->addWidget(checkBox_);
     layout->addWidget(dateEdit_);
@@ -67,6 +67,11 @@ void RangeDatePicker::setChecked(bool checked)
 bool RangeDatePicker::isChecked() const
 {
     return checkBox_->isChecked();
+}
+
+void RangeDatePicker::setLatestDate(const QDate& date)
+{
+    dateEdit_->setMaximumDate(date);
 }
 
 }  // namespace kilvar

@@ -10,7 +10,8 @@ class QDateEdit;
 
 namespace kilvar {
 
-// A date picker with a drop-down calendar and the check box that makes it count.
+// A date picker with a drop-down calendar and the check box that makes it count. The date reads in
+// the user's short form with a four-digit year.
 class RangeDatePicker : public QWidget {
     Q_OBJECT
 
@@ -21,7 +22,9 @@ public:
     void setValue(const DatePicker& value);
     void setChecked(bool checked);
     bool isChecked() const;
-
+    // The latest date the picker accepts.
+    void setLatestDate(const QDate& date);
+    // Its parts, for a panel that sets their hints, ranges and place.
     QCheckBox* checkBox() const { return checkBox_; }
     QDateEdit* dateEdit() const { return dateEdit_; }
 

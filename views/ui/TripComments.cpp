@@ -27,12 +27,12 @@ TripComments::TripComments(DetailTripsPage& page, DownloadManager& store, Prompt
 
 void TripComments::editFocusedTrip()
 {
-    const QModelIndex focused = page_.tripsTable_->currentIndex();
-    if (!focused.isValid()) {
+    const std::optional<std::size_t> focused = page_.focusedRecord();
+    if (!focused) {
         prompter_.information(qText(selectTripFirstMessage));
         return;
     }
-    editRecord(page_.model().recordAt(focused.row()));
+    editRecord(*focused);
 }
 
 void TripComments::editRecord(std::size_t record)

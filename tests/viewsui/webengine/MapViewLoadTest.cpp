@@ -68,7 +68,10 @@ TEST(MapView, MapItOnTheTopRowLoadsTheHighestTripsRoute)
     page.model().setGrid(fillRun(trips, 12, server.address()));
     const std::string entry9 = page.model().grid().mapLinks[9];
 
-    QTableView* table = page.tripsTable_;
+    // The trips view opens the map of the row whose Map It was clicked.
+    QObject::connect(&page, &DetailTripsPage::mapItClicked, &page, &DetailTripsPage::openMapOfRow);
+    QTableView* table = page.findChild<QTableView*>(QStringLiteral("DetailTripMapTable"));
+    ASSERT_NE(table, nullptr);
     const QRect cell = table->visualRect(page.model().index(0, DetailTripsModel::MapLinkColumn));
     const QRect button = DetailTripsDelegate::mapItButtonRect(cell, table->font());
     QTest::mouseClick(table->viewport(), Qt::LeftButton, {}, button.center());
