@@ -1,5 +1,6 @@
 #include "common/DateTime.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
@@ -314,6 +315,21 @@ std::optional<DateTime> parseStoredDateTime(std::string_view text)
     if (!scan.atEnd())
         return std::nullopt;
     return encodeDateTime(*year, *month, *day, time.hour, time.minute, time.second);
+}
+
+std::optional<DateTime> parseIsoDate(std::string_view text)
+{
+    Scanner scan(text);
+    const auto year = scan.number(4, 4);
+    if (!year || !scan.literal('-'))
+        return std::nullopt;
+    const auto month = scan.number(2, 2);
+    if (!month || !scan.literal('-'))
+        return std::nullopt;
+    const auto day = scan.number(2, 2);
+    if (!day || !scan.atEnd())
+        return std::nullopt;
+    return encodeDateTime(*year, *month, *day);
 }
 
 namespace {

@@ -10,9 +10,11 @@ namespace kilvar::tool {
 // Exit codes shared by every command.
 enum ExitCode : int {
     exitSuccess = 0,
+    exitWriteFailed = 1,  // a file that could not be written
     exitNoLogger = 2,     // "Device not connected."
     exitDeviceError = 3,  // a device result code below 0
     exitDamagedFile = 4,  // a data file that cannot be read to its end
+    exitNothingToPrint = 5,  // a report without trips: nothing written
     exitUsage = 64,
     exitFileInUse = 75,  // another Kilvar program holds the data file; nothing was changed
     exitInterrupted = 130,

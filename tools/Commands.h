@@ -12,6 +12,7 @@ int exportCommand(Arguments arguments);
 int helpCommand(Arguments arguments);
 int infoCommand(Arguments arguments);
 int readSectorCommand(Arguments arguments);
+int reportCommand(Arguments arguments);
 int syncCommand(Arguments arguments);
 int tripsCommand(Arguments arguments);
 

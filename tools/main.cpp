@@ -25,6 +25,11 @@ std::span<const Command> commands()
         Command{"help", "", helpCommand},
         Command{"info", "", infoCommand},
         Command{"read-sector", "BLOCK PAGE SECTOR", readSectorCommand},
+        Command{"report",
+                "DATAFILE [--summary] [--detail] [--km] [--estimate] [--business-start DATE] [--from DATE]\n"
+                "         [--to DATE] [--time-zone INDEX] [--odometer CAR=END ...] (--pdf FILE | --text)\n"
+                "         (dates as YYYY-MM-DD; the time zone entry 0 is -12 hours, 24 is +12, 4 the default -8)",
+                reportCommand},
         Command{"sync", "[--data-file PATH] [--full]", syncCommand},
         Command{"trips", "FILE  (times as stored: logger time, UTC)", tripsCommand},
     };

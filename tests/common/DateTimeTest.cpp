@@ -159,6 +159,15 @@ TEST(DateTime, CalendarHelpers)
     EXPECT_EQ(daysBetween(-1.25, 0.0), 0);
 }
 
+TEST(DateTime, ReadsDaysAsScriptsWriteThem)
+{
+    EXPECT_EQ(parseIsoDate("2013-01-31"), encodeDateTime(2013, 1, 31));
+    EXPECT_EQ(parseIsoDate("2012-02-29"), encodeDateTime(2012, 2, 29));
+    for (const char* text :
+         {"2013-02-29", "2013-1-31", "2013-01-31 ", "13-01-31", "2013/01/31", "", "2013-13-01"})
+        EXPECT_FALSE(parseIsoDate(text).has_value()) << text;
+}
+
 TEST(DateTime, ValuesOutsideTheCalendarDoNotCrash)
 {
     for (const double value : {double(NAN), double(INFINITY), -double(INFINITY), 1e300, -1e300, 3e6, -7e5}) {

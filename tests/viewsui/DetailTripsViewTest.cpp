@@ -230,14 +230,18 @@ TEST_F(DetailTripsViewTest, GridWithWorkUntickedListsOnlyPersonalTrips)
     store.append(numberedTrip(4, Work));
     page.show();
     pageWidget<QCheckBox>("ShowWorkGridMapMiles").setChecked(false);
+    std::optional<TripFilter> passedOn;
+    QObject::connect(&view, &DetailTripsView::gridFiltered,
+                     [&passedOn](const TripFilter& filter) { passedOn = filter; });
     QTest::mouseClick(&pageWidget<QPushButton>("RefreshGridRangeButton"), Qt::LeftButton);
 
     ASSERT_EQ(model().rowCount(), 2);
     EXPECT_EQ(model().index(0, Col::NumberColumn).data().toString(), "3");
     EXPECT_EQ(model().index(1, Col::NumberColumn).data().toString(), "2");
     EXPECT_EQ(cellOf(1, Col::StartAddressColumn), "");
-    EXPECT_FALSE(view.reportFilter().showWorkTrips);
-    EXPECT_TRUE(view.reportFilter().showPersonalTrips);
+    ASSERT_TRUE(passedOn.has_value()) << "the report settings follow Grid";
+    EXPECT_FALSE(passedOn->work);
+    EXPECT_TRUE(passedOn->personal);
     EXPECT_TRUE(pageWidget<QPushButton>("RefreshGridRangeButton").isEnabled());
 }
 
@@ -253,13 +257,17 @@ TEST_F(DetailTripsViewTest, StartPickerKeepsATripStartingThatDayInLocalTime)
     store.append(earlier);
     gmtOffsetIndex = 13;
     pageWidget<RangeDatePicker>("StartDateRangeFromTop").setValue({at(3, 10, 0), true});
+    std::optional<TripFilter> passedOn;
+    QObject::connect(&view, &DetailTripsView::gridFiltered,
+                     [&passedOn](const TripFilter& filter) { passedOn = filter; });
     view.refreshGrid();
 
     ASSERT_EQ(model().rowCount(), 1);
     EXPECT_EQ(model().grid().rows[0].id, 1);
     EXPECT_NEAR(model().grid().rows[0].localStart, at(3, 10, 0, 30), 1e-9);
-    EXPECT_EQ(view.reportFilter().gmtOffsetReport, 13);
-    EXPECT_EQ(view.reportFilter().startReportDate, (DatePicker{at(3, 10, 0), true}));
+    ASSERT_TRUE(passedOn.has_value());
+    EXPECT_EQ(passedOn->gmtOffsetIndex, 13);
+    EXPECT_EQ(passedOn->start, (DatePicker{at(3, 10, 0), true}));
 }
 
 TEST_F(DetailTripsViewTest, ClosingTheEndCalendarBeforeTheStartMovesTheStart)
