@@ -7,6 +7,7 @@
 #include "sync/DataFile.h"
 #include "sync/DataFileLock.h"
 #include "sync/DownloadWorker.h"
+#include "tools/DataFileTrips.h"
 #include "views/CommentFile.h"
 
 #include <cstdio>
@@ -15,31 +16,9 @@ namespace kilvar::tool {
 
 namespace {
 
-constexpr int exitWriteFailed = 1;
-
-// "2013-03-15" as that day's midnight.
-std::optional<DateTime> parseDay(const std::string& text)
-{
-    int year = 0;
-    int month = 0;
-    int day = 0;
-    char end = 0;
-    if (std::sscanf(text.c_str(), "%4d-%2d-%2d%c", &year, &month, &day, &end) != 3 || text.size() != 10)
-        return std::nullopt;
-    return encodeDateTime(year, month, day);
-}
-
-std::optional<int> parseTimeZone(const std::string& text)
-{
-    const std::optional<std::int64_t> entry = parseWholeNumber(text);
-    if (!entry || *entry < 0 || *entry > 24)
-        return std::nullopt;
-    return static_cast<int>(*entry);
-}
-
 bool setDatePicker(const std::string& text, DatePicker& picker)
 {
-    const std::optional<DateTime> day = parseDay(text);
+    const std::optional<DateTime> day = parseIsoDate(text);
     if (!day)
         return false;
     picker = {*day, true};
@@ -74,7 +53,7 @@ bool parseOption(Arguments arguments, std::size_t& i, TripListingOptions& option
         return !value.empty();
     }
     if (name == "--time-zone") {
-        options.timeZone = parseTimeZone(value);
+        options.timeZone = parseTimeZoneEntry(value);
         return options.timeZone.has_value();
     }
     return ownOption && ownOption(name, value);

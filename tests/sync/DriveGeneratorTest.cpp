@@ -160,7 +160,7 @@ TEST(DriveGeneratorTest, DatesStayInsideTheLoggersYears)
         }
         EXPECT_LE(dateTimeOf(log.records.front()), *encodeDateTime(c.firstRecordNoLaterThan));
         EXPECT_GE(dateTimeOf(log.records.back()), *encodeDateTime(c.lastRecordNoEarlierThan));
-        expectSameTrips(buildFromSectors(sim::packSectors(log.records)), log.expectedTrips);
+        expectTheDrives(buildFromSectors(sim::packSectors(log.records)), log);
     }
 }
 
