@@ -130,9 +130,10 @@ TEST_F(DetailTripsViewTest, CancelledRefreshResumesWithAddresses)
     view.run();
 
     // The refresh says where it stopped; Run then says how to resume.
-    EXPECT_EQ(prompter.messages,
-              (QStringList{"Address Refresh was canceled at trip 2.You can resume by pressing the Address Button.",
-                           "Address Refresh was canceled. You can resume by pressing the Address Button."}));
+    EXPECT_EQ(
+        prompter.messages,
+        (QStringList{"Address Refresh was canceled at trip 2.You can resume by pressing the Address Button.",
+                     "Address Refresh was canceled. You can resume by pressing the Address Button."}));
     EXPECT_EQ(lookups, 4);
     EXPECT_EQ(test::readBytes(folder / "12345.dat"), loaded);
     EXPECT_EQ(cellOf(1, Col::EndAddressColumn), "End 2");
@@ -191,7 +192,7 @@ TEST_F(DetailTripsViewTest, AFileThatCannotBeWrittenIsReportedBeforeTheFirstLook
     store.append(numberedTrip(1));
     storeInDataFile();
     const std::filesystem::path unwritable = folder / "12345.dat" / "12345.dat";
-    view.steps.dataFilePath = [&] { return unwritable; };
+    dataFile = unwritable;
     view.setAddressLookup([&](const GpsCoordinate& point) {
         ++lookups;
         return addressOf(point);
