@@ -217,6 +217,7 @@ DataFileAppender openDataFileForAppend(const std::filesystem::path& path)
 {
     DataFileAppender file;
     file.path_ = path;
+    removeStaleTemporaries(path);
     const int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_APPEND | O_CLOEXEC, 0666);
     if (fd < 0) {
         file.openStatus_ = Status::failure(describe("Unable to open", path, errno));
@@ -437,7 +438,10 @@ std::optional<Trip> TripFileReader::readTrip()
     const auto startTime = parseStoredDateTime(fields[3]);
     const auto endTime = parseStoredDateTime(fields[4]);
     if (!startTime || !endTime) {
-        stopAtDamage("\"" + shortened(startTime ? fields[4] : fields[3]) + "\" is not a date and time");
+        std::string what = "\"";
+        what += shortened(startTime ? fields[4] : fields[3]);
+        what += "\" is not a date and time";
+        stopAtDamage(what);
         return std::nullopt;
     }
     Trip trip;

@@ -8,9 +8,11 @@ namespace kilvar::tool {
 int addressesCommand(Arguments arguments);
 int csvCommand(Arguments arguments);
 int decodeCommand(Arguments arguments);
+int exportCommand(Arguments arguments);
 int helpCommand(Arguments arguments);
 int infoCommand(Arguments arguments);
 int readSectorCommand(Arguments arguments);
+int reportCommand(Arguments arguments);
 int syncCommand(Arguments arguments);
 int tripsCommand(Arguments arguments);
 

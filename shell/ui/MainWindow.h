@@ -26,9 +26,14 @@ class DownloadManager;
 class EditTripOptionsDialog;
 class EngineeringPage;
 class ManufacturingPage;
+class OdometerGrid;
 class PreferenceFiles;
+class PrintReportFlow;
 class ProgressWindow;
 class Prompter;
+class ReportPreview;
+class ReportSettingsPanel;
+class ReportSources;
 class SidePanel;
 class StatusBar;
 class TripComments;
@@ -51,6 +56,7 @@ public:
         std::unique_ptr<HotPlugMonitor> monitor;  // none: the udev monitor
         Waiter* waiter = nullptr;                 // none: real pauses
         DownloadManager* store = nullptr;         // none: the program's trip store
+        ReportPreview* preview = nullptr;         // none: the print preview window
     };
 
     MainWindow();
@@ -75,6 +81,8 @@ public:
     DetailTripsView& tripsView() { return *tripsView_; }
     DetailTripsPage& tripsPage() { return *tripsPage_; }
     ManufacturingPage& manufacturingPage() { return *manufacturingPage_; }
+    ReportSettingsPanel& reportPanel() { return *reportPanel_; }
+    PrintReportFlow& printReportFlow() { return *printReport_; }
     SidePanel& sidePanel() { return *sidePanel_; }
     Prompter& prompter() { return *prompter_; }
     // The program preferences and the device profile: saved on a car's save, read by the reports.
@@ -107,10 +115,18 @@ private:
     void buildPages();
     void buildCentre();
     void buildTripsView(DownloadManager& store);
-    void wireCommands();
+    void wireCommands(DownloadManager& store);
     void wireComments(DownloadManager& store);
     // "Edit Trips": the grid's edit column that "Trips Edit Options" chooses.
     void chooseEditColumns();
+    void wireReports(DownloadManager& store, ReportPreview* preview);
+    // "Stop" ("Print Report..."): the side panel with "Print Report Settings", or closed again.
+    void togglePrintReport();
+    // The trips page's "Print...": the report settings with the page's date range.
+    void printFromTripsPage();
+    // "Print..." works while trips are loaded and the report settings are not in view.
+    void updatePrintButton();
+    bool reportSettingsInView() const;
     // "Open Print Report Settings", "Car Settings", "Mile Tracking Settings": the side panel with
     // that category expanded.
     void openReportSettings();
@@ -145,6 +161,11 @@ private:
     CommentDialog* commentDialog_ = nullptr;
     TripComments* comments_ = nullptr;
     std::unique_ptr<PreferenceFiles> preferences_;
+    ReportSettingsPanel* reportPanel_ = nullptr;
+    OdometerGrid* odometerGrid_ = nullptr;
+    std::unique_ptr<ReportSources> reportSources_;
+    std::unique_ptr<ReportPreview> ownPreview_;
+    PrintReportFlow* printReport_ = nullptr;
     std::unique_ptr<HotPlugMonitor> monitor_;
     std::filesystem::path programFolder_;
     bool created_ = false;
@@ -155,6 +176,7 @@ private:
     QAction* openAction_ = nullptr;
     QAction* runAction_ = nullptr;
     QAction* resetAction_ = nullptr;
+    QAction* printReportAction_ = nullptr;  // "Stop" ("Print Report...")
     QAction* connectAction_ = nullptr;
     QAction* wholeLogAction_ = nullptr;  // "Download the whole log again"
     QAction* helpAction_ = nullptr;

@@ -1,0 +1,86 @@
+#include "shell/ui/OdometerGrid.h"
+
+#include "device/ui/MainState.h"
+
+#include <QHeaderView>
+#include <QLineEdit>
+#include <QRegularExpressionValidator>
+#include <QStyledItemDelegate>
+
+namespace kilvar {
+
+namespace {
+
+enum Column { carColumn, readingColumn, typeColumn };
+
+// "ODM *" takes a whole reading or nothing.
+class ReadingDelegate final : public QStyledItemDelegate {
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+
+    QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem& option,
+                          const QModelIndex& index) const override
+    {
+        QWidget* editor = QStyledItemDelegate::createEditor(parent, option, index);
+        if (auto* line = qobject_cast<QLineEdit*>(editor))
+            line->setValidator(
+                new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]{0,9}")), line));
+        return editor;
+    }
+};
+
+QTableWidgetItem* fixedItem(const std::string& text)
+{
+    auto* item = new QTableWidgetItem(QString::fromStdString(text));
+    item->setFlags(Qt::ItemIsEnabled);
+    return item;
+}
+
+}  // namespace
+
+OdometerGrid::OdometerGrid(std::vector<CarEndMilesRow>& rows, QWidget* parent)
+    : QTableWidget(0, 3, parent), rows_(rows)
+{
+    setObjectName(QStringLiteral("cxGridReportCarEndMilesTable"));
+    setHorizontalHeaderLabels({QStringLiteral("Car Id"), QStringLiteral("ODM *"), QStringLiteral("Type")});
+    verticalHeader()->hide();
+    horizontalHeader()->setSectionResizeMode(carColumn, QHeaderView::Stretch);
+    horizontalHeader()->setSectionResizeMode(readingColumn, QHeaderView::ResizeToContents);
+    horizontalHeader()->setSectionResizeMode(typeColumn, QHeaderView::ResizeToContents);
+    setSelectionMode(QAbstractItemView::SingleSelection);
+    setEditTriggers(QAbstractItemView::AllEditTriggers);
+    setItemDelegateForColumn(readingColumn, new ReadingDelegate(this));
+    // Five rows in view; the rest scroll.
+    setMinimumHeight(horizontalHeader()->sizeHint().height() + 5 * verticalHeader()->defaultSectionSize() +
+                     2 * frameWidth());
+    connect(this, &QTableWidget::itemChanged, this, &OdometerGrid::takeReading);
+    showRows();
+}
+
+void OdometerGrid::showRows()
+{
+    showing_ = true;
+    setRowCount(static_cast<int>(rows_.size()));
+    for (int row = 0; row < rowCount(); ++row) {
+        const CarEndMilesRow& kept = rows_[static_cast<std::size_t>(row)];
+        setItem(row, carColumn, fixedItem(kept.car));
+        auto* reading = new QTableWidgetItem(QString::fromStdString(kept.endMiles));
+        // Only a row with a car takes a reading.
+        reading->setFlags(kept.car.empty() ? Qt::ItemIsEnabled
+                                           : Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemIsEditable);
+        setItem(row, readingColumn, reading);
+        setItem(row, typeColumn, fixedItem(kept.unit));
+    }
+    showing_ = false;
+}
+
+void OdometerGrid::takeReading(QTableWidgetItem* item)
+{
+    if (showing_ || item->column() != readingColumn)
+        return;
+    const auto row = static_cast<std::size_t>(item->row());
+    if (row < rows_.size())
+        rows_[row].endMiles = item->text().toStdString();
+}
+
+}  // namespace kilvar
