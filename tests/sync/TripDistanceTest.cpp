@@ -131,9 +131,12 @@ TEST(TripDistanceTest, StepsAtTheMinimumStepAreKeptOrDroppedAsTheFormulaSays)
     for (double latitude : {0.0, 33.75, 45.5231, -60.125, 80.0}) {
         const GpsData start = recordAt(latitude, -122.6765);
         const GpsData end = recordAt(latitude + 0.1, -122.6765);
-        // Ten-thousandths of a minute east of the start, around 0.02 miles.
+        // Ten-thousandths of a minute east of the start, around 0.02 miles; measured over a whole
+        // minute, as one ten-thousandth is lost in the rounding of the formula.
         const double perTenThousandth =
-            referenceMiles(coordinateOf(start), {coordinateOf(start).latitude, -122.6765 + 1.0 / 600000});
+            referenceMiles(coordinateOf(start), coordinateOf(recordAt(latitude, -122.6765 + 1.0 / 60))) /
+            10000;
+        ASSERT_GT(perTenThousandth, 0);
         const auto around = static_cast<int>(minimumStepMiles / perTenThousandth);
         for (int n = around - 40; n <= around + 40; ++n) {
             const GpsData middle = recordAt(latitude, -122.6765 + n / 600000.0);
