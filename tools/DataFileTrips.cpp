@@ -3,8 +3,12 @@
 #include "common/NumberText.h"
 #include "sync/AppDataFolder.h"
 #include "sync/DataFile.h"
+#include "sync/DataFileLock.h"
 #include "sync/DownloadWorker.h"
+#include "tools/Command.h"
 #include "views/CommentFile.h"
+
+#include <cstdio>
 
 namespace kilvar::tool {
 
@@ -23,6 +27,21 @@ DataFileTrips loadDataFileTrips(const std::filesystem::path& dataFile,
     }
     loadComments(commentFile, listed.trips);
     return listed;
+}
+
+int loadLockedDataFileTrips(std::string_view prefix, const std::filesystem::path& dataFile,
+                            const std::filesystem::path& commentFile, DataFileTrips& listed)
+{
+    if (!isDataFileArgument(prefix, dataFile))
+        return exitDamagedFile;
+    const DataFileLock lock = DataFileLock::acquire(dataFile, DataFileLock::Missing::fail);
+    if (!lock.held()) {
+        std::fprintf(stderr, "%.*s: %s\n", static_cast<int>(prefix.size()), prefix.data(),
+                     lock.status().message().c_str());
+        return lock.busy() ? exitFileInUse : exitDamagedFile;
+    }
+    listed = loadDataFileTrips(dataFile, commentFile);
+    return exitSuccess;
 }
 
 std::filesystem::path commentFileBeside(const std::filesystem::path& dataFile)

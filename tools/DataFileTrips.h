@@ -21,6 +21,12 @@ struct DataFileTrips {
 DataFileTrips loadDataFileTrips(const std::filesystem::path& dataFile,
                                 const std::filesystem::path& commentFile);
 
+// loadDataFileTrips under the data file's lock, so that a sync appending meanwhile is not read as
+// a torn last line. When the path is no data file or the lock cannot be had, says why on standard
+// error after prefix and returns the tool's exit code; exitSuccess otherwise.
+int loadLockedDataFileTrips(std::string_view prefix, const std::filesystem::path& dataFile,
+                            const std::filesystem::path& commentFile, DataFileTrips& listed);
+
 // The .cmf file the program keeps beside a data file.
 std::filesystem::path commentFileBeside(const std::filesystem::path& dataFile);
 

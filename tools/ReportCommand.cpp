@@ -275,12 +275,11 @@ int reportCommand(Arguments arguments)
     if (!options)
         return printUsage(*findCommand("report"));
 
-    std::error_code error;
-    if (!std::filesystem::is_regular_file(options->dataFile, error)) {
-        std::fprintf(stderr, "kilvar-tool: %s: no such data file\n", options->dataFile.c_str());
-        return exitDamagedFile;
-    }
-    const DataFileTrips listed = loadDataFileTrips(options->dataFile, commentFileBeside(options->dataFile));
+    DataFileTrips listed;
+    if (const int failed =
+            loadLockedDataFileTrips("kilvar-tool", options->dataFile, commentFileBeside(options->dataFile), listed);
+        failed != exitSuccess)
+        return failed;
     if (!listed.error.empty()) {
         std::fprintf(stderr, "%s\n", listed.error.c_str());
         return exitDamagedFile;

@@ -4,11 +4,7 @@
 #include "common/NumberText.h"
 #include "shell/ConfigFiles.h"
 #include "sync/AppDataFolder.h"
-#include "sync/DataFile.h"
-#include "sync/DataFileLock.h"
-#include "sync/DownloadWorker.h"
 #include "tools/DataFileTrips.h"
-#include "views/CommentFile.h"
 
 #include <cstdio>
 
@@ -59,21 +55,6 @@ bool parseOption(Arguments arguments, std::size_t& i, TripListingOptions& option
     return ownOption && ownOption(name, value);
 }
 
-// The trips as a download or file open puts them into the store: numbered from 1, the ones too
-// short to count left out. Why reading stopped early, if it did.
-std::string loadTrips(const std::filesystem::path& file, std::vector<Trip>& trips)
-{
-    LoadedTrips loaded = readDataFile(file);
-    std::int32_t counter = 1;
-    for (Trip& trip : loaded.trips) {
-        if (trip.distance < minimumStoredTripMiles)
-            continue;
-        trip.id = counter++;
-        trips.push_back(std::move(trip));
-    }
-    return loaded.error;
-}
-
 // The time zone the program shows the trips of this data file in: its device profile's.
 int profileTimeZone(const char* command, const std::filesystem::path& dataFile)
 {
@@ -114,23 +95,15 @@ std::optional<TripListingOptions> parseTripListing(Arguments arguments, const Co
 int writeListedTrips(const char* command, const TripListingOptions& options,
                      const std::function<ListingWritten(const TripListing&, const std::filesystem::path&)>& write)
 {
-    if (!isDataFileArgument(std::string("kilvar-tool ") + command, options.dataFile))
-        return exitDamagedFile;
+    DataFileTrips listed;
+    if (const int failed = loadLockedDataFileTrips(std::string("kilvar-tool ") + command, options.dataFile,
+                                                   options.comments.value_or(commentFileBeside(options.dataFile)),
+                                                   listed);
+        failed != exitSuccess)
+        return failed;
     TripListing listing;
-    std::string damage;
-    {
-        // Held for the load only: a sync appending meanwhile would otherwise show as a torn line.
-        const DataFileLock lock = DataFileLock::acquire(options.dataFile, DataFileLock::Missing::fail);
-        if (!lock.held()) {
-            std::fprintf(stderr, "kilvar-tool %s: %s\n", command, lock.status().message().c_str());
-            return lock.busy() ? exitFileInUse : exitDamagedFile;
-        }
-        damage = loadTrips(options.dataFile, listing.trips);
-    }
-    std::filesystem::path comments = options.dataFile;
-    comments.replace_extension(".cmf");
-    loadComments(options.comments.value_or(comments), listing.trips);
-
+    listing.trips = std::move(listed.trips);
+    const std::string& damage = listed.error;
     listing.filter = options.filter;
     listing.filter.gmtOffsetIndex = options.timeZone ? *options.timeZone : profileTimeZone(command, options.dataFile);
     const ListingWritten written = write(listing, options.out);
