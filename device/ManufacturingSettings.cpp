@@ -100,8 +100,8 @@ ManufacturingTexts manufacturingTexts(const BasicSettings& settings)
     ManufacturingTexts texts;
     texts[F::validityFlag] = numberText(settings.validityFlag);
     texts[F::serialNumber] = numberText(settings.serialNumber);
-    texts[F::startMode] = numberText(settings.startsInWorkMode() ? 1 : 0);
-    texts[F::blinking] = numberText(settings.blinks() ? 1 : 0);
+    texts[F::startMode] = settings.startsInWorkMode() ? "1" : "0";
+    texts[F::blinking] = settings.blinks() ? "1" : "0";
     texts[F::degreeDifferenceToLog] = numberText(settings.degreeDifferenceToLog);
     texts[F::minuteDifferenceToLog] = numberText(settings.minuteDifferenceToLog);
     texts[F::fractionalDifferenceToLog] = numberText(settings.fractionalDifferenceToLog);

@@ -438,10 +438,7 @@ std::optional<Trip> TripFileReader::readTrip()
     const auto startTime = parseStoredDateTime(fields[3]);
     const auto endTime = parseStoredDateTime(fields[4]);
     if (!startTime || !endTime) {
-        std::string what = "\"";
-        what += shortened(startTime ? fields[4] : fields[3]);
-        what += "\" is not a date and time";
-        stopAtDamage(what);
+        stopAtDamage("\"" + shortened(startTime ? fields[4] : fields[3]) + "\" is not a date and time");
         return std::nullopt;
     }
     Trip trip;

@@ -32,10 +32,7 @@ constexpr std::string_view skippedDestinations =
 
 bool isSkippedDestination(std::string_view word)
 {
-    std::string key(1, ' ');
-    key += word;
-    key += ' ';
-    return skippedDestinations.find(key) != std::string_view::npos;
+    return skippedDestinations.find(" " + std::string(word) + " ") != std::string_view::npos;
 }
 
 enum class Destination { text, skip, colourTable, listText };
