@@ -1,5 +1,6 @@
 #include "views/ui/CsvExportFlow.h"
 
+#include "common/ui/LocaleFormats.h"
 #include "common/ui/Prompter.h"
 #include "views/CsvExport.h"
 #include "views/ui/DetailTripsModel.h"
@@ -14,11 +15,6 @@ namespace {
 QString pathText(const std::filesystem::path& path)
 {
     return QDir::toNativeSeparators(QString::fromStdString(path.string()));
-}
-
-NumberSeparators separatorsOf(const QLocale& locale)
-{
-    return {locale.decimalPoint().toStdString(), locale.groupSeparator().toStdString()};
 }
 
 // The texts of a grid record as the grid shows them.
@@ -64,7 +60,7 @@ void exportListedTrips(const DetailTripsModel& model, const DownloadManager& sto
                   : writeCsvFile(
                         file, model.recordCount(),
                         [&model](std::size_t index, CsvRecord& record) { recordTexts(model, index, record); },
-                        separatorsOf(model.locale()));
+                        numberFormatOf(model.locale()));
     if (!written)
         prompter.error(QStringLiteral("Unable to save file: ") + pathText(file));
 }
