@@ -503,7 +503,9 @@ TEST_F(SyncToolTest, AnAddressRefreshDuringASyncChangesNothing)
     const std::string complete = completeFile();
     test::GeocoderProcess server;
     std::filesystem::create_directories(folder_ / "sync");
-    ToolProcess syncing(sync({"--data-file", dataFile().string()}), environment("400"), folder_ / "sync");
+    // The walk must outlast the refresh's 2 s wait for the lock by a wide margin, on the fastest
+    // build too: 2 ms a transfer makes it several seconds.
+    ToolProcess syncing(sync({"--data-file", dataFile().string()}), environment("2000"), folder_ / "sync");
     ASSERT_TRUE(syncing.started());
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
     while (readDataFile(dataFile()).trips.size() < 3 && std::chrono::steady_clock::now() < deadline)
