@@ -25,6 +25,7 @@ std::map<std::string, std::string> labels(const SummaryGrid& grid)
     return values;
 }
 
+// Points into the grid, which must outlive the rows.
 std::vector<const SummaryGridRow*> carRows(const SummaryGrid& grid)
 {
     std::vector<const SummaryGridRow*> rows;
@@ -33,6 +34,7 @@ std::vector<const SummaryGridRow*> carRows(const SummaryGrid& grid)
             rows.push_back(&row);
     return rows;
 }
+std::vector<const SummaryGridRow*> carRows(const SummaryGrid&& grid) = delete;
 
 SummaryBuild buildOf(const std::vector<Trip>& trips, const std::vector<Car>& cars,
                      const std::vector<OdometerReading>& odometer, const ReportSettings& settings)
@@ -145,7 +147,8 @@ TEST_P(SummaryOdometer, ShowsStartAndEndInTheReportUnit)
     const std::vector<Trip> trips{reportTrip(1, c.car.id, true, 150, day(2013, 1, 11, 9)),
                                   reportTrip(2, c.car.id, false, 50, day(2013, 1, 12, 9))};
     const std::vector<OdometerReading> odometer{{odometerCarText(c.car), c.endReading, "Mile"}};
-    const auto rows = carRows(summaryOf(trips, {c.car}, odometer, settings));
+    const SummaryGrid grid = summaryOf(trips, {c.car}, odometer, settings);
+    const auto rows = carRows(grid);
     ASSERT_EQ(rows.size(), 1u);
     EXPECT_EQ(rows[0]->cells[summaryStart], c.start);
     EXPECT_EQ(rows[0]->cells[summaryEnd], c.end);
@@ -225,7 +228,8 @@ TEST(SummaryReport, StartDateAfterAllTripsKeepsEveryCarWithZeroMiles)
     settings.filter.endReportDate = {day(2013, 3, 31), false};
     std::vector<Trip> trips = januaryWork();
     trips.push_back(reportTrip(6, 2, false, 30, day(2013, 1, 16, 9)));
-    const auto rows = carRows(summaryOf(trips, {milesCar, kmCar}, {}, settings));
+    const SummaryGrid grid = summaryOf(trips, {milesCar, kmCar}, {}, settings);
+    const auto rows = carRows(grid);
     ASSERT_EQ(rows.size(), 2u);
     for (const SummaryGridRow* row : rows) {
         EXPECT_EQ(row->cells[summaryPersonal], "0.0");
@@ -240,7 +244,8 @@ TEST(SummaryReport, ReportDatesCountTheStartDayAndNotTheEndDay)
     settings.filter.startReportDate = {day(2013, 1, 12), true};
     settings.filter.endReportDate = {day(2013, 1, 15), true};
     // Trips on 11 (before), 12, 13, 14 and 15 (the end day) January.
-    const auto rows = carRows(summaryOf(januaryWork(), {milesCar}, {}, settings));
+    const SummaryGrid grid = summaryOf(januaryWork(), {milesCar}, {}, settings);
+    const auto rows = carRows(grid);
     EXPECT_EQ(rows[0]->cells[summaryWork], "60.0");
 }
 
@@ -250,9 +255,11 @@ TEST(SummaryReport, ReportTimeZoneDecidesTheDay)
     settings.filter.startReportDate = {day(2013, 3, 10), true};
     // 23:30 UTC on 9 March is 00:30 on 10 March at +1 hour (entry 13).
     const std::vector<Trip> trips{reportTrip(1, 1, true, 5, day(2013, 3, 9, 23, 30))};
-    EXPECT_EQ(carRows(summaryOf(trips, {milesCar}, {}, settings))[0]->cells[summaryWork], "0.0");
+    const SummaryGrid utc = summaryOf(trips, {milesCar}, {}, settings);
+    EXPECT_EQ(carRows(utc)[0]->cells[summaryWork], "0.0");
     settings.filter.gmtOffsetReport = 13;
-    EXPECT_EQ(carRows(summaryOf(trips, {milesCar}, {}, settings))[0]->cells[summaryWork], "5.0");
+    const SummaryGrid plusOne = summaryOf(trips, {milesCar}, {}, settings);
+    EXPECT_EQ(carRows(plusOne)[0]->cells[summaryWork], "5.0");
 }
 
 TEST(SummaryReport, CarsKeepTheOrderOfTheirFirstTrips)
