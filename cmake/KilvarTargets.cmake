@@ -17,6 +17,8 @@ endfunction()
 
 # kilvar_test(NAME DEPENDENCIES...)
 # One GoogleTest program from every .cpp file of the calling folder, its cases registered with ctest.
+# A parameterised case is listed by the name its suite's name generator gives it, never by its value
+# (a value prints as bytes that change with every build).
 function(kilvar_test name)
   file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
   if(NOT sources)
@@ -26,7 +28,7 @@ function(kilvar_test name)
   target_link_libraries(${name} PRIVATE ${ARGN} GTest::gtest GTest::gmock GTest::gtest_main Threads::Threads)
   target_compile_definitions(${name} PRIVATE KILVAR_BUILD_DIR="${PROJECT_BINARY_DIR}"
                                              KILVAR_SOURCE_DIR="${PROJECT_SOURCE_DIR}")
-  gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60
+  gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60 NO_PRETTY_VALUES
                        PROPERTIES TIMEOUT 300)
 endfunction()
 
@@ -47,6 +49,6 @@ function(kilvar_gui_test name)
                                              KILVAR_SOURCE_DIR="${PROJECT_SOURCE_DIR}")
   set(environment QT_QPA_PLATFORM=offscreen QTWEBENGINE_DISABLE_SANDBOX=1
                   "QTWEBENGINE_CHROMIUM_FLAGS=--disable-gpu --no-sandbox")
-  gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60
+  gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60 NO_PRETTY_VALUES
                        PROPERTIES TIMEOUT 300 ENVIRONMENT "${environment}")
 endfunction()

@@ -1,12 +1,16 @@
 #include "common/AtomicFile.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
+#include <charconv>
 #include <cstring>
+#include <optional>
 #include <string>
 #include <utility>
 
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -20,19 +24,36 @@ std::string describe(std::string_view what, const std::filesystem::path& path, i
     return std::string(what) + " " + path.string() + ": " + std::strerror(error);
 }
 
+constexpr std::string_view temporaryMark = ".tmp";
+
+std::filesystem::path temporaryName(const std::filesystem::path& target, unsigned number)
+{
+    std::filesystem::path temporary = target;
+    temporary += std::string(temporaryMark) + std::to_string(::getpid()) + "_" + std::to_string(number);
+    return temporary;
+}
+
+// The new file takes over the replaced file's owner and mode: a rewrite run by root must not take
+// a user's file away from them. Only root may give a file away; anyone else keeps their own.
+void takeOwnerAndMode(int fd, const std::filesystem::path& target)
+{
+    struct stat replaced {};
+    if (::stat(target.c_str(), &replaced) != 0)
+        return;
+    [[maybe_unused]] const int given = ::fchown(fd, replaced.st_uid, replaced.st_gid);
+    ::fchmod(fd, replaced.st_mode & 07777);
+}
+
 // A new file beside the target whose name no other writer uses; created with the usual permissions
-// (0666 less the umask), or the target's own when it exists.
-int createTemporary(const std::filesystem::path& path, std::filesystem::path& temporary)
+// (0666 less the umask), or the target's own owner and mode when it exists.
+int createTemporary(const std::filesystem::path& target, std::filesystem::path& temporary)
 {
     static std::atomic<unsigned> counter{0};
     for (int attempt = 0; attempt < 100; ++attempt) {
-        temporary = path;
-        temporary += ".tmp" + std::to_string(::getpid()) + "_" + std::to_string(counter++);
+        temporary = temporaryName(target, counter++);
         const int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
         if (fd >= 0) {
-            struct stat target {};
-            if (::stat(path.c_str(), &target) == 0)
-                ::fchmod(fd, target.st_mode & 07777);
+            takeOwnerAndMode(fd, target);
             return fd;
         }
         if (errno != EEXIST)
@@ -40,6 +61,87 @@ int createTemporary(const std::filesystem::path& path, std::filesystem::path& te
     }
     return -1;
 }
+
+std::filesystem::path folderOf(const std::filesystem::path& file)
+{
+    return file.has_parent_path() ? file.parent_path() : std::filesystem::path(".");
+}
+
+// The process id of "<file>.tmp<pid>_<n>", or none for any other name.
+std::optional<pid_t> temporaryOwner(std::string_view name, std::string_view file)
+{
+    if (!name.starts_with(file) || !name.substr(file.size()).starts_with(temporaryMark))
+        return std::nullopt;
+    name.remove_prefix(file.size() + temporaryMark.size());
+    const std::size_t underscore = name.find('_');
+    if (underscore == std::string_view::npos)
+        return std::nullopt;
+    const auto allDigits = [](std::string_view text) {
+        return !text.empty() &&
+               std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
+    };
+    const std::string_view pidText = name.substr(0, underscore);
+    if (!allDigits(pidText) || !allDigits(name.substr(underscore + 1)))
+        return std::nullopt;
+    pid_t pid = 0;
+    const auto [end, error] = std::from_chars(pidText.data(), pidText.data() + pidText.size(), pid);
+    if (error != std::errc() || end != pidText.data() + pidText.size() || pid <= 0)
+        return std::nullopt;
+    return pid;
+}
+
+bool processIsGone(pid_t pid)
+{
+    return ::kill(pid, 0) != 0 && errno == ESRCH;
+}
+
+}  // namespace
+
+std::filesystem::path replacedFile(const std::filesystem::path& path)
+{
+    std::filesystem::path file = path;
+    // As many links as the system itself follows before it gives up.
+    for (int link = 0; link < 40; ++link) {
+        std::error_code error;
+        if (!std::filesystem::is_symlink(file, error))
+            return file;
+        const std::filesystem::path target = std::filesystem::read_symlink(file, error);
+        if (error)
+            return file;
+        file = target.is_absolute() ? target : folderOf(file) / target;
+    }
+    return file;
+}
+
+Status checkReplaceable(const std::filesystem::path& path)
+{
+    const std::filesystem::path target = replacedFile(path);
+    std::filesystem::path temporary;
+    const int fd = createTemporary(target, temporary);
+    if (fd < 0)
+        return Status::failure("Unable to create a file in the folder " + folderOf(target).string() + ": " +
+                               std::strerror(errno));
+    ::close(fd);
+    ::unlink(temporary.c_str());
+    return Status::success();
+}
+
+void removeStaleTemporaries(const std::filesystem::path& path)
+{
+    const std::filesystem::path target = replacedFile(path);
+    const std::string file = target.filename().string();
+    std::error_code error;
+    std::filesystem::directory_iterator entries(folderOf(target), error);
+    for (; !error && entries != std::filesystem::directory_iterator(); entries.increment(error)) {
+        const std::optional<pid_t> owner = temporaryOwner(entries->path().filename().string(), file);
+        std::error_code ignored;
+        if (owner && processIsGone(*owner) && entries->is_regular_file(ignored) &&
+            !entries->is_symlink(ignored))
+            std::filesystem::remove(entries->path(), ignored);
+    }
+}
+
+namespace {
 
 // The rename itself lives in the folder's entries; without this a power loss may bring back the
 // old name.
@@ -54,9 +156,11 @@ void syncFolder(const std::filesystem::path& folder)
 
 }  // namespace
 
-AtomicFileWriter::AtomicFileWriter(std::filesystem::path path) : path_(std::move(path))
+AtomicFileWriter::AtomicFileWriter(std::filesystem::path path)
+    : path_(std::move(path)), target_(replacedFile(path_))
 {
-    fd_ = createTemporary(path_, temporary_);
+    removeStaleTemporaries(target_);
+    fd_ = createTemporary(target_, temporary_);
     if (fd_ < 0)
         status_ = Status::failure(describe("Unable to create", temporary_, errno));
 }
@@ -118,12 +222,12 @@ Status AtomicFileWriter::flushAndRename(bool keepOpen)
     const int fd = std::exchange(fd_, -1);
     if (!keepOpen && ::close(fd) != 0) {
         status_ = Status::failure(describe("Unable to write", temporary_, errno));
-    } else if (::rename(temporary_.c_str(), path_.c_str()) != 0) {
+    } else if (::rename(temporary_.c_str(), target_.c_str()) != 0) {
         status_ = Status::failure(describe("Unable to replace", path_, errno));
         if (keepOpen)
             ::close(fd);
     } else {
-        syncFolder(path_.parent_path());
+        syncFolder(target_.parent_path());
         return status_;
     }
     ::unlink(temporary_.c_str());

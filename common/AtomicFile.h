@@ -10,12 +10,27 @@ namespace kilvar {
 // Replaces the file's whole content so that a crash, a power loss or a full disk leaves either the
 // old file or the new one, never a mix: the content goes to a temporary file in the same folder,
 // is flushed to disk, and is then renamed over the target. On failure the target is untouched and
-// the temporary file removed.
+// the temporary file removed. A target that is a symbolic link stays one: the file it points to is
+// replaced, in that file's folder, and the new file keeps the replaced file's owner and mode.
 Status writeFileAtomically(const std::filesystem::path& path, std::string_view content);
 
 // The same replacement for content written piece by piece, so that a large file need not be held
 // in memory whole. Nothing changes at the target until commit() succeeds; a writer destroyed
-// without a successful commit removes its temporary file.
+// without a successful commit removes its temporary file. A new writer first removes the stale
+// temporary files of the target (removeStaleTemporaries).
+// The file that a replacement of path replaces: path itself, or the file its symbolic links lead to.
+std::filesystem::path replacedFile(const std::filesystem::path& path);
+
+// Whether a temporary file can be created where a replacement of path would create it: a long
+// task that ends in a replacement asks before it starts, so that it does not fail only at its end.
+// The failure names the folder and the reason.
+Status checkReplaceable(const std::filesystem::path& path);
+
+// Removes the temporary files of replacements of path that were left behind by programs that were
+// stopped midway ("<file>.tmp<process id>_<n>" of a process that no longer runs). Those of running
+// programs are left alone.
+void removeStaleTemporaries(const std::filesystem::path& path);
+
 class AtomicFileWriter {
 public:
     explicit AtomicFileWriter(std::filesystem::path path);
@@ -38,6 +53,7 @@ private:
     Status flushAndRename(bool keepOpen);
 
     std::filesystem::path path_;
+    std::filesystem::path target_;  // path_, or the file its symbolic links lead to
     std::filesystem::path temporary_;
     int fd_ = -1;
     Status status_ = Status::success();

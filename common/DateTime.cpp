@@ -1,8 +1,10 @@
 #include "common/DateTime.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
+#include <utility>
 
 namespace kilvar {
 
@@ -179,6 +181,25 @@ std::string formatStoredDateTime(DateTime value)
     return std::string(buffer, out);
 }
 
+std::string formatIsoUtc(DateTime utc)
+{
+    const CivilDateTime c = decodeDateTime(utc);
+    char buffer[32];
+    char* out = putNumber(buffer, c.year, 4);
+    const std::pair<char, int> fields[] = {{'-', c.month}, {'-', c.day}, {'T', c.hour}, {':', c.minute},
+                                           {':', c.second}};
+    for (const auto& [separator, value] : fields) {
+        *out++ = separator;
+        out = putNumber(out, value, 2);
+    }
+    if (c.millisecond != 0) {
+        *out++ = '.';
+        out = putNumber(out, c.millisecond, 3);
+    }
+    *out++ = 'Z';
+    return std::string(buffer, out);
+}
+
 namespace {
 
 class Scanner {
@@ -294,6 +315,21 @@ std::optional<DateTime> parseStoredDateTime(std::string_view text)
     if (!scan.atEnd())
         return std::nullopt;
     return encodeDateTime(*year, *month, *day, time.hour, time.minute, time.second);
+}
+
+std::optional<DateTime> parseIsoDate(std::string_view text)
+{
+    Scanner scan(text);
+    const auto year = scan.number(4, 4);
+    if (!year || !scan.literal('-'))
+        return std::nullopt;
+    const auto month = scan.number(2, 2);
+    if (!month || !scan.literal('-'))
+        return std::nullopt;
+    const auto day = scan.number(2, 2);
+    if (!day || !scan.atEnd())
+        return std::nullopt;
+    return encodeDateTime(*year, *month, *day);
 }
 
 namespace {

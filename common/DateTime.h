@@ -48,6 +48,12 @@ std::string formatStoredDateTime(DateTime value);
 // Reads the stored form back, with or without the time part; empty when it does not parse.
 std::optional<DateTime> parseStoredDateTime(std::string_view text);
 
+// ISO 8601 with the "Z" of UTC, as map files want their times: "2013-03-15T16:05:00Z", with the
+// milliseconds (".250") only when the value has some.
+std::string formatIsoUtc(DateTime utc);
+// A day written "YYYY-MM-DD", as scripts give dates; empty when it is not one.
+std::optional<DateTime> parseIsoDate(std::string_view text);
+
 // How the user's locale writes date-times on screens, in reports and in CSV files: the short date
 // with a four-digit year, a blank, the time with seconds and no zone name. Patterns use the
 // letters of Qt's date formats (d dd ddd dddd, M MM MMM MMMM, yyyy, h hh H HH, m mm, s ss, AP ap,

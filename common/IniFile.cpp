@@ -57,16 +57,27 @@ bool sameName(std::string_view stored, std::string_view given)
 
 }  // namespace
 
-IniFile IniFile::load(const std::filesystem::path& path)
+IniFile IniFile::load(const std::filesystem::path& path, Status* problem)
 {
     std::error_code error;
     if (!std::filesystem::is_regular_file(path, error))
         return IniFile();
+    if (const std::uintmax_t size = std::filesystem::file_size(path, error); !error && size > maxFileSize) {
+        if (problem)
+            *problem = Status::failure(tooLargeText(path, "the default settings are used"));
+        return IniFile();
+    }
     std::ifstream in(path, std::ios::binary);
     if (!in)
         return IniFile();
     const std::string bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
     return parse(decodeUtf8OrCp1252(bytes));
+}
+
+std::string IniFile::tooLargeText(const std::filesystem::path& path, std::string_view consequence)
+{
+    return "The settings file " + path.string() + " is larger than 1 MiB and was not read; " +
+           std::string(consequence) + ".";
 }
 
 IniFile IniFile::parse(std::string_view text)

@@ -18,8 +18,14 @@ class IniFile {
 public:
     IniFile() = default;
 
-    // A missing or unreadable file gives an empty IniFile.
-    static IniFile load(const std::filesystem::path& path);
+    // No preference file grows this large; reading one would cost seconds and memory.
+    static constexpr std::uintmax_t maxFileSize = 1 << 20;
+
+    // A missing or unreadable file gives an empty IniFile. So does a file larger than maxFileSize,
+    // which is not read: `problem`, when given, then says so, naming the file.
+    static IniFile load(const std::filesystem::path& path, Status* problem = nullptr);
+    // The message for a file larger than maxFileSize, ending in what becomes of the settings.
+    static std::string tooLargeText(const std::filesystem::path& path, std::string_view consequence);
     static IniFile parse(std::string_view text);
 
     std::string readString(std::string_view section, std::string_view key,

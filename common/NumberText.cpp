@@ -295,4 +295,39 @@ std::string formatGrouped(double value, int decimals)
     return out;
 }
 
+namespace {
+
+std::string localized(std::string_view invariant, const NumberFormat& format)
+{
+    std::string out;
+    out.reserve(invariant.size() + 4);
+    for (const char c : invariant) {
+        if (c >= '0' && c <= '9')
+            out += format.digits[static_cast<std::size_t>(c - '0')];
+        else if (c == ',')
+            out += format.groupSeparator;
+        else if (c == '.')
+            out += format.decimalPoint;
+        else if (c == '-')
+            out += format.minusSign;
+        else
+            out += c;
+    }
+    return out;
+}
+
+}  // namespace
+
+std::string formatGrouped(double value, int decimals, const NumberFormat& format)
+{
+    if (!std::isfinite(value))
+        return formatStoredFloat(value);
+    return localized(formatGrouped(value, decimals), format);
+}
+
+std::string formatInteger(std::int64_t value, const NumberFormat& format)
+{
+    return localized(std::to_string(value), format);
+}
+
 }  // namespace kilvar

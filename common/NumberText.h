@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -31,7 +32,20 @@ std::optional<std::int64_t> parseWholeNumber(std::string_view text);
 
 // Fixed-point text with digit grouping, in the invariant form: pattern "#,##0.0" is
 // formatGrouped(v, 1), "#,##0.000000" is formatGrouped(v, 6). Rounds half away from zero.
-// The user-interface layer has its own locale-aware variant.
 std::string formatGrouped(double value, int decimals);
+
+// How the user's locale writes numbers on screens, in reports and in CSV files; en-US by default.
+// Digits are grouped by three, whatever grouping the locale prefers.
+struct NumberFormat {
+    std::string decimalPoint = ".";
+    std::string groupSeparator = ",";
+    std::string minusSign = "-";
+    std::array<std::string, 10> digits{"0", "1", "2", "3", "4", "5", "6", "7", "8", "9"};
+};
+
+// formatGrouped in the locale's signs: "#,##0.0" of 1234.56 is "1.234,6" in German.
+std::string formatGrouped(double value, int decimals, const NumberFormat& format);
+// A whole number without digit groups, in the locale's digits.
+std::string formatInteger(std::int64_t value, const NumberFormat& format);
 
 }  // namespace kilvar

@@ -1,5 +1,6 @@
 // Fuzzes: kilvar_sync
-// Record decoding over arbitrary sectors, the decoded records fed to the trip builder: no crash,
+// libFuzzer options: -max_len=32768
+// Record decoding over arbitrary sectors (up to 64), the decoded records fed to the trip builder: no crash,
 // and every accepted trip keeps the rules (long enough, 2 to 19 points, numbered in order).
 #include "sync/GpsData.h"
 #include "sync/TripBuilder.h"

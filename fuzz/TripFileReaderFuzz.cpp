@@ -1,4 +1,5 @@
 // Fuzzes: kilvar_sync
+// libFuzzer options: -max_len=16384
 // TripFileReader over arbitrary file bytes: no crash, and every trip it returns, written and read
 // back, gives the same line again.
 #include "sync/DataFile.h"

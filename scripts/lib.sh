@@ -11,7 +11,9 @@ PACKAGES=(
     qt6-base-dev qt6-webengine-dev libqt6svg6
     libusb-dev libudev-dev
     libgtest-dev libgmock-dev libbenchmark-dev
-    xvfb xauth gpsbabel imagemagick xdotool
+    xvfb xauth gpsbabel imagemagick xdotool poppler-utils
+    # xmllint: the tests read the exported GPX and KML files back as other tools would.
+    libxml2-utils
     # The Debian package: cpack's dependency list, and the checks of its desktop file, software-centre
     # entry and manual pages.
     dpkg-dev file appstream desktop-file-utils groff-base

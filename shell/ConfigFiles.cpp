@@ -17,21 +17,20 @@ constexpr std::string_view printReportSection = "PrintReport";
 constexpr std::string_view windowSection = "Window";
 
 // The file as it stands, for a save that keeps what it does not write. A file that exists but
-// cannot be read is not replaced: that would drop its other settings.
-std::optional<IniFile> loadForUpdate(const std::filesystem::path& file)
+// cannot be read, or is too large to be read, is not replaced: that would drop its other settings.
+Status loadForUpdate(const std::filesystem::path& file, IniFile& ini)
 {
     std::error_code error;
     const std::filesystem::file_type type = std::filesystem::status(file, error).type();
     if (type == std::filesystem::file_type::not_found)
-        return IniFile();
+        return Status::success();
     if (type != std::filesystem::file_type::regular || !std::ifstream(file, std::ios::binary))
-        return std::nullopt;
-    return IniFile::load(file);
-}
-
-Status unreadable(const std::filesystem::path& file)
-{
-    return Status::failure("Unable to read " + file.string() + "; the settings were not saved.");
+        return Status::failure("Unable to read " + file.string() + "; the settings were not saved.");
+    Status problem = Status::success();
+    ini = IniFile::load(file, &problem);
+    if (!problem)
+        return Status::failure(IniFile::tooLargeText(file, "the settings were not saved"));
+    return Status::success();
 }
 
 void readGridOptions(const IniFile& ini, TripsGridOptions& grid)
@@ -180,9 +179,9 @@ std::string odometerValue(const OdometerRow& row)
            (row.type.empty() ? std::string("Mile") : row.type);
 }
 
-ProgramPreferences loadProgramPreferences(const std::filesystem::path& file)
+ProgramPreferences loadProgramPreferences(const std::filesystem::path& file, Status* problem)
 {
-    const IniFile ini = IniFile::load(file);
+    const IniFile ini = IniFile::load(file, problem);
     ProgramPreferences preferences;
     preferences.noPersonal = ini.readBool(carSection, "Personal", false);
     readGridOptions(ini, preferences.grid);
@@ -196,28 +195,29 @@ ProgramPreferences loadProgramPreferences(const std::filesystem::path& file)
 Status saveProgramPreferences(const std::filesystem::path& file, const ProgramPreferences& preferences,
                               std::string_view buildNumber)
 {
-    std::optional<IniFile> ini = loadForUpdate(file);
-    if (!ini)
-        return unreadable(file);
-    ini->writeString(appSection, "Bld", buildNumber);
-    ini->writeBool(carSection, "Personal", preferences.noPersonal);
-    ini->writeInteger(mapViewSection, "GMTOffset", preferences.grid.gmtOffsetGrid);
-    ini->writeBool(mapViewSection, "Personal", true);
-    ini->writeBool(mapViewSection, "Work", true);
-    ini->writeInteger(printReportSection, "GMTOffset", preferences.report.gmtOffsetReport);
-    ini->writeBool(printReportSection, "Summary", true);
-    ini->writeBool(printReportSection, "Detail", true);
-    ini->writeInteger(printReportSection, "SI", 0);
-    ini->writeBool(printReportSection, "PrintReport", false);
-    writeWindowLayout(*ini, preferences.window);
-    return ini->save(file);
+    IniFile ini;
+    if (Status loaded = loadForUpdate(file, ini); !loaded)
+        return loaded;
+    ini.writeString(appSection, "Bld", buildNumber);
+    ini.writeBool(carSection, "Personal", preferences.noPersonal);
+    ini.writeInteger(mapViewSection, "GMTOffset", preferences.grid.gmtOffsetGrid);
+    ini.writeBool(mapViewSection, "Personal", true);
+    ini.writeBool(mapViewSection, "Work", true);
+    ini.writeInteger(printReportSection, "GMTOffset", preferences.report.gmtOffsetReport);
+    ini.writeBool(printReportSection, "Summary", true);
+    ini.writeBool(printReportSection, "Detail", true);
+    ini.writeInteger(printReportSection, "SI", 0);
+    ini.writeBool(printReportSection, "PrintReport", false);
+    writeWindowLayout(ini, preferences.window);
+    return ini.save(file);
 }
 
 Status loadDeviceProfile(const std::filesystem::path& file, bool loggerConnected, DeviceProfile& profile)
 {
     if (file.empty())
         return Status::success();
-    const IniFile ini = IniFile::load(file);
+    Status problem = Status::success();
+    const IniFile ini = IniFile::load(file, &problem);
     if (!loggerConnected) {
         profile.noPersonal = ini.readBool(carSection, "Personal", false);
         if (Status rows = readOdometerRows(ini, file, profile.odometer); !rows)
@@ -226,7 +226,7 @@ Status loadDeviceProfile(const std::filesystem::path& file, bool loggerConnected
     readGridOptions(ini, profile.grid);
     readReportKinds(ini, profile.report);
     profile.report.gmtOffsetReport = ini.readInteger(printReportSection, "GMTOffset", defaultTimeZoneEntry);
-    return Status::success();
+    return problem;
 }
 
 Status saveDeviceProfile(const std::filesystem::path& file, const DeviceProfile& profile,
@@ -234,25 +234,25 @@ Status saveDeviceProfile(const std::filesystem::path& file, const DeviceProfile&
 {
     if (file.empty())
         return Status::success();
-    std::optional<IniFile> ini = loadForUpdate(file);
-    if (!ini)
-        return unreadable(file);
-    ini->writeString(appSection, "Bld", buildNumber);
-    ini->eraseSection(carSection);
-    ini->writeBool(carSection, "Personal", profile.noPersonal);
-    writeOdometerRows(*ini, profile.odometer);
-    ini->writeInteger(mapViewSection, "GMTOffset", profile.grid.gmtOffsetGrid);
-    ini->writeBool(mapViewSection, "Personal", profile.grid.showPersonal);
-    ini->writeBool(mapViewSection, "Work", profile.grid.showWork);
-    ini->writeBool(printReportSection, "Summary", profile.report.summaryReport);
-    ini->writeBool(printReportSection, "Detail", profile.report.detailReport);
-    ini->writeInteger(printReportSection, "SI", profile.report.reportMilesKm);
-    ini->writeBool(printReportSection, "PrintReport", profile.report.useMileEstimation);
-    ini->writeBool(printReportSection, "Personal", profile.report.showPersonalMiles);
-    ini->writeBool(printReportSection, "Work", profile.report.showWorkMiles);
+    IniFile ini;
+    if (Status loaded = loadForUpdate(file, ini); !loaded)
+        return loaded;
+    ini.writeString(appSection, "Bld", buildNumber);
+    ini.eraseSection(carSection);
+    ini.writeBool(carSection, "Personal", profile.noPersonal);
+    writeOdometerRows(ini, profile.odometer);
+    ini.writeInteger(mapViewSection, "GMTOffset", profile.grid.gmtOffsetGrid);
+    ini.writeBool(mapViewSection, "Personal", profile.grid.showPersonal);
+    ini.writeBool(mapViewSection, "Work", profile.grid.showWork);
+    ini.writeBool(printReportSection, "Summary", profile.report.summaryReport);
+    ini.writeBool(printReportSection, "Detail", profile.report.detailReport);
+    ini.writeInteger(printReportSection, "SI", profile.report.reportMilesKm);
+    ini.writeBool(printReportSection, "PrintReport", profile.report.useMileEstimation);
+    ini.writeBool(printReportSection, "Personal", profile.report.showPersonalMiles);
+    ini.writeBool(printReportSection, "Work", profile.report.showWorkMiles);
     // Read back at every load; without it the report's time zone went back to -8 hours.
-    ini->writeInteger(printReportSection, "GMTOffset", profile.report.gmtOffsetReport);
-    return ini->save(file);
+    ini.writeInteger(printReportSection, "GMTOffset", profile.report.gmtOffsetReport);
+    return ini.save(file);
 }
 
 }  // namespace kilvar

@@ -90,8 +90,9 @@ struct DeviceProfile {
 // written then).
 std::filesystem::path deviceProfilePath(const std::filesystem::path& folder, std::string_view serialText);
 
-// Every key read with its default when the file or the key is missing or not a whole number.
-ProgramPreferences loadProgramPreferences(const std::filesystem::path& file);
+// Every key read with its default when the file or the key is missing or not a whole number. A file
+// larger than 1 MiB is not read: every key has its default, and `problem`, when given, says so.
+ProgramPreferences loadProgramPreferences(const std::filesystem::path& file, Status* problem = nullptr);
 
 // Writes [App] Bld, the privacy box, both time zones and the window's layout. Both trip kinds of
 // the grid, both report kinds, miles and no estimation are written fixed, so that every run after
@@ -104,7 +105,7 @@ Status saveProgramPreferences(const std::filesystem::path& file, const ProgramPr
 // growing to CarCnt rows; a value without its two "_" ends the cars. An end reading that is not a
 // whole number ends the loading there, with a message naming the file and the key: the rows
 // before it are kept and the keys after it are not applied. A missing file changes nothing but the
-// keys' defaults.
+// keys' defaults; a file larger than 1 MiB is not read, as if missing, with a message naming it.
 Status loadDeviceProfile(const std::filesystem::path& file, bool loggerConnected, DeviceProfile& profile);
 
 // Writes [App] Bld, the [Car] section anew (privacy box, one Car_i per odometer row from row 0 up

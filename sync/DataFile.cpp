@@ -101,12 +101,14 @@ bool isLineEnd(char c)
     return c == '\n' || c == '\r';
 }
 
-// A file that is empty or ends in a line end: the next line starts cleanly.
-Status checkLastLineEnd(int fd, const std::filesystem::path& path)
+// A file that is empty or ends in a line end: the next line starts cleanly. size is set to the
+// file's length.
+Status checkLastLineEnd(int fd, const std::filesystem::path& path, std::int64_t& size)
 {
     struct stat info {};
     if (::fstat(fd, &info) != 0)
         return Status::failure(describe("Unable to read", path, errno));
+    size = info.st_size;
     if (info.st_size == 0)
         return Status::success();
     char last = 0;
@@ -181,8 +183,8 @@ std::string tripLine(const Trip& trip)
 }
 
 DataFileAppender::DataFileAppender(DataFileAppender&& other) noexcept
-    : fd_(std::exchange(other.fd_, -1)), path_(std::move(other.path_)), openStatus_(other.openStatus_),
-      lastFlush_(other.lastFlush_)
+    : fd_(std::exchange(other.fd_, -1)), end_(other.end_), path_(std::move(other.path_)),
+      openStatus_(other.openStatus_), lastFlush_(other.lastFlush_)
 {}
 
 DataFileAppender& DataFileAppender::operator=(DataFileAppender&& other) noexcept
@@ -190,6 +192,7 @@ DataFileAppender& DataFileAppender::operator=(DataFileAppender&& other) noexcept
     if (this != &other) {
         closeFile();
         fd_ = std::exchange(other.fd_, -1);
+        end_ = other.end_;
         path_ = std::move(other.path_);
         openStatus_ = other.openStatus_;
         lastFlush_ = other.lastFlush_;
@@ -214,12 +217,13 @@ DataFileAppender openDataFileForAppend(const std::filesystem::path& path)
 {
     DataFileAppender file;
     file.path_ = path;
+    removeStaleTemporaries(path);
     const int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_APPEND | O_CLOEXEC, 0666);
     if (fd < 0) {
         file.openStatus_ = Status::failure(describe("Unable to open", path, errno));
         return file;
     }
-    if (Status status = checkLastLineEnd(fd, path); !status) {
+    if (Status status = checkLastLineEnd(fd, path, file.end_); !status) {
         ::close(fd);
         file.openStatus_ = status;
         return file;
@@ -236,7 +240,7 @@ Status appendTripLine(DataFileAppender& file, const Trip& trip)
     if (trip.coordinates.empty())
         return pointlessTrip(trip);
     const std::string line = tripLine(trip);
-    const off_t before = ::lseek(file.fd_, 0, SEEK_END);
+    const auto before = static_cast<off_t>(file.end_);
     std::string_view rest = line;
     while (!rest.empty()) {
         const ssize_t written = ::write(file.fd_, rest.data(), rest.size());
@@ -245,12 +249,13 @@ Status appendTripLine(DataFileAppender& file, const Trip& trip)
         if (written <= 0) {
             const int error = written < 0 ? errno : ENOSPC;
             // Leave no part of the line behind for the next append to continue.
-            if (before >= 0 && ::ftruncate(file.fd_, before) == 0)
+            if (::ftruncate(file.fd_, before) == 0)
                 ::fdatasync(file.fd_);
             return Status::failure(describe("Unable to write to", file.path_, error));
         }
         rest.remove_prefix(static_cast<std::size_t>(written));
     }
+    file.end_ += static_cast<std::int64_t>(line.size());
     const auto now = std::chrono::steady_clock::now();
     if (now - file.lastFlush_ < DataFileAppender::flushInterval)
         return Status::success();

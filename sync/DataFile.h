@@ -58,12 +58,16 @@ private:
     void closeFile();
 
     int fd_ = -1;
+    // The file's length, where the next line goes: the caller holds the file's lock, so no other
+    // program appends, and the end is known without asking the system for it.
+    std::int64_t end_ = 0;
     std::filesystem::path path_;
     Status openStatus_ = Status::failure("The local data file is not open.");
     std::chrono::steady_clock::time_point lastFlush_{};
 };
 
-// Opens the data file at its end, creating it empty when missing. A file whose last line has no
+// Opens the data file at its end, creating it empty when missing, and removes the temporary files
+// that stopped rewrites of it left behind. A file whose last line has no
 // line end is refused and left as it is: the load before the append sets such a file right (see
 // setAsideDamage), and appending behind a piece of a line would join the two.
 DataFileAppender openDataFileForAppend(const std::filesystem::path& path);
@@ -75,7 +79,7 @@ Status appendTripLine(DataFileAppender& file, const Trip& trip);
 
 // Replaces the file's content with the lines of the trips, in order, under the file's lock:
 // written to a temporary file beside it and renamed over it, so a failure at any point leaves the
-// old file as it was.
+// old file as it was (see AtomicFileWriter: a symbolic link stays one, the owner and mode stay).
 Status rewriteDataFile(const std::filesystem::path& path, std::span<const Trip> trips,
                        Waiter& waiter = realWaiter());
 

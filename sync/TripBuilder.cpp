@@ -1,7 +1,9 @@
 #include "sync/TripBuilder.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
+#include <cstdint>
 #include <cstdlib>
 #include <utility>
 
@@ -22,40 +24,98 @@ struct SphericalPoint {
           cosLatitude(std::cos(point.latitude * degreeFactor)), longitude(point.longitude * degreeFactor)
     {}
 
+    // The same point moved to another longitude on its parallel: the latitude's sine and cosine
+    // stay as they are.
+    SphericalPoint(const SphericalPoint& parallel, const GpsCoordinate& point)
+        : coordinate(point), sinLatitude(parallel.sinLatitude), cosLatitude(parallel.cosLatitude),
+          longitude(point.longitude * degreeFactor)
+    {}
+
     GpsCoordinate coordinate;
     double sinLatitude;
     double cosLatitude;
     double longitude;
 };
 
+// The cosine of the angle between the points, from the spherical law of cosines, limited to -1 to 1.
+double cosineOfAngle(const SphericalPoint& a, const SphericalPoint& b)
+{
+    // cos(0) is exactly 1: points on one meridian need no cosine.
+    const double cosLongitude = a.longitude == b.longitude ? 1.0 : std::cos(a.longitude - b.longitude);
+    const double cosine = a.sinLatitude * b.sinLatitude + a.cosLatitude * b.cosLatitude * cosLongitude;
+    return std::clamp(cosine, -1.0, 1.0);
+}
+
+double milesOfAngle(double cosine)
+{
+    return std::acos(cosine) * earthRadiusMiles;
+}
+
 double distanceMiles(const SphericalPoint& a, const SphericalPoint& b)
 {
     if (a.coordinate == b.coordinate) {
         return 0;
     }
-    const double x = std::clamp(a.sinLatitude * b.sinLatitude +
-                                    a.cosLatitude * b.cosLatitude * std::cos(a.longitude - b.longitude),
-                                -1.0, 1.0);
-    return std::acos(x) * earthRadiusMiles;
+    return milesOfAngle(cosineOfAngle(a, b));
+}
+
+// The smallest cosine whose distance is under the minimum step. The distance falls as the cosine
+// rises, so a step reaches the minimum exactly when its cosine is below this one: a point that
+// stays close to the kept point is dropped without working out the arccosine. Found once by
+// halving the range of doubles from 0 to 1, whose bit patterns are in the order of their values.
+double shortStepCosine()
+{
+    static const double cosine = [] {
+        auto low = std::bit_cast<std::uint64_t>(0.0);   // a quarter of the earth: far above the minimum
+        auto high = std::bit_cast<std::uint64_t>(1.0);  // no distance: under it
+        while (high - low > 1) {
+            const std::uint64_t middle = low + (high - low) / 2;
+            if (milesOfAngle(std::bit_cast<double>(middle)) < minimumStepMiles) {
+                high = middle;
+            } else {
+                low = middle;
+            }
+        }
+        return std::bit_cast<double>(high);
+    }();
+    return cosine;
+}
+
+// The point of the record, with the latitude's sine and cosine taken over from the point before
+// it when both lie on one parallel.
+SphericalPoint pointOf(const GpsData& record, const SphericalPoint& before)
+{
+    const GpsCoordinate coordinate = coordinateOf(record);
+    if (coordinate.latitude == before.coordinate.latitude) {
+        return SphericalPoint(before, coordinate);
+    }
+    return SphericalPoint(coordinate);
 }
 
 // The distance of the points in log order: intermediate points closer than the minimum step to
 // the last kept point add nothing; the last point always adds its distance.
 double sumDistance(std::span<const GpsData> records, std::vector<GpsCoordinate>& points)
 {
+    const double shortStep = shortStepCosine();
     SphericalPoint kept(coordinateOf(records.front()));
     points.push_back(kept.coordinate);
     double total = 0;
+    SphericalPoint previous = kept;
     for (std::size_t i = 1; i + 1 < records.size(); ++i) {
-        const SphericalPoint point(coordinateOf(records[i]));
-        const double step = distanceMiles(kept, point);
-        if (step >= minimumStepMiles) {
-            total += step;
-            kept = point;
-            points.push_back(point.coordinate);
+        const SphericalPoint point = pointOf(records[i], previous);
+        previous = point;
+        if (point.coordinate == kept.coordinate) {
+            continue;  // no distance at all
         }
+        const double cosine = cosineOfAngle(kept, point);
+        if (cosine >= shortStep) {
+            continue;  // under the minimum step
+        }
+        total += milesOfAngle(cosine);
+        kept = point;
+        points.push_back(point.coordinate);
     }
-    const SphericalPoint last(coordinateOf(records.back()));
+    const SphericalPoint last = pointOf(records.back(), previous);
     total += distanceMiles(kept, last);
     points.push_back(last.coordinate);
     return total;

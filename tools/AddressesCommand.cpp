@@ -141,11 +141,8 @@ int addressesCommand(Arguments arguments)
     const std::optional<Options> options = parseOptions(arguments);
     if (!options)
         return printUsage(*findCommand("addresses"));
-    std::error_code error;
-    if (!std::filesystem::is_regular_file(options->file, error)) {
-        std::fprintf(stderr, "kilvar-tool addresses: %s: no such data file\n", options->file.c_str());
+    if (!isDataFileArgument("kilvar-tool addresses", options->file))
         return exitDamagedFile;
-    }
     DownloadManager& store = DownloadManager::instance();
     if (const int loaded = loadTrips(options->file, store); loaded != exitSuccess)
         return loaded;

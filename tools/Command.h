@@ -1,5 +1,6 @@
 #pragma once
 
+#include <filesystem>
 #include <span>
 #include <string>
 #include <string_view>
@@ -13,6 +14,7 @@ enum ExitCode : int {
     exitNoLogger = 2,     // "Device not connected."
     exitDeviceError = 3,  // a device result code below 0
     exitDamagedFile = 4,  // a data file that cannot be read to its end
+    exitNothingToPrint = 5,  // a report without trips: nothing written
     exitUsage = 64,
     exitFileInUse = 75,  // another Kilvar program holds the data file; nothing was changed
     exitInterrupted = 130,
@@ -31,5 +33,9 @@ std::span<const Command> commands();
 const Command* findCommand(std::string_view name);
 
 int printUsage(const Command& command);
+
+// Whether the data file argument of a command names a file to read; when not, says why on standard
+// error ("is a folder, not a data file", "no such data file") for the command's prefix.
+bool isDataFileArgument(std::string_view prefix, const std::filesystem::path& path);
 
 }  // namespace kilvar::tool

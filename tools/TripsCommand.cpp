@@ -44,11 +44,8 @@ int tripsCommand(Arguments arguments)
     if (arguments.size() != 1 || arguments[0].starts_with("-"))
         return printUsage(*findCommand("trips"));
     const std::filesystem::path path = arguments[0];
-    std::error_code error;
-    if (!std::filesystem::is_regular_file(path, error)) {
-        std::fprintf(stderr, "kilvar-tool: %s: no such data file\n", path.c_str());
+    if (!isDataFileArgument("kilvar-tool", path))
         return exitDamagedFile;
-    }
     TripFileReader reader(path);
     while (const auto trip = reader.readTrip())
         printTrip(*trip);

@@ -19,9 +19,18 @@ std::span<const Command> commands()
                 "[--time-zone INDEX] --out FILE",
                 csvCommand},
         Command{"decode", "BLOCK PAGE SECTOR", decodeCommand},
+        Command{"export",
+                "DATAFILE --format gpx|kml [--from YYYY-MM-DD] [--to YYYY-MM-DD] [--work|--personal] "
+                "[--comments FILE] [--time-zone INDEX] --out FILE",
+                exportCommand},
         Command{"help", "", helpCommand},
         Command{"info", "", infoCommand},
         Command{"read-sector", "BLOCK PAGE SECTOR", readSectorCommand},
+        Command{"report",
+                "DATAFILE [--summary] [--detail] [--km] [--estimate] [--business-start DATE] [--from DATE]\n"
+                "         [--to DATE] [--time-zone INDEX] [--odometer CAR=END ...] (--pdf FILE | --text)\n"
+                "         (dates as YYYY-MM-DD; the time zone entry 0 is -12 hours, 24 is +12, 4 the default -8)",
+                reportCommand},
         Command{"sync", "[--data-file PATH] [--full]", syncCommand},
         Command{"trips", "FILE  (times as stored: logger time, UTC)", tripsCommand},
     };
@@ -40,6 +49,19 @@ int printUsage(const Command& command)
 {
     std::fprintf(stderr, "usage: kilvar-tool %s %s\n", command.name, command.usage);
     return exitUsage;
+}
+
+bool isDataFileArgument(std::string_view prefix, const std::filesystem::path& path)
+{
+    std::error_code error;
+    const std::filesystem::file_type type = std::filesystem::status(path, error).type();
+    if (type == std::filesystem::file_type::regular)
+        return true;
+    const char* why = type == std::filesystem::file_type::directory   ? "is a folder, not a data file"
+                      : type == std::filesystem::file_type::not_found ? "no such data file"
+                                                                      : "is not a data file";
+    std::fprintf(stderr, "%.*s: %s: %s\n", static_cast<int>(prefix.size()), prefix.data(), path.c_str(), why);
+    return false;
 }
 
 int helpCommand(Arguments)

@@ -1,5 +1,6 @@
 #include "views/AddressRefresh.h"
 
+#include "common/AtomicFile.h"
 #include "sync/DataFile.h"
 
 #include <optional>
@@ -22,6 +23,11 @@ AddressRefreshResult AddressRefresh::run()
     consecutiveFailures_ = 0;
     surface_.setLabel(Label::LabelOf, "of");
     surface_.setLabel(Label::LabelTotalAddresses, std::to_string(store_.count()));
+    if (Status writable = checkWriteBack(); !writable) {
+        result_.ending = Ending::notWritable;
+        result_.writeStatus = std::move(writable);
+        return result_;
+    }
 
     for (std::size_t i = 0; i < store_.count(); ++i) {
         surface_.setLabel(Label::LabelIndexCount, std::to_string(i + 1));
@@ -106,6 +112,17 @@ void AddressRefresh::writeBack()
     result_.written = result_.writeStatus.ok();
 }
 
+Status AddressRefresh::checkWriteBack() const
+{
+    if (store_.count() == 0 || dataFile_.empty())
+        return Status::success();
+    if (Status status = checkReplaceable(dataFile_); !status)
+        return Status::failure("The data file " + dataFile_.string() +
+                               " cannot be written, so no address was looked up. " + status.message() +
+                               ". Allow writing there, then look the addresses up again.");
+    return Status::success();
+}
+
 void AddressRefresh::clearLabels()
 {
     using Label = AddressRefreshSurface::Label;
@@ -125,6 +142,8 @@ std::string_view endingText(AddressRefreshResult::Ending ending)
         return "network error";
     case AddressRefreshResult::Ending::cancelled:
         return "interrupted";
+    case AddressRefreshResult::Ending::notWritable:
+        return "the data file cannot be written";
     }
     return "";
 }

@@ -42,6 +42,7 @@ struct AddressRefreshResult {
         tooManyFailures,  // 18 empty results in a row
         networkError,     // a lookup returned "ERROR"
         cancelled,
+        notWritable,  // the data file cannot be replaced: nothing was looked up (writeStatus says why)
     };
 
     Ending ending = Ending::completed;
@@ -57,7 +58,8 @@ struct AddressRefreshResult {
 // Fills the missing start and end addresses of the trips in the store, one trip after the other,
 // and writes the addresses of every trip back into the data file they were loaded from, unless
 // cancelled (see writeAddresses: the file keeps every line, only address fields change). Without a
-// data file nothing is written.
+// data file nothing is written. A data file that could not be replaced at the end is found out
+// before the first lookup, and the refresh ends there: lookups that cannot be kept only cost time.
 class AddressRefresh {
 public:
     static constexpr int attemptsPerAddress = 3;
@@ -75,6 +77,7 @@ private:
     Outcome fillAddress(std::size_t index, Trip& trip, AddressField field);
     void addRemainingTrips(std::size_t from);
     void writeBack();
+    Status checkWriteBack() const;
     void clearLabels();
 
     DownloadManager& store_;

@@ -29,11 +29,11 @@ void replaceAll(std::string& text, std::string_view part, std::string_view by)
         text.replace(at, part.size(), by);
 }
 
-std::optional<double> readGridNumber(std::string_view cell, const NumberSeparators& separators)
+std::optional<double> readGridNumber(std::string_view cell, const NumberFormat& separators)
 {
     std::string text(cell);
-    removeAll(text, separators.group);
-    replaceAll(text, separators.decimal, ".");
+    removeAll(text, separators.groupSeparator);
+    replaceAll(text, separators.decimalPoint, ".");
     return parseStoredFloat(text);
 }
 
@@ -44,7 +44,7 @@ void appendInteger(std::string& out, std::int32_t value)
 
 }  // namespace
 
-std::string csvDistance(std::string_view cell, const NumberSeparators& separators)
+std::string csvDistance(std::string_view cell, const NumberFormat& separators)
 {
     if (cell.empty())
         return {};
@@ -53,7 +53,7 @@ std::string csvDistance(std::string_view cell, const NumberSeparators& separator
         return std::string(cell);
     // The single-precision step is what the file has always shown: 12.3 reads as 12.3000001907349.
     std::string text = formatStoredFloat(static_cast<double>(static_cast<float>(*number)));
-    replaceAll(text, ".", separators.decimal);
+    replaceAll(text, ".", separators.decimalPoint);
     return text;
 }
 
@@ -72,7 +72,7 @@ void appendCsvField(std::string& out, std::string_view field)
     out += '"';
 }
 
-void appendCsvLine(std::string& out, const CsvRecord& record, const NumberSeparators& separators)
+void appendCsvLine(std::string& out, const CsvRecord& record, const NumberFormat& separators)
 {
     appendInteger(out, record.id);
     out += ',';
@@ -107,7 +107,7 @@ std::filesystem::path csvFileName(const std::filesystem::path& chosen)
 }
 
 Status writeCsvFile(const std::filesystem::path& file, std::size_t recordCount, const CsvRecordSource& source,
-                    const NumberSeparators& separators)
+                    const NumberFormat& separators)
 {
     AtomicFileWriter writer(file);
     std::string block(csvHeaderLine);
@@ -132,7 +132,7 @@ Status writeCsvFile(const std::filesystem::path& file, const DetailTripsGrid& gr
     return writeCsvFile(
         file, grid.size(),
         [&grid](std::size_t index, CsvRecord& record) { csvRecordOf(grid.rows[index], record); },
-        NumberSeparators{});
+        NumberFormat{});
 }
 
 }  // namespace kilvar

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "common/NumberText.h"
 #include "common/Status.h"
 #include "views/DetailTrips.h"
 
@@ -20,12 +21,6 @@ inline constexpr std::string_view csvHeaderLine =
     "Index, Car ID, Trip Type, Distance, Start DateTime, End DateTime, Start Address, End Address, "
     "Comment/Note\r\n";
 
-// The user's number format, as the grid writes distances ("1,234.6" in English).
-struct NumberSeparators {
-    std::string decimal = ".";
-    std::string group = ",";
-};
-
 // One grid record: its numbers, and its cells as the grid shows them (UTF-8).
 struct CsvRecord {
     std::int32_t id = 0;
@@ -44,7 +39,7 @@ struct CsvRecord {
 // decimal separator and no digit groups: "12.3" gives "12.3000001907349", "1,234.6" gives
 // "1234.59997558594", "12.0" gives "12". An empty cell stays empty; a cell that does not read as
 // a number is written as it stands.
-std::string csvDistance(std::string_view cell, const NumberSeparators& separators);
+std::string csvDistance(std::string_view cell, const NumberFormat& separators);
 
 // A field as written: as it stands, or between double quotes with its inner quotes doubled when it
 // holds a comma, a double quote or a line break, so that it stays one field in every spreadsheet.
@@ -52,7 +47,7 @@ void appendCsvField(std::string& out, std::string_view field);
 
 // "7,2,Work,12.3000001907349,3/15/2013 8:05:00 AM,3/15/2013 8:41:10 AM,A St,B Ave,\r\n": every
 // separator is written, also after empty fields.
-void appendCsvLine(std::string& out, const CsvRecord& record, const NumberSeparators& separators);
+void appendCsvLine(std::string& out, const CsvRecord& record, const NumberFormat& separators);
 
 // The cells of a grid record as the grid shows them under English (United States) settings: the
 // date-times as "3/15/2013 8:05:00 AM" (the date alone at midnight), the distance as "1,234.6".
@@ -70,7 +65,7 @@ using CsvRecordSource = std::function<void(std::size_t index, CsvRecord& record)
 // and renamed over the target at the end, so a failure leaves an earlier file of that name as it
 // was and never a part of the export.
 Status writeCsvFile(const std::filesystem::path& file, std::size_t recordCount, const CsvRecordSource& source,
-                    const NumberSeparators& separators);
+                    const NumberFormat& separators);
 
 // The grid's records with the English texts of csvRecordOf.
 Status writeCsvFile(const std::filesystem::path& file, const DetailTripsGrid& grid);

@@ -22,6 +22,13 @@ public:
         QString defaultSuffix;
     };
 
+    // What a save dialog that offers several file types gives: the chosen path and the filter it
+    // was chosen under, one of the dialog's choices as `filter` writes them ("GPS Exchange (*.gpx)").
+    struct SavedFile {
+        QString path;
+        QString filter;
+    };
+
     virtual ~Prompter() = default;
 
     virtual void information(const QString& text) = 0;
@@ -30,6 +37,7 @@ public:
     // The chosen path; empty when the dialog was cancelled.
     virtual std::optional<QString> openFile(const FileDialog& dialog) = 0;
     virtual std::optional<QString> saveFile(const FileDialog& dialog) = 0;
+    virtual std::optional<SavedFile> saveFileOfType(const FileDialog& dialog) = 0;
 };
 
 // Turns a filter of the form "Kilvar Log Data File (*.dat)|*.dat|Text (*.txt)|*.txt" into Qt's

@@ -39,8 +39,8 @@ Prompter::Answer answerOf(int button)
     }
 }
 
-std::optional<QString> runDialog(QWidget* parent, const Prompter::FileDialog& dialog,
-                                 QFileDialog::AcceptMode mode)
+std::optional<Prompter::SavedFile> runDialog(QWidget* parent, const Prompter::FileDialog& dialog,
+                                             QFileDialog::AcceptMode mode)
 {
     QFileDialog fileDialog(parent, dialog.title);
     fileDialog.setAcceptMode(mode);
@@ -56,7 +56,13 @@ std::optional<QString> runDialog(QWidget* parent, const Prompter::FileDialog& di
         fileDialog.selectFile(dialog.fileName);
     if (fileDialog.exec() != QDialog::Accepted || fileDialog.selectedFiles().isEmpty())
         return std::nullopt;
-    return QDir::toNativeSeparators(fileDialog.selectedFiles().constFirst());
+    return Prompter::SavedFile{QDir::toNativeSeparators(fileDialog.selectedFiles().constFirst()),
+                               fileDialog.selectedNameFilter()};
+}
+
+std::optional<QString> pathOf(const std::optional<Prompter::SavedFile>& chosen)
+{
+    return chosen ? std::optional<QString>(chosen->path) : std::nullopt;
 }
 
 }  // namespace
@@ -80,10 +86,15 @@ void QtPrompter::error(const QString& text)
 
 std::optional<QString> QtPrompter::openFile(const FileDialog& dialog)
 {
-    return runDialog(parent_, dialog, QFileDialog::AcceptOpen);
+    return pathOf(runDialog(parent_, dialog, QFileDialog::AcceptOpen));
 }
 
 std::optional<QString> QtPrompter::saveFile(const FileDialog& dialog)
+{
+    return pathOf(runDialog(parent_, dialog, QFileDialog::AcceptSave));
+}
+
+std::optional<Prompter::SavedFile> QtPrompter::saveFileOfType(const FileDialog& dialog)
 {
     return runDialog(parent_, dialog, QFileDialog::AcceptSave);
 }

@@ -20,6 +20,7 @@ public:
     void error(const QString& text) override;
     std::optional<QString> openFile(const FileDialog& dialog) override;
     std::optional<QString> saveFile(const FileDialog& dialog) override;
+    std::optional<SavedFile> saveFileOfType(const FileDialog& dialog) override;
 
 private:
     QPointer<QWidget> parent_;

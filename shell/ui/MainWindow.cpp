@@ -1,5 +1,6 @@
 #include "shell/ui/MainWindow.h"
 
+#include "common/Clock.h"
 #include "common/Version.h"
 #include "common/ui/ProgressWindow.h"
 #include "common/ui/QtPrompter.h"
@@ -20,9 +21,13 @@
 #include "shell/ui/MileTrackingPanel.h"
 #include "shell/ui/OdometerGrid.h"
 #include "shell/ui/PreferenceFiles.h"
+#include "shell/ui/PrintReportFlow.h"
+#include "shell/ui/ReportPreview.h"
+#include "shell/ui/ReportSettingsPanel.h"
 #include "shell/ui/SidePanel.h"
 #include "shell/ui/UdevHotPlugMonitor.h"
 #include "shell/ui/WelcomePage.h"
+#include "shell/ui/WindowReportSources.h"
 #include "sync/AppDataFolder.h"
 #include "sync/DownloadManager.h"
 #include "sync/ui/SynchronizeFlow.h"
@@ -42,6 +47,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
+#include <QShortcut>
 #include <QStyle>
 #include <QTabWidget>
 #include <QToolBar>
@@ -124,9 +130,10 @@ MainWindow::MainWindow(Options options, QWidget* parent) : QMainWindow(parent)
     buildSettingsEditors();
     buildTripsView(store);
     wireComments(store);
+    wireReports(store, options.preview);
     preferences_ = std::make_unique<PreferenceFiles>(*this, *comments_);
     connect(carSettings_, &CarSettingsPanel::carSaved, this, [this] { preferences_->saveDeviceProfile(); });
-    wireCommands();
+    wireCommands(store);
 
     sidePanelWidth_ = sidePanel_->panelWidth();
     sidePanel_->setCarPanelHeight(SidePanel::carPanelHeight);
@@ -146,6 +153,7 @@ MainWindow::MainWindow(Options options, QWidget* parent) : QMainWindow(parent)
 MainWindow::~MainWindow()
 {
     // The flows refer to the state and the pages; they go first.
+    delete printReport_;
     delete deviceChanges_;
     delete tripsView_;
     delete synchronize_;
@@ -184,6 +192,10 @@ void MainWindow::buildToolBar()
     saveAction_ =
         addCommand("dxBarButtonSave", QStringLiteral("Save"), QStringLiteral("Save Configuration to Device"),
                    themeIcon(style, "document-save", QStyle::SP_DialogSaveButton));
+    printReportAction_ =
+        addCommand("dxBarButtonStop", QStringLiteral("Stop"), QStringLiteral("Print Report..."),
+                   themeIcon(style, "document-print", QStyle::SP_FileDialogContentsView));
+    printReportAction_->setEnabled(false);  // until trips are loaded
     connectAction_ = addCommand("ConnectButton", QStringLiteral("Connect"), QStringLiteral("Reconnect"),
                                 themeIcon(style, "network-wired", QStyle::SP_ComputerIcon));
     wholeLogAction_ = addCommand("WholeLogButton", QStringLiteral("Whole Log"),
@@ -232,7 +244,7 @@ void MainWindow::buildTripsView(DownloadManager& store)
 }
 
 // Every command goes through the progress window's guard: while a task runs, none starts.
-void MainWindow::wireCommands()
+void MainWindow::wireCommands(DownloadManager& store)
 {
     const auto command = [this](auto* sender, auto signal, auto handler) {
         connect(sender, signal, this, progress_->whenIdle(handler));
@@ -248,6 +260,17 @@ void MainWindow::wireCommands()
     command(runAction_, &QAction::triggered, [this] { tripsView_->run(); });
     command(resetAction_, &QAction::triggered, [this] { maintenance_->resetLogger(); });
     command(saveAction_, &QAction::triggered, [this] { saveConfiguration(); });
+    command(printReportAction_, &QAction::triggered, [this] { togglePrintReport(); });
+    command(tripsPage_, &DetailTripsPage::printClicked, [this] { printFromTripsPage(); });
+    // Ctrl+P shows the report settings, and prints once they are in view.
+    command(new QShortcut(QKeySequence::Print, this), &QShortcut::activated, [this] {
+        if (!printReportAction_->isEnabled())
+            return;
+        if (reportSettingsInView())
+            printReport_->printReport();
+        else
+            togglePrintReport();
+    });
     command(connectAction_, &QAction::triggered, [this] { maintenance_->reconnect(); });
     command(welcomePage_, &WelcomePage::carSettingsClicked, [this] { openCarSettings(); });
     command(welcomePage_, &WelcomePage::mileTrackingClicked, [this] { openMileTracking(); });
@@ -258,7 +281,7 @@ void MainWindow::wireCommands()
     connect(maintenance_, &DeviceMaintenance::wholeLogConfirmed, this,
             [this] { synchronize_->downloadWholeLog(); });
     command(tripsPage_, &DetailTripsPage::exportClicked,
-            [this] { exportListedTrips(tripsPage_->model(), *prompter_, GetAppDataFolder()); });
+            [this, &store] { exportListedTrips(tripsPage_->model(), store, *prompter_, GetAppDataFolder()); });
     command(tripsPage_, &DetailTripsPage::editTripsClicked, [this] { chooseEditColumns(); });
     command(tripsPage_, &DetailTripsPage::commentClicked, [this] { comments_->editFocusedTrip(); });
     connect(tripsPage_, &DetailTripsPage::recordDoubleClicked, this, [this](std::size_t record) {
@@ -286,6 +309,71 @@ void MainWindow::chooseEditColumns()
         tripsPage_->showEditColumns(false, false);
         break;
     }
+}
+
+// The report settings in the side panel, the print command behind them and behind "Stop" and
+// "Print...", and the report dates following the trips page.
+void MainWindow::wireReports(DownloadManager& store, ReportPreview* preview)
+{
+    reportPanel_ = new ReportSettingsPanel(systemClock().now().value_or(0), sidePanel_);
+    sidePanel_->setContent(SidePanel::Category::reportSettings, reportPanel_);
+    reportPanel_->setOdometerGrid(odometerGrid_);
+    reportSources_ = std::make_unique<WindowReportSources>(*state_, *tripsPage_);
+    if (preview == nullptr) {
+        ownPreview_ = std::make_unique<PrintPreviewWindow>(*prompter_, this);
+        preview = ownPreview_.get();
+    }
+    printReport_ =
+        new PrintReportFlow(*reportPanel_, store, *reportSources_, *prompter_, *preview, systemClock(), this);
+
+    connect(reportPanel_, &ReportSettingsPanel::printRequested, this,
+            progress_->whenIdle([this] { printReport_->printReport(); }));
+    connect(reportPanel_, &ReportSettingsPanel::closeRequested, this, &MainWindow::toggleSidePanel);
+    // The report unit counts as a change of the car settings, as choosing a car does.
+    connect(reportPanel_, &ReportSettingsPanel::unitChanged, this,
+            [this] { state_->settingsModified = true; });
+    connect(tripsView_, &DetailTripsView::runRangeFound, reportPanel_, &ReportSettingsPanel::takeRunRange);
+    connect(tripsView_, &DetailTripsView::gridFiltered, this, [this](const TripFilter& filter) {
+        state_->GMTOffsetReport = filter.gmtOffsetIndex;
+        reportPanel_->takeTripsFilter(filter);
+    });
+    connect(sidePanel_, &SidePanel::widthChanged, this, &MainWindow::updatePrintButton);
+    connect(sidePanel_, &SidePanel::expandedChanged, this,
+            [this](SidePanel::Category category, bool expanded) {
+                if (category != SidePanel::Category::reportSettings)
+                    return;
+                if (expanded)
+                    odometerGrid_->showRows();
+                updatePrintButton();
+            });
+}
+
+bool MainWindow::reportSettingsInView() const
+{
+    return sidePanel_->isOpen() && sidePanel_->isExpanded(SidePanel::Category::reportSettings);
+}
+
+void MainWindow::togglePrintReport()
+{
+    if (reportSettingsInView()) {
+        closeSidePanel();
+        return;
+    }
+    sidePanel_->expandOnly(SidePanel::Category::reportSettings);
+    openSidePanel();
+}
+
+void MainWindow::printFromTripsPage()
+{
+    openSidePanel();
+    sidePanel_->expandOnly(SidePanel::Category::reportSettings);
+    const TripFilter shown = tripsPage_->filter(state_->GMTOffsetGrid);
+    reportPanel_->takeTripRange(shown.start, shown.end);
+}
+
+void MainWindow::updatePrintButton()
+{
+    tripsPage_->setPrintEnabled(printReportAction_->isEnabled() && !reportSettingsInView());
 }
 
 void MainWindow::openReportSettings()
@@ -335,8 +423,6 @@ void MainWindow::buildSettingsEditors()
 {
     using Category = SidePanel::Category;
     odometerGrid_ = new OdometerGrid(state_->reportCarEndMiles, sidePanel_);
-    sidePanel_->setContent(Category::reportSettings, odometerGrid_);
-
     carSettings_ = new CarSettingsPanel(*state_, *prompter_, *progress_, *odometerGrid_, sidePanel_);
     sidePanel_->setContent(Category::carSettings, carSettings_);
     connect(carSettings_, &CarSettingsPanel::panelHeightChanged, sidePanel_, &SidePanel::setCarPanelHeight);
@@ -351,7 +437,7 @@ void MainWindow::buildSettingsEditors()
 void MainWindow::showPreferences()
 {
     carSettings_->showOptions();
-    odometerGrid_->refresh();
+    odometerGrid_->showRows();
 }
 
 void MainWindow::saveConfiguration()
@@ -549,15 +635,14 @@ void MainWindow::showDeviceSettings()
 {
     carSettings_->refresh();
     mileTracking_->refresh();
-    odometerGrid_->refresh();
+    odometerGrid_->showRows();
 }
 
 void MainWindow::resetCarEndMiles()
 {
-    odometerGrid_->refresh();
+    odometerGrid_->showRows();
 }
 
-// "Print Report..." and "Print..." stay disabled until the reports give them their work.
 void MainWindow::showDownloadedTrips()
 {
     preferences_->loadDeviceProfile();
@@ -565,6 +650,9 @@ void MainWindow::showDownloadedTrips()
     comments_->loadComments(commentFilePath(GetAppDataFolder(), state_->serialText));
     tripsPage_->setExportEnabled(true);
     tripsPage_->setCommentEnabled(true);
+    printReportAction_->setEnabled(true);
+    updatePrintButton();
+    odometerGrid_->showRows();
     tripsView_->run();
 }
 

@@ -31,8 +31,12 @@ class ManufacturingPage;
 class MileTrackingPanel;
 class OdometerGrid;
 class PreferenceFiles;
+class PrintReportFlow;
 class ProgressWindow;
 class Prompter;
+class ReportPreview;
+class ReportSettingsPanel;
+class ReportSources;
 class SidePanel;
 class StatusBar;
 class TripComments;
@@ -55,6 +59,7 @@ public:
         std::unique_ptr<HotPlugMonitor> monitor;  // none: the udev monitor
         Waiter* waiter = nullptr;                 // none: real pauses
         DownloadManager* store = nullptr;         // none: the program's trip store
+        ReportPreview* preview = nullptr;         // none: the print preview window
     };
 
     MainWindow();
@@ -84,6 +89,8 @@ public:
     DetailTripsView& tripsView() { return *tripsView_; }
     DetailTripsPage& tripsPage() { return *tripsPage_; }
     ManufacturingPage& manufacturingPage() { return *manufacturingPage_; }
+    ReportSettingsPanel& reportPanel() { return *reportPanel_; }
+    PrintReportFlow& printReportFlow() { return *printReport_; }
     SidePanel& sidePanel() { return *sidePanel_; }
     Prompter& prompter() { return *prompter_; }
     CarSettingsPanel& carSettings() { return *carSettings_; }
@@ -122,10 +129,18 @@ private:
     // The editors show what the preference files set: the time zone, privacy, end readings.
     void showPreferences();
     void buildTripsView(DownloadManager& store);
-    void wireCommands();
+    void wireCommands(DownloadManager& store);
     void wireComments(DownloadManager& store);
     // "Edit Trips": the grid's edit column that "Trips Edit Options" chooses.
     void chooseEditColumns();
+    void wireReports(DownloadManager& store, ReportPreview* preview);
+    // "Stop" ("Print Report..."): the side panel with "Print Report Settings", or closed again.
+    void togglePrintReport();
+    // The trips page's "Print...": the report settings with the page's date range.
+    void printFromTripsPage();
+    // "Print..." works while trips are loaded and the report settings are not in view.
+    void updatePrintButton();
+    bool reportSettingsInView() const;
     // "Open Print Report Settings", "Car Settings", "Mile Tracking Settings": the side panel with
     // that category expanded.
     void openReportSettings();
@@ -161,6 +176,11 @@ private:
     CommentDialog* commentDialog_ = nullptr;
     TripComments* comments_ = nullptr;
     std::unique_ptr<PreferenceFiles> preferences_;
+    ReportSettingsPanel* reportPanel_ = nullptr;
+    OdometerGrid* odometerGrid_ = nullptr;
+    std::unique_ptr<ReportSources> reportSources_;
+    std::unique_ptr<ReportPreview> ownPreview_;
+    PrintReportFlow* printReport_ = nullptr;
     std::unique_ptr<HotPlugMonitor> monitor_;
     std::filesystem::path programFolder_;
     bool created_ = false;
@@ -172,6 +192,7 @@ private:
     QAction* runAction_ = nullptr;
     QAction* resetAction_ = nullptr;
     QAction* saveAction_ = nullptr;
+    QAction* printReportAction_ = nullptr;  // "Stop" ("Print Report...")
     QAction* connectAction_ = nullptr;
     QAction* wholeLogAction_ = nullptr;  // "Download the whole log again"
     QAction* helpAction_ = nullptr;

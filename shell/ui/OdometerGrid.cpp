@@ -3,7 +3,6 @@
 #include "device/CarList.h"
 #include "device/ui/MainState.h"
 
-#include <QAbstractTableModel>
 #include <QHeaderView>
 #include <QLineEdit>
 #include <QRegularExpressionValidator>
@@ -11,121 +10,88 @@
 
 namespace kilvar {
 
-class OdometerGridModel : public QAbstractTableModel {
-public:
-    OdometerGridModel(std::vector<CarEndMilesRow>& rows, QObject* parent)
-        : QAbstractTableModel(parent), rows_(rows)
-    {}
-
-    int rowCount(const QModelIndex& parent = {}) const override
-    {
-        return parent.isValid() ? 0 : static_cast<int>(rows_.size());
-    }
-    int columnCount(const QModelIndex& parent = {}) const override { return parent.isValid() ? 0 : 3; }
-
-    QVariant data(const QModelIndex& index, int role) const override
-    {
-        if (role != Qt::DisplayRole && role != Qt::EditRole)
-            return {};
-        const CarEndMilesRow& row = rows_[static_cast<std::size_t>(index.row())];
-        switch (index.column()) {
-        case OdometerGrid::CarId:
-            return QString::fromStdString(row.car);
-        case OdometerGrid::EndReading:
-            return QString::fromStdString(row.endMiles);
-        default:
-            return QString::fromStdString(row.unit);
-        }
-    }
-
-    bool setData(const QModelIndex& index, const QVariant& value, int role) override
-    {
-        if (role != Qt::EditRole || index.column() != OdometerGrid::EndReading)
-            return false;
-        rows_[static_cast<std::size_t>(index.row())].endMiles = value.toString().trimmed().toStdString();
-        emit dataChanged(index, index);
-        return true;
-    }
-
-    Qt::ItemFlags flags(const QModelIndex& index) const override
-    {
-        const Qt::ItemFlags flags = Qt::ItemIsEnabled | Qt::ItemIsSelectable;
-        return index.column() == OdometerGrid::EndReading ? flags | Qt::ItemIsEditable : flags;
-    }
-
-    QVariant headerData(int section, Qt::Orientation orientation, int role) const override
-    {
-        if (orientation != Qt::Horizontal || role != Qt::DisplayRole)
-            return {};
-        static const char* const captions[] = {"Car Id", "ODM *", "Type"};
-        return QString::fromLatin1(captions[section]);
-    }
-
-    void reset()
-    {
-        beginResetModel();
-        endResetModel();
-    }
-
-    void writeRows(const std::vector<Car>& cars)
-    {
-        beginResetModel();
-        rows_.assign(reportCarRows, CarEndMilesRow{});
-        if (rows_.size() < cars.size())
-            rows_.resize(cars.size());
-        for (std::size_t i = 0; i < cars.size(); ++i) {
-            rows_[i].car = carEntryText(cars[i]);
-            rows_[i].unit = carUnitText(cars[i]);
-        }
-        endResetModel();
-    }
-
-private:
-    std::vector<CarEndMilesRow>& rows_;
-};
-
 namespace {
 
-// End readings are whole numbers.
-class EndReadingDelegate : public QStyledItemDelegate {
+// "ODM *" takes a whole reading or nothing.
+class ReadingDelegate final : public QStyledItemDelegate {
 public:
     using QStyledItemDelegate::QStyledItemDelegate;
 
-    QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem&, const QModelIndex&) const override
+    QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem& option,
+                          const QModelIndex& index) const override
     {
-        auto* edit = new QLineEdit(parent);
-        edit->setValidator(
-            new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]{0,9}")), edit));
-        return edit;
+        QWidget* editor = QStyledItemDelegate::createEditor(parent, option, index);
+        if (auto* line = qobject_cast<QLineEdit*>(editor))
+            line->setValidator(
+                new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]{0,9}")), line));
+        return editor;
     }
 };
 
+QTableWidgetItem* fixedItem(const std::string& text)
+{
+    auto* item = new QTableWidgetItem(QString::fromStdString(text));
+    item->setFlags(Qt::ItemIsEnabled);
+    return item;
+}
+
 }  // namespace
 
-OdometerGrid::OdometerGrid(std::vector<CarEndMilesRow>& rows, QWidget* parent) : QTableView(parent)
+OdometerGrid::OdometerGrid(std::vector<CarEndMilesRow>& rows, QWidget* parent)
+    : QTableWidget(0, 3, parent), rows_(rows)
 {
     setObjectName(QStringLiteral("cxGridReportCarEndMilesTable"));
-    model_ = new OdometerGridModel(rows, this);
-    setModel(model_);
-    setItemDelegateForColumn(EndReading, new EndReadingDelegate(this));
+    setHorizontalHeaderLabels({QStringLiteral("Car Id"), QStringLiteral("ODM *"), QStringLiteral("Type")});
     verticalHeader()->hide();
-    verticalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
     horizontalHeader()->setSectionResizeMode(CarId, QHeaderView::Stretch);
-    horizontalHeader()->setSectionResizeMode(EndReading, QHeaderView::Interactive);
+    horizontalHeader()->setSectionResizeMode(EndReading, QHeaderView::ResizeToContents);
     horizontalHeader()->setSectionResizeMode(Type, QHeaderView::ResizeToContents);
-    setSelectionBehavior(QAbstractItemView::SelectItems);
     setSelectionMode(QAbstractItemView::SingleSelection);
     setEditTriggers(QAbstractItemView::AllEditTriggers);
+    setItemDelegateForColumn(EndReading, new ReadingDelegate(this));
+    // Five rows in view; the rest scroll.
+    setMinimumHeight(horizontalHeader()->sizeHint().height() + 5 * verticalHeader()->defaultSectionSize() +
+                     2 * frameWidth());
+    connect(this, &QTableWidget::itemChanged, this, &OdometerGrid::takeReading);
+    showRows();
 }
 
 void OdometerGrid::writeOdometerGridRows(const std::vector<Car>& cars)
 {
-    model_->writeRows(cars);
+    rows_.assign(reportCarRows, CarEndMilesRow{});
+    if (rows_.size() < cars.size())
+        rows_.resize(cars.size());
+    for (std::size_t i = 0; i < cars.size(); ++i) {
+        rows_[i].car = carEntryText(cars[i]);
+        rows_[i].unit = carUnitText(cars[i]);
+    }
+    showRows();
 }
 
-void OdometerGrid::refresh()
+void OdometerGrid::showRows()
 {
-    model_->reset();
+    showing_ = true;
+    setRowCount(static_cast<int>(rows_.size()));
+    for (int row = 0; row < rowCount(); ++row) {
+        const CarEndMilesRow& kept = rows_[static_cast<std::size_t>(row)];
+        setItem(row, CarId, fixedItem(kept.car));
+        auto* reading = new QTableWidgetItem(QString::fromStdString(kept.endMiles));
+        // Only a row with a car takes a reading.
+        reading->setFlags(kept.car.empty() ? Qt::ItemIsEnabled
+                                           : Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemIsEditable);
+        setItem(row, EndReading, reading);
+        setItem(row, Type, fixedItem(kept.unit));
+    }
+    showing_ = false;
+}
+
+void OdometerGrid::takeReading(QTableWidgetItem* item)
+{
+    if (showing_ || item->column() != EndReading)
+        return;
+    const auto row = static_cast<std::size_t>(item->row());
+    if (row < rows_.size())
+        rows_[row].endMiles = item->text().toStdString();
 }
 
 }  // namespace kilvar

@@ -3,6 +3,7 @@
 #include "common/ui/Prompter.h"
 #include "device/ui/MainState.h"
 #include "shell/ui/MainWindow.h"
+#include "shell/ui/ReportSettingsPanel.h"
 #include "sync/AppDataFolder.h"
 #include "views/Geocoder.h"
 #include "views/ui/DetailTripsPage.h"
@@ -42,17 +43,20 @@ void PreferenceFiles::tell(const Status& status)
 
 void PreferenceFiles::loadProgramPreferences(bool restoreWindowLayout)
 {
-    const ProgramPreferences preferences = kilvar::loadProgramPreferences(programPreferencesPath());
+    Status problem = Status::success();
+    const ProgramPreferences preferences = kilvar::loadProgramPreferences(programPreferencesPath(), &problem);
     MainState& state = window_.state();
     state.noPersonal = preferences.noPersonal;
     applyGridOptions(preferences.grid);
     // The report's trip kinds are kept in the device profile alone.
     ReportOptions report = preferences.report;
-    report.showPersonalMiles = report_.showPersonalMiles;
-    report.showWorkMiles = report_.showWorkMiles;
+    const ReportOptions shown = reportOptions();
+    report.showPersonalMiles = shown.showPersonalMiles;
+    report.showWorkMiles = shown.showWorkMiles;
     applyReportOptions(report);
     if (restoreWindowLayout)
         this->restoreWindowLayout(preferences.window);
+    tell(problem);
 }
 
 void PreferenceFiles::saveProgramPreferences()
@@ -108,8 +112,7 @@ DeviceProfile PreferenceFiles::currentProfile() const
     for (const CarEndMilesRow& row : state.reportCarEndMiles)
         profile.odometer.push_back({row.car, row.endMiles, row.unit});
     profile.grid = {state.GMTOffsetGrid, page.showsPersonal(), page.showsWork()};
-    profile.report = report_;
-    profile.report.gmtOffsetReport = state.GMTOffsetReport;
+    profile.report = reportOptions();
     return profile;
 }
 
@@ -119,9 +122,31 @@ void PreferenceFiles::applyGridOptions(const TripsGridOptions& grid)
     window_.tripsPage().setTripTypesShown(grid.showPersonal, grid.showWork);
 }
 
+ReportOptions PreferenceFiles::reportOptions() const
+{
+    const ReportSettings settings = window_.reportPanel().settings();
+    ReportOptions report;
+    report.summaryReport = settings.summaryReport;
+    report.detailReport = settings.detailReport;
+    report.reportMilesKm = settings.inKm() ? 1 : 0;
+    report.useMileEstimation = settings.useMileEstimation;
+    report.showPersonalMiles = settings.filter.showPersonalTrips;
+    report.showWorkMiles = settings.filter.showWorkTrips;
+    report.gmtOffsetReport = window_.state().GMTOffsetReport;
+    return report;
+}
+
 void PreferenceFiles::applyReportOptions(const ReportOptions& report)
 {
-    report_ = report;
+    ReportSettingsPanel& panel = window_.reportPanel();
+    ReportSettings settings = panel.settings();
+    settings.summaryReport = report.summaryReport;
+    settings.detailReport = report.detailReport;
+    settings.unit = report.reportMilesKm == 1 ? ReportUnit::km : ReportUnit::miles;
+    settings.useMileEstimation = report.useMileEstimation;
+    settings.filter.showPersonalTrips = report.showPersonalMiles;
+    settings.filter.showWorkTrips = report.showWorkMiles;
+    panel.setSettings(settings);
     window_.state().GMTOffsetReport = report.gmtOffsetReport;
 }
 

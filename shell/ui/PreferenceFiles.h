@@ -20,9 +20,9 @@ public:
     void loadDeviceProfile();
     void saveDeviceProfile();
 
-    // The report options kept in the files; the report panel reads and sets them. The report's
-    // time zone itself is MainState::GMTOffsetReport.
-    ReportOptions& reportOptions() { return report_; }
+    // The report options kept in the files, as the "Print Report Settings" panel shows them, with
+    // the report's time zone (MainState::GMTOffsetReport).
+    ReportOptions reportOptions() const;
 
 private:
     ProgramPreferences currentPreferences() const;
@@ -35,7 +35,6 @@ private:
 
     MainWindow& window_;
     TripComments& comments_;
-    ReportOptions report_;
 };
 
 }  // namespace kilvar

@@ -1,7 +1,6 @@
 #include "sim/drives/DriveGenerator.h"
 
 #include "sim/drives/LogImage.h"
-#include "sync/TripBuilder.h"
 
 #include <algorithm>
 #include <cmath>
@@ -20,6 +19,11 @@ constexpr std::int64_t secondsPerDay = 86400;
 constexpr std::int64_t longestStop = 8 * 60;  // stays within a trip
 constexpr int shortestGapMinutes = 12;        // between drives: always a new trip
 constexpr std::size_t recordCapacity = logSectorCount() * recordsPerSector;
+// The logger's software drops trips shorter than this. A drive, or a part of one, whose route
+// comes within `undecidedMiles` of it is driven again a little later, so that which of them are
+// trips never hangs on how the distance is measured.
+constexpr double shortestTripMiles = 0.49;
+constexpr double undecidedMiles = 0.06;
 
 class Random {
 public:
@@ -172,6 +176,7 @@ void setAngle(double degrees, std::uint8_t& whole, std::uint8_t& minutes, std::u
 struct Group {
     std::size_t first = 0;
     std::size_t count = 0;
+    double miles = 0;  // the route driven from the first record to the last
 };
 
 struct DrivePlan {
@@ -188,8 +193,12 @@ public:
         : options_(options), random_(options.seed, options.serial),
           places_(choosePlaces(random_, options.home)), nextTag_(options.firstRecordTag)
     {
-        firstDay_ = static_cast<std::int64_t>(
+        const auto wanted = static_cast<std::int64_t>(
             encodeDateTime(options.firstYear, options.firstMonth, options.firstDay).value_or(0));
+        const auto first = static_cast<std::int64_t>(firstDriveDay());
+        const auto last = static_cast<std::int64_t>(lastDriveDay());
+        days_ = std::clamp<std::int64_t>(options.days, 0, last - first + 1);
+        firstDay_ = std::clamp(wanted, first, last - days_ + 1);
     }
 
     GeneratedLog run();
@@ -209,6 +218,8 @@ private:
         return std::max(wanted, lastEnd_ + random_.between(shortestGapMinutes, 20) * 60);
     }
     void drive(const DrivePlan& plan, std::int64_t wantedStart);
+    bool driveOnce(const DrivePlan& plan, std::int64_t wantedStart);
+    void addRecord(const GpsCoordinate& where, std::int64_t utcSeconds, std::uint8_t carId, bool hidden);
     bool emitDrive(const DrivePlan& plan, std::int64_t start, std::vector<std::int64_t>& times,
                    std::set<std::size_t>& quiet);
     std::optional<std::size_t> addStrays(std::size_t first, const std::vector<std::int64_t>& times,
@@ -225,8 +236,10 @@ private:
     Places places_;
     std::uint32_t nextTag_;
     std::int64_t firstDay_ = 0;
+    std::int64_t days_ = 0;
     std::int64_t lastEnd_ = 0;
     std::vector<GpsData> records_;
+    std::vector<GpsCoordinate> spots_;  // where the car was at each record, before receiver noise
     std::vector<Group> groups_;
 };
 
@@ -297,7 +310,7 @@ bool Generator::emitDrive(const DrivePlan& plan, std::int64_t start, std::vector
                  : route(random_, plan.from, plan.to);
     std::int64_t t = start;
     auto emit = [&](const GpsCoordinate& where) {
-        records_.push_back(recordAt(where, t, plan.carId, plan.hidden));
+        addRecord(where, t, plan.carId, plan.hidden);
         times.push_back(t);
     };
     emit(plan.from);
@@ -328,6 +341,7 @@ bool Generator::emitDrive(const DrivePlan& plan, std::int64_t start, std::vector
     }
     if (records_[first].month != records_.back().month) {
         records_.resize(first);
+        spots_.resize(first);
         times.clear();
         quiet.clear();
         return false;
@@ -377,7 +391,9 @@ void Generator::groupDrive(std::size_t first, std::optional<std::size_t> loneStr
         const bool startsGroup = i == first || tripTypeOf(records_[i]) != tripTypeOf(records_[i - 1]) ||
                                  i == loneStray || (loneStray && i == *loneStray + 1);
         if (startsGroup) {
-            groups_.push_back({i, 0});
+            groups_.push_back({i, 0, 0});
+        } else {
+            groups_.back().miles += flatMiles(spots_[i - 1], spots_[i]);
         }
         ++groups_.back().count;
     }
@@ -385,10 +401,21 @@ void Generator::groupDrive(std::size_t first, std::optional<std::size_t> loneStr
 
 void Generator::drive(const DrivePlan& plan, std::int64_t wantedStart)
 {
+    for (int attempt = 0; attempt < 10; ++attempt) {
+        if (driveOnce(plan, wantedStart + attempt * 7 * 60)) {
+            return;
+        }
+    }
+}
+
+// False, with nothing added, when the drive or a part of it would come out undecided.
+bool Generator::driveOnce(const DrivePlan& plan, std::int64_t wantedStart)
+{
     std::int64_t start = startNoEarlierThan(wantedStart);
     std::vector<std::int64_t> times;
     std::set<std::size_t> quiet;
     const std::size_t first = records_.size();
+    const std::size_t firstGroup = groups_.size();
     if (!emitDrive(plan, start, times, quiet)) {
         // Start in the new month instead.
         const CivilDateTime civil = decodeDateTime(static_cast<double>(start) / secondsPerDay);
@@ -396,12 +423,23 @@ void Generator::drive(const DrivePlan& plan, std::int64_t wantedStart)
         const int year = civil.month == 12 ? civil.year + 1 : civil.year;
         start = static_cast<std::int64_t>(encodeDateTime(year, month, 1).value_or(0)) * secondsPerDay + 120;
         if (!emitDrive(plan, start, times, quiet)) {
-            return;
+            return true;
         }
     }
     const auto loneStray = addStrays(first, times, quiet, plan.hidden);
     groupDrive(first, loneStray);
+    const bool undecided = std::any_of(
+        groups_.begin() + static_cast<std::ptrdiff_t>(firstGroup), groups_.end(), [](const Group& group) {
+            return group.count > 1 && std::fabs(group.miles - shortestTripMiles) < undecidedMiles;
+        });
+    if (undecided) {
+        records_.resize(first);
+        spots_.resize(first);
+        groups_.resize(firstGroup);
+        return false;
+    }
     lastEnd_ = times.back();
+    return true;
 }
 
 // A single record far from any drive: a group of one, never a trip.
@@ -409,8 +447,15 @@ void Generator::strayRecord(std::int64_t wantedTime)
 {
     const std::int64_t t = startNoEarlierThan(wantedTime);
     groups_.push_back({records_.size(), 1});
-    records_.push_back(recordAt(places_.home, t, options_.workCar, false));
+    addRecord(places_.home, t, options_.workCar, false);
     lastEnd_ = t;
+}
+
+void Generator::addRecord(const GpsCoordinate& where, std::int64_t utcSeconds, std::uint8_t carId,
+                          bool hidden)
+{
+    records_.push_back(recordAt(where, utcSeconds, carId, hidden));
+    spots_.push_back(where);
 }
 
 void Generator::workDay(std::int64_t day)
@@ -463,41 +508,29 @@ void Generator::dayOff(std::int64_t day)
     }
 }
 
+// What the generator knows of each drive long enough to count: its records and the route it
+// drove between them.
 std::vector<Trip> Generator::expectedTrips() const
 {
     std::vector<Trip> trips;
     std::int32_t number = 1;
     for (const Group& group : groups_) {
-        if (group.count < 2) {
+        if (group.count < 2 || group.miles < shortestTripMiles) {
             continue;
         }
         const GpsData& first = records_[group.first];
         const GpsData& last = records_[group.first + group.count - 1];
-        std::vector<GpsCoordinate> points{coordinateOf(first)};
-        double miles = 0;
-        for (std::size_t i = group.first + 1; i + 1 < group.first + group.count; ++i) {
-            const GpsCoordinate point = coordinateOf(records_[i]);
-            if (const double step = distanceMiles(points.back(), point); step >= minimumStepMiles) {
-                miles += step;
-                points.push_back(point);
-            }
-        }
-        miles += distanceMiles(points.back(), coordinateOf(last));
-        points.push_back(coordinateOf(last));
-        if (miles < minimumTripMiles) {
-            continue;
-        }
         Trip trip;
         trip.id = number++;
         trip.carId = first.carId;
         trip.tripType = tripTypeOf(first);
-        trip.distance = miles;
+        trip.distance = group.miles;
         trip.startTime = dateTimeOf(first);
         trip.endTime = dateTimeOf(last);
         trip.startPosition = recordPosition(group.first, first.recordTag, options_.startDataBlock);
         trip.endPosition =
             recordPosition(group.first + group.count - 1, last.recordTag, options_.startDataBlock);
-        trip.coordinates = thinCoordinates(points);
+        trip.coordinates = {coordinateOf(first), coordinateOf(last)};
         trips.push_back(std::move(trip));
     }
     return trips;
@@ -505,7 +538,7 @@ std::vector<Trip> Generator::expectedTrips() const
 
 GeneratedLog Generator::run()
 {
-    for (std::int64_t day = 0; day < options_.days && records_.size() < recordCapacity; ++day) {
+    for (std::int64_t day = 0; day < days_ && records_.size() < recordCapacity; ++day) {
         if (workHoursOn(firstDay_ + day)) {
             workDay(day);
         } else {
@@ -516,8 +549,13 @@ GeneratedLog Generator::run()
         }
     }
     while (records_.size() > recordCapacity) {
+        Group& last = groups_.back();
+        if (last.count > 1) {
+            last.miles -= flatMiles(spots_[spots_.size() - 2], spots_.back());
+        }
         records_.pop_back();
-        if (--groups_.back().count == 0) {
+        spots_.pop_back();
+        if (--last.count == 0) {
             groups_.pop_back();
         }
     }
@@ -525,6 +563,21 @@ GeneratedLog Generator::run()
 }
 
 }  // namespace
+
+DateTime firstDriveDay()
+{
+    return *encodeDateTime(2000 + firstValidYear, 1, 2);
+}
+
+DateTime lastDriveDay()
+{
+    return *encodeDateTime(2000 + lastValidYear, 12, 30);
+}
+
+int mostDriveDays()
+{
+    return static_cast<int>(lastDriveDay() - firstDriveDay()) + 1;
+}
 
 GeneratedLog generateDrives(const DriveOptions& options)
 {

@@ -26,7 +26,9 @@ struct DriveOptions {
     int days = 30;
     unsigned seed = 1;
     std::uint32_t serial = 0;  // two loggers with the same seed still drive differently
-    int firstYear = 2013;      // local date of the first day; the logger's years run from 2010 to 2015
+    // Local date of the first day. A log that would run past the logger's last year starts earlier
+    // instead, so that it ends on lastDriveDay().
+    int firstYear = 2013;
     int firstMonth = 1;
     int firstDay = 7;
     int gmtOffsetHours = -8;  // local time = logger time + offset
@@ -45,13 +47,31 @@ struct DriveOptions {
 
 struct GeneratedLog {
     std::vector<GpsData> records;  // in log order: record i lies where recordPosition(i) says
+    // Each drive, or part of one, that is long enough to count, as the generator drove it: the
+    // car, the trip type, the time and place in the log of its first and last record, the length
+    // of the route (on the generator's own flat map of the area) and the first and last point.
     std::vector<Trip> expectedTrips;
 };
 
+// How far the distance the logger's software gives a trip may lie from the length of the route
+// the generator drove: receiver noise, corners cut where points closer than the minimum step are
+// left out, and the earth measured as a sphere.
+inline double tripDistanceTolerance(double routeMiles)
+{
+    return 0.002 * routeMiles + 0.05;
+}
+
+// The local days a generated log may cover: the logger's years (2010 to 2015) less a day at each
+// end, so that no time zone offset carries a record into a year the logger cannot write.
+DateTime firstDriveDay();
+DateTime lastDriveDay();
+int mostDriveDays();
+
 // Drives around the home position over the given days, a record every 3 seconds while moving,
 // with short stops, changes between work and personal at the edges of the work hours, stray time
-// stamps, single stray records and hops too short to count. The expected trips follow from the
-// generator's own knowledge of where each drive starts and ends.
+// stamps, single stray records and hops too short to count. At most mostDriveDays() days are
+// driven. The expected trips follow from the generator's own knowledge of the drives; no drive,
+// nor part of one, comes out within a few hundredths of a mile of the shortest trip that counts.
 GeneratedLog generateDrives(const DriveOptions& options);
 
 }  // namespace kilvar::sim

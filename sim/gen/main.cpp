@@ -49,8 +49,15 @@ bool setDays(GeneratorOptions& options, std::string_view value)
 {
     int days = 0;
     const auto [end, error] = std::from_chars(value.data(), value.data() + value.size(), days);
-    if (error != std::errc() || end != value.data() + value.size() || days < 1 || days > 3650)
+    if (error != std::errc() || end != value.data() + value.size() || days < 1)
         return false;
+    if (days > mostDriveDays()) {
+        std::fprintf(stderr,
+                     "kilvar-sim-gen: --days %d is more than the logger can date: its records hold the years "
+                     "2010 to 2015, room for at most %d days of drives.\n",
+                     days, mostDriveDays());
+        return false;
+    }
     options.days = days;
     return true;
 }
@@ -91,7 +98,8 @@ struct Option {
 constexpr std::array optionTable{
     Option{"--serial", "N", "serial number of the logger (required)", setSerial},
     Option{"--out", "IMAGE", "image file to write; an existing one is replaced (required)", setOut},
-    Option{"--days", "N", "GPS log of N days of drives from the start block on", setDays},
+    Option{"--days", "N", "GPS log of N days of drives, dated within the logger's years 2010 to 2015",
+           setDays},
     Option{"--start-block", "B", "first block of the log, as manufacturing sets it (default 1)",
            setStartBlock},
     Option{"--seed", "S", "seed of the drives (default 1)", setSeed},

@@ -18,7 +18,7 @@ enum class Fault {
     noClosingTag,    // the formatted_address element is never closed
     severalResults,  // three results, the most precise first
     huge,            // a reply of more than 1 MiB
-    trickle,         // one byte every 2 seconds
+    trickle,         // one byte every 100 ms
     crlf,            // CR LF inside the address
     longAddress,     // an address of 6,000 characters
 };

@@ -146,7 +146,7 @@ void serve(int clientFd, Fault fault, std::chrono::milliseconds delay, RequestLo
         break;
     case Fault::trickle:
         for (const char byte : reply) {
-            std::this_thread::sleep_for(std::chrono::seconds(2));
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
             if (!sendAll(client.get(), std::string_view(&byte, 1)))
                 break;
         }

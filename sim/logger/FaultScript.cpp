@@ -32,6 +32,7 @@ constexpr std::array syntaxTable{
     FaultSyntax{"configuration-fails", FaultKind::configurationFails, Target::none, false, 1},
     FaultSyntax{"claim-fails", FaultKind::claimFails, Target::none, false, 1},
     FaultSyntax{"usb-device-null", FaultKind::usbDeviceNull, Target::none, false, 1},
+    FaultSyntax{"halt", FaultKind::halt, Target::sector, false, 1},
 };
 
 std::vector<std::string_view> split(std::string_view text, std::string_view separators)

@@ -24,6 +24,7 @@ enum class FaultKind {
     configurationFails,  // usb_set_configuration fails
     claimFails,          // usb_claim_interface fails
     usbDeviceNull,       // usb_device of the new handle is null
+    halt,                // the read of a sector is never answered: the logger stops there for good
 };
 
 inline constexpr int always = -1;

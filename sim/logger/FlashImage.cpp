@@ -15,6 +15,7 @@ namespace kilvar::sim {
 
 namespace {
 
+constexpr std::uint64_t prefetchDistance = 4096;
 constexpr std::uint64_t blockBytes =
     std::uint64_t{flashPagesPerBlock} * flashSectorsPerPage * flashSectorSize;
 
@@ -141,6 +142,10 @@ bool FlashImage::read(SectorAddress address, std::span<std::uint8_t, flashSector
                          : 0;
     if (got > 0)
         std::memcpy(data.data(), map_ + offset, got);
+    // A walk reads the sectors in order: the next page of the image is asked for early, so that the
+    // copy of each sector does not wait for memory.
+    if (offset + prefetchDistance < mapped_)
+        __builtin_prefetch(map_ + offset + prefetchDistance);
     std::fill(data.begin() + static_cast<std::ptrdiff_t>(got), data.end(), erasedByte);
     return true;
 }

@@ -1,11 +1,14 @@
 #include "sim/logger/SimLogger.h"
 
+#include "sim/logger/PauseScale.h"
+
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
-#include <thread>
+
+#include <unistd.h>
 
 namespace kilvar::sim {
 
@@ -81,8 +84,7 @@ bool SimLogger::present() const
 
 void SimLogger::setLatency(std::chrono::microseconds latency)
 {
-    const std::lock_guard guard(lock_);
-    latency_ = latency;
+    latencyUs_ = latency.count();
 }
 
 Status SimLogger::addFaults(std::string_view script)
@@ -191,13 +193,9 @@ void SimLogger::countClose(bool released)
 
 void SimLogger::pause() const
 {
-    std::chrono::microseconds latency{0};
-    {
-        const std::lock_guard guard(lock_);
-        latency = latency_;
-    }
+    const std::chrono::microseconds latency{latencyUs_.load(std::memory_order_relaxed)};
     if (latency.count() > 0)
-        std::this_thread::sleep_for(latency);
+        sleepUnscaled(latency);
 }
 
 // Counts down the transfers of an "unplug-after" fault; the transfer that finds the count used
@@ -218,9 +216,30 @@ bool SimLogger::transferAllowed(std::uint64_t plug)
     return true;
 }
 
+// A "halt" fault for the sector this command block asks for. The calling thread then stops for
+// good, as a program killed in the middle of a download would see it: tests kill the program there.
+bool SimLogger::haltsAt(std::span<const std::uint8_t> commandBlock)
+{
+    if (commandBlock.size() != commandBlockSize || commandBlock[0] != opcode::readSector)
+        return false;
+    const SectorAddress address{static_cast<std::uint16_t>(commandBlock[1] | commandBlock[2] << 8),
+                                commandBlock[3], commandBlock[4]};
+    {
+        const std::lock_guard guard(lock_);
+        if (!faults_.fire(FaultKind::halt, address))
+            return false;
+    }
+    warn("halted at " + std::to_string(address.block) + "/" + std::to_string(address.page) + "/" +
+         std::to_string(address.sector));
+    return true;
+}
+
 int SimLogger::bulkWrite(std::uint64_t plug, int endpoint, std::span<const std::uint8_t> bytes, int timeoutMs)
 {
     pause();
+    if (haltsAt(bytes))
+        for (;;)
+            ::pause();
     const std::lock_guard guard(lock_);
     ++counters_.bulkWrites;
     counters_.timeoutsMs.insert(timeoutMs);

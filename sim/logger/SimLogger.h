@@ -6,6 +6,7 @@
 #include "sim/logger/LoggerFirmware.h"
 
 #include <array>
+#include <atomic>
 #include <chrono>
 #include <cstdint>
 #include <filesystem>
@@ -90,6 +91,7 @@ private:
     void configureFromEnvironment();
     bool transferAllowed(std::uint64_t plug);
     void pause() const;
+    bool haltsAt(std::span<const std::uint8_t> commandBlock);
     int receive(std::span<const std::uint8_t> bytes);
     int send(std::span<std::uint8_t> bytes);
 
@@ -100,7 +102,7 @@ private:
     bool present_ = false;
     std::uint64_t plug_ = 0;
     std::optional<int> transfersBeforeUnplug_;
-    std::chrono::microseconds latency_{0};
+    std::atomic<std::chrono::microseconds::rep> latencyUs_{0};  // read by every transfer, without the lock
     SimCounters counters_;
     std::vector<CommandBlock> commandBlocks_;
     std::vector<SectorData> writtenData_;

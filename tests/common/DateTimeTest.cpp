@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <utility>
 
 namespace kilvar {
 namespace {
@@ -90,6 +91,20 @@ TEST(DateTime, DecodeRoundsToTheMillisecond)
     EXPECT_EQ(withMs.millisecond, 456);
 }
 
+TEST(DateTime, IsoUtcForMapFiles)
+{
+    const double oneSecond = 1.0 / 86400;
+    const std::pair<DateTime, const char*> cases[] = {
+        {*encodeDateTime(2013, 3, 15, 16, 5, 0), "2013-03-15T16:05:00Z"},
+        {*encodeDateTime(2013, 12, 31, 23, 59, 59, 250), "2013-12-31T23:59:59.250Z"},
+        {*encodeDateTime(2013, 3, 4), "2013-03-04T00:00:00Z"},  // midnight keeps its time
+        {*encodeDateTime(2013, 3, 4, 23, 59, 59) + oneSecond - 1e-11, "2013-03-05T00:00:00Z"},
+        {*encodeDateTime(812, 7, 9, 1, 2, 3), "0812-07-09T01:02:03Z"},
+    };
+    for (const auto& [value, text] : cases)
+        EXPECT_EQ(formatIsoUtc(value), text);
+}
+
 TEST(DateTime, EveryWholeSecondOfADayRoundTripsThroughText)
 {
     const double day = *encodeDateTime(2013, 6, 30);
@@ -142,6 +157,15 @@ TEST(DateTime, CalendarHelpers)
     // -1.25 is 29 December 6:00, 18 hours before day 0.
     EXPECT_EQ(daysBetween(-1.25, 0.5), 1);
     EXPECT_EQ(daysBetween(-1.25, 0.0), 0);
+}
+
+TEST(DateTime, ReadsDaysAsScriptsWriteThem)
+{
+    EXPECT_EQ(parseIsoDate("2013-01-31"), encodeDateTime(2013, 1, 31));
+    EXPECT_EQ(parseIsoDate("2012-02-29"), encodeDateTime(2012, 2, 29));
+    for (const char* text :
+         {"2013-02-29", "2013-1-31", "2013-01-31 ", "13-01-31", "2013/01/31", "", "2013-13-01"})
+        EXPECT_FALSE(parseIsoDate(text).has_value()) << text;
 }
 
 TEST(DateTime, ValuesOutsideTheCalendarDoNotCrash)

@@ -200,5 +200,26 @@ TEST(NumberText, FormatsGroupedFixedPoint)
         EXPECT_EQ(formatGrouped(c.value, c.decimals), c.text) << c.value;
 }
 
+TEST(NumberText, GroupedTextInTheLocalesSigns)
+{
+    NumberFormat german;
+    german.decimalPoint = ",";
+    german.groupSeparator = ".";
+    EXPECT_EQ(formatGrouped(1234.56, 1, german), "1.234,6");
+    EXPECT_EQ(formatGrouped(-0.25, 1, german), "-0,3");
+    EXPECT_EQ(formatGrouped(1234.56, 1, NumberFormat{}), "1,234.6");
+    NumberFormat swedish;
+    swedish.decimalPoint = ",";
+    swedish.groupSeparator = "\xc2\xa0";
+    swedish.minusSign = "\xe2\x88\x92";
+    EXPECT_EQ(formatGrouped(-1234567.25, 1, swedish), "\xe2\x88\x92"
+                                                      "1\xc2\xa0"
+                                                      "234\xc2\xa0"
+                                                      "567,3");
+    EXPECT_EQ(formatInteger(-48210, swedish), "\xe2\x88\x92"
+                                              "48210");
+    EXPECT_EQ(formatInteger(0, NumberFormat{}), "0");
+}
+
 }  // namespace
 }  // namespace kilvar

@@ -1,5 +1,6 @@
 #include "tests/device/SimFixture.h"
 
+#include <algorithm>
 #include <functional>
 #include <numeric>
 
@@ -252,8 +253,8 @@ TEST_F(DeviceConnectionTest, ShortWriteIsPaddedWithZerosAndLongWriteRefused)
     openConnection();
     const Bytes record(141, 0xAB);
     EXPECT_EQ(connection.writePage(0, 0, 0, record), result::success);
-    Bytes expected = record;
-    expected.resize(512, 0);
+    Bytes expected(512, 0);
+    std::copy(record.begin(), record.end(), expected.begin());
     ASSERT_EQ(sim().writtenData().size(), 1u);
     EXPECT_EQ(toBytes(sim().writtenData()[0]), expected);
     EXPECT_EQ(imageSector(0, 0, 0), expected);

@@ -1,17 +1,18 @@
 // kilvar-tool addresses on data files, against the local geocoding service.
 
 #include "sync/DataFile.h"
+#include "tests/support/RewritePause.h"
 #include "tests/support/ToolProcess.h"
 #include "tests/views/GeocoderProcess.h"
 
 #include <fstream>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
-#include <chrono>
+#include <algorithm>
 #include <cstdlib>
-#include <random>
-#include <thread>
+#include <iostream>
 
 namespace kilvar {
 namespace {
@@ -73,6 +74,21 @@ protected:
     {
         std::ofstream(folder_ / "Kilvar" / "kilvar-log.prg", std::ios::binary)
             << "[MapView]\r\nGMTOffset=4\r\n[Geocoding]\r\nHost=" << host << "\r\n";
+    }
+
+    // What a killed write-back leaves beside the data file.
+    std::vector<std::filesystem::path> temporaryFiles() const
+    {
+        std::vector<std::filesystem::path> found;
+        for (const auto& entry : std::filesystem::directory_iterator(folder_))
+            if (entry.path().filename().string().starts_with(dataFile().filename().string() + ".tmp"))
+                found.push_back(entry.path());
+        return found;
+    }
+    void removeTemporaryFiles() const
+    {
+        for (const std::filesystem::path& file : temporaryFiles())
+            std::filesystem::remove(file);
     }
 
     std::filesystem::path folder_;
@@ -205,8 +221,9 @@ TEST_F(AddressesToolTest, AddressesAreCutAt255Characters)
     }
 }
 
-// Killed at random moments, most of them while it writes the addresses back: the file is always
-// the old one or the new one, whole, and a last run gives every address.
+// Killed while it writes the addresses back, at chosen points of the new file and once right
+// after the new file took the old one's name: the file is always the old one or the new one,
+// whole, and a last run gives every address.
 TEST_F(AddressesToolTest, KilledDuringTheWriteBackLosesNoLine)
 {
     std::vector<Trip> trips = makeTrips(20000);
@@ -219,34 +236,143 @@ TEST_F(AddressesToolTest, KilledDuringTheWriteBackLosesNoLine)
     test::GeocoderProcess server;
     const std::vector<std::string> words{KILVAR_BUILD_DIR "/tools/kilvar-tool", "addresses",
                                          dataFile().string(), "--geocode-host", server.hostText()};
-
-    const auto started = std::chrono::steady_clock::now();
     ASSERT_EQ(test::runProgram(words, {{"XDG_DATA_HOME", folder_.string()}}, folder_).exitCode, 0);
-    const auto took =
-        std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - started);
     const std::string complete = test::readBytes(dataFile());
     ASSERT_NE(complete, old);
 
     const char* killsText = std::getenv("KILVAR_CRASH_KILLS");
-    const int kills = killsText ? std::atoi(killsText) : 8;
-    std::mt19937 random(4711);
-    std::uniform_int_distribution<long> killAfterUs(took.count() / 4, took.count());
-    int sawOld = 0;
+    const int kills = std::max(2, killsText ? std::atoi(killsText) : 8);
+    int midRewrite = 0;
+    int afterRename = 0;
     for (int kill = 0; kill < kills; ++kill) {
+        // The last kill comes right after the rename; the others part-way through the new file.
+        const bool renamed = kill == kills - 1;
+        const std::size_t bytes =
+            static_cast<std::size_t>(kill + 1) * complete.size() / static_cast<std::size_t>(kills);
+        SCOPED_TRACE(renamed ? std::string("after the rename") : std::to_string(bytes) + " bytes");
+        removeTemporaryFiles();
         test::writeBytes(dataFile(), old);
-        test::ToolProcess process(words, {{"XDG_DATA_HOME", folder_.string()}}, folder_);
+        auto environment =
+            test::rewritePause(dataFile(), renamed ? test::rewritePauseAfterRename : std::to_string(bytes));
+        environment["XDG_DATA_HOME"] = folder_.string();
+        test::ToolProcess process(words, environment, folder_);
         ASSERT_TRUE(process.started());
-        std::this_thread::sleep_for(std::chrono::microseconds(killAfterUs(random)));
+        const bool paused = process.awaitError(test::rewritePausedText);
+        // Where the kill lands: the old file still in place beside the part of the new one, or
+        // the new one in place.
+        const std::string atKill = test::readBytes(dataFile());
+        const std::vector<std::filesystem::path> temporary = temporaryFiles();
+        const std::uintmax_t temporaryBytes =
+            temporary.size() == 1 ? std::filesystem::file_size(temporary[0]) : 0;
         process.signal(SIGKILL);
-        process.wait();
-        const std::string content = test::readBytes(dataFile());
-        ASSERT_TRUE(content == old || content == complete) << "kill " << kill << ", size " << content.size();
-        sawOld += content == old ? 1 : 0;
+        const test::ProgramRun run = process.wait();
+        ASSERT_TRUE(paused) << "the write-back never reached its pause: " << run.err;
+        ASSERT_EQ(run.exitCode, 128 + SIGKILL) << run.err;
+        if (renamed) {
+            EXPECT_EQ(atKill, complete);
+            afterRename += atKill == complete ? 1 : 0;
+        } else {
+            EXPECT_EQ(atKill, old);
+            EXPECT_EQ(temporaryBytes, bytes);
+            midRewrite += atKill == old && temporaryBytes == bytes ? 1 : 0;
+        }
+        EXPECT_EQ(test::readBytes(dataFile()), renamed ? complete : old);
     }
-    RecordProperty("old", sawOld);
+    std::cout << "kills mid-rewrite: " << midRewrite << " of " << kills - 1
+              << ", after the rename: " << afterRename << " of 1" << std::endl;
+    RecordProperty("killsMidRewrite", midRewrite);
+    EXPECT_GT(midRewrite, 0);
+    EXPECT_EQ(midRewrite, kills - 1);
+    EXPECT_EQ(afterRename, 1);
+
     test::writeBytes(dataFile(), old);
     ASSERT_EQ(test::runProgram(words, {{"XDG_DATA_HOME", folder_.string()}}, folder_).exitCode, 0);
     EXPECT_EQ(test::readBytes(dataFile()), complete);
+}
+
+// A folder that takes no new file: the run says so, naming the folder and why, before it asks the
+// service for anything, and the file stays as it was. Root may write anywhere, so as root the tool
+// runs as the user nobody.
+TEST_F(AddressesToolTest, AReadOnlyFolderFailsBeforeTheFirstLookup)
+{
+    const std::filesystem::path setpriv = "/usr/bin/setpriv";
+    if (::geteuid() == 0 && !std::filesystem::exists(setpriv))
+        GTEST_SKIP() << "root needs setpriv to run the tool as another user";
+    const std::filesystem::path folder = folder_ / "read-only";
+    std::filesystem::create_directories(folder);
+    const std::filesystem::path file = folder / "4711.dat";
+    ASSERT_TRUE(rewriteDataFile(file, makeTrips(8)).ok());
+    ::chmod(file.c_str(), 0644);
+    ::chmod(folder.c_str(), 0555);
+    const std::string before = test::readBytes(file);
+    test::GeocoderProcess server;
+    std::vector<std::string> words{KILVAR_BUILD_DIR "/tools/kilvar-tool", "addresses", file.string(),
+                                   "--geocode-host", server.hostText()};
+    if (::geteuid() == 0)
+        words.insert(words.begin(), {setpriv.string(), "--reuid=65534", "--regid=65534", "--clear-groups"});
+
+    const ToolRun run = test::runProgram(words, {{"XDG_DATA_HOME", folder_.string()}}, folder_);
+    ::chmod(folder.c_str(), 0755);
+
+    EXPECT_EQ(run.exitCode, 1) << run.err;
+    EXPECT_EQ(run.out, "addresses found: 0\nlookups failed: 0\nended: the data file cannot be written\n");
+    EXPECT_NE(
+        run.err.find("Unable to create a file in the folder " + folder.string() + ": Permission denied"),
+        std::string::npos)
+        << run.err;
+    EXPECT_EQ(run.err.find(" of 8"), std::string::npos) << run.err;
+    EXPECT_TRUE(server.requestLines().empty());
+    EXPECT_EQ(test::readBytes(file), before);
+}
+
+// A write-back killed midway left its temporary file (up to the size of the data file); the next
+// write-back removes it, and leaves a running program's alone.
+TEST_F(AddressesToolTest, AStaleTemporaryFileIsGoneAfterTheNextRewrite)
+{
+    writeTrips();
+    const std::filesystem::path stale =
+        dataFile().string() + ".tmp" + std::to_string(test::endedProcessId()) + "_0";
+    const std::filesystem::path running = dataFile().string() + ".tmp" + std::to_string(::getpid()) + "_0";
+    test::writeBytes(stale, test::readBytes(dataFile()).substr(0, 300));
+    test::writeBytes(running, "at work");
+    test::GeocoderProcess server;
+
+    const ToolRun run = runTool("--geocode-host " + server.hostText());
+
+    EXPECT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_FALSE(std::filesystem::exists(stale));
+    EXPECT_EQ(test::readBytes(running), "at work");
+    EXPECT_EQ(readDataFile(dataFile()).trips.size(), 8u);
+}
+
+// A data file that is a symbolic link to a file of another user (as root writes it for them): the
+// link stays a link, the file it leads to gets the addresses and keeps its owner and mode.
+TEST_F(AddressesToolTest, ASymlinkedDataFileStaysASymlinkWithItsOwner)
+{
+    const std::vector<Trip> written = writeTrips();
+    const std::filesystem::path target = folder_ / "Kilvar" / "4711.dat";
+    std::filesystem::rename(dataFile(), target);
+    std::filesystem::create_symlink("Kilvar/4711.dat", dataFile());
+    const uid_t owner = ::geteuid() == 0 ? 65534 : ::geteuid();
+    const gid_t group = ::geteuid() == 0 ? 65534 : ::getegid();
+    ASSERT_EQ(::chown(target.c_str(), owner, group), 0);
+    ASSERT_EQ(::chmod(target.c_str(), 0604), 0);
+    test::GeocoderProcess server;
+
+    const ToolRun run = runTool("--geocode-host " + server.hostText());
+
+    EXPECT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_TRUE(std::filesystem::is_symlink(dataFile()));
+    EXPECT_EQ(std::filesystem::read_symlink(dataFile()), "Kilvar/4711.dat");
+    struct stat info {};
+    ASSERT_EQ(::stat(target.c_str(), &info), 0);
+    EXPECT_EQ(info.st_uid, owner);
+    EXPECT_EQ(info.st_gid, group);
+    EXPECT_EQ(info.st_mode & 0777, 0604u);
+    const std::vector<Trip> loaded = readDataFile(target).trips;
+    ASSERT_EQ(loaded.size(), written.size());
+    EXPECT_NE(loaded[0].startAddress, "");
+    EXPECT_EQ(test::fileCount(folder_ / "Kilvar"), 1);
 }
 
 TEST_F(AddressesToolTest, MissingFileAndBadArguments)

@@ -128,5 +128,21 @@ TEST_F(DeviceToolTest, ReadSectorRefusesBadAddresses)
     }
 }
 
+// The logger's records cannot date a drive after 2015: a log longer than its years hold is refused
+// rather than written with dates the logger never gives.
+TEST_F(DeviceToolTest, TheImageGeneratorRefusesMoreDaysThanTheLoggersYearsHold)
+{
+    const ProgramRun refused = test::runProgram(
+        {buildDir + "/sim/kilvar-sim-gen", "--serial", "1", "--days", "3000", "--out", image().string()}, {},
+        folder_);
+    EXPECT_EQ(refused.exitCode, 64);
+    EXPECT_NE(
+        refused.err.find("--days 3000 is more than the logger can date: its records hold the years 2010 "
+                         "to 2015, room for at most 2189 days of drives."),
+        std::string::npos)
+        << refused.err;
+    EXPECT_FALSE(std::filesystem::exists(image()));
+}
+
 }  // namespace
 }  // namespace kilvar

@@ -1,5 +1,5 @@
 // kilvar-tool sync against the simulated logger holding a generated month of drives: the trips
-// the generator meant, a second sync that adds nothing, Ctrl-C, SIGKILL at random moments, and
+// the generator meant, a second sync that adds nothing, Ctrl-C, SIGKILL in the middle of the walk, and
 // every way a trip could be lost, doubled or hidden: the backup, damaged data files, a full disk,
 // a log that starts at a later block, a sync that ends inside a sector, two syncs at once.
 
@@ -18,7 +18,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
-#include <random>
+#include <iostream>
 #include <regex>
 
 namespace kilvar {
@@ -118,9 +118,10 @@ protected:
                           {{"XDG_DATA_HOME", (folder_ / "data").string()}});
     }
 
-    std::map<std::string, std::string> environment(const std::string& latencyUs = {}) const
+    std::map<std::string, std::string> environment(const std::string& latencyUs = {},
+                                                   const std::string& faults = {}) const
     {
-        auto variables = test::simulatedLogger(buildDir, image(), {}, latencyUs);
+        auto variables = test::simulatedLogger(buildDir, image(), faults, latencyUs);
         variables["XDG_DATA_HOME"] = (folder_ / "data").string();
         return variables;
     }
@@ -146,7 +147,7 @@ protected:
             EXPECT_EQ(trips[i].tripType, expected.tripType);
             EXPECT_NEAR(trips[i].startTime, expected.startTime, 1e-9);
             EXPECT_NEAR(trips[i].endTime, expected.endTime, 1e-9);
-            EXPECT_NEAR(trips[i].distance, expected.distance, 1e-6);
+            EXPECT_NEAR(trips[i].distance, expected.distance, sim::tripDistanceTolerance(expected.distance));
             EXPECT_EQ(trips[i].endPosition, expected.endPosition);
         }
     }
@@ -255,34 +256,53 @@ TEST_F(SyncToolTest, InterruptCancelsLikeTheCancelButton)
     EXPECT_EQ(summaryOf(run).added, loaded.trips.size());
 }
 
-// Killed at random moments of the walk, synchronized again after each kill: the file always reads
-// to its end, and holds the trips of an uninterrupted sync, each once and whole.
-TEST_F(SyncToolTest, KilledAtRandomMomentsLosesNoTripAndDuplicatesNone)
+// Killed in the middle of the walk, at sectors spread over the log (the simulated logger stops
+// answering there), synchronized again after each kill: the file always reads to its end, holds
+// the start of what an uninterrupted sync writes, and at last holds all of it, each trip once.
+TEST_F(SyncToolTest, KilledInTheMiddleOfTheWalkLosesNoTripAndDuplicatesNone)
 {
     generateMonth();
+    const std::string complete = completeFile();
     const char* killsText = std::getenv("KILVAR_CRASH_KILLS");
     const int kills = killsText ? std::atoi(killsText) : 8;
-    std::mt19937 random(20131);
-    // Each run pauses about 2 s before the walk (1 s after opening the logger, 1 s before the
-    // worker starts); the walk itself takes about 1.5 s at this latency.
-    std::uniform_int_distribution<int> killAfterMs(1900, 3600);
+    const std::size_t logSectors = (log_.records.size() + recordsPerSector - 1) / recordsPerSector;
 
-    int interrupted = 0;
+    int midWalk = 0;
+    std::size_t tripsBefore = 0;
     for (int kill = 0; kill < kills; ++kill) {
-        ToolProcess process(sync({"--data-file", dataFile().string()}), environment("200"), folder_);
+        SCOPED_TRACE("kill " + std::to_string(kill));
+        const LogPosition at = sim::logSectorPosition(static_cast<std::size_t>(kill + 1) * logSectors /
+                                                      static_cast<std::size_t>(kills + 1));
+        const std::string where =
+            std::to_string(at.block) + "/" + std::to_string(at.page) + "/" + std::to_string(at.sector);
+        ToolProcess process(sync({"--data-file", dataFile().string()}), environment({}, "halt " + where),
+                            folder_);
         ASSERT_TRUE(process.started());
-        std::this_thread::sleep_for(std::chrono::milliseconds(killAfterMs(random)));
+        const bool halted = process.awaitError("kilvar-usbsim: halted at " + where + "\n");
         process.signal(SIGKILL);
-        if (process.wait().exitCode == 128 + SIGKILL)
-            ++interrupted;
+        const ProgramRun run = process.wait();
+        EXPECT_TRUE(halted) << "the walk never read sector " << where << ": " << run.err;
+        if (halted && run.exitCode == 128 + SIGKILL)
+            ++midWalk;
+
         const LoadedTrips afterKill = readDataFile(dataFile());
-        EXPECT_EQ(afterKill.error, "") << "after kill " << kill;
+        EXPECT_EQ(afterKill.error, "");
+        const std::string content = test::readBytes(dataFile());
+        EXPECT_TRUE(complete.starts_with(content)) << "the file is no start of the complete one";
+        EXPECT_GE(afterKill.trips.size(), tripsBefore);
+        tripsBefore = afterKill.trips.size();
     }
+    std::cout << "kills mid-walk: " << midWalk << " of " << kills
+              << ", trips in the file after the last: " << tripsBefore << " of " << log_.expectedTrips.size()
+              << std::endl;
+    RecordProperty("killsMidWalk", midWalk);
+    EXPECT_GT(midWalk, 0);
+    EXPECT_EQ(midWalk, kills);
+    EXPECT_LT(tripsBefore, log_.expectedTrips.size());
+
     const ProgramRun last = runProgram(sync({"--data-file", dataFile().string()}), environment());
     ASSERT_EQ(last.exitCode, 0) << last.err;
-    EXPECT_GT(interrupted, 0);
-
-    EXPECT_EQ(test::readBytes(dataFile()), completeFile());
+    EXPECT_EQ(test::readBytes(dataFile()), complete);
 }
 
 // Whatever stopped the load before the end of the file, the file is kept as it was in a copy and
@@ -483,7 +503,9 @@ TEST_F(SyncToolTest, AnAddressRefreshDuringASyncChangesNothing)
     const std::string complete = completeFile();
     test::GeocoderProcess server;
     std::filesystem::create_directories(folder_ / "sync");
-    ToolProcess syncing(sync({"--data-file", dataFile().string()}), environment("400"), folder_ / "sync");
+    // The walk must outlast the refresh's 2 s wait for the lock by a wide margin, on the fastest
+    // build too: 2 ms a transfer makes it several seconds.
+    ToolProcess syncing(sync({"--data-file", dataFile().string()}), environment("2000"), folder_ / "sync");
     ASSERT_TRUE(syncing.started());
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
     while (readDataFile(dataFile()).trips.size() < 3 && std::chrono::steady_clock::now() < deadline)

@@ -1,5 +1,6 @@
 #include "shell/ConfigFiles.h"
 
+#include "common/IniFile.h"
 #include "tests/support/TempFolder.h"
 
 #include <gtest/gtest.h>
@@ -17,6 +18,41 @@ protected:
     std::filesystem::path preferences = folder / "kilvar-log.prg";
     std::filesystem::path profile = deviceProfilePath(folder.path(), "12345");
 };
+
+// A preference file blown up to more than 1 MiB is not read (it took seconds and most of the memory):
+// the defaults are used, the user is told which file, and the save leaves the file alone.
+TEST_F(ConfigFiles, FilesLargerThanOneMebibyteAreRefusedAndTheDefaultsUsed)
+{
+    std::string large = "[MapView]\r\nGMTOffset=11\r\n[Car]\r\nCarCnt=1\r\nCar_0=1. FORD_10_Mile\r\n";
+    large += "[Junk]\r\n" + std::string(IniFile::maxFileSize, 'x') + "\r\n";
+    writeBytes(preferences, large);
+    writeBytes(profile, large);
+
+    Status problem = Status::success();
+    EXPECT_EQ(loadProgramPreferences(preferences, &problem), ProgramPreferences{});
+    EXPECT_EQ(problem.message(),
+              "The settings file " + preferences.string() +
+                  " is larger than 1 MiB and was not read; the default settings are used.");
+    DeviceProfile device;
+    const Status loaded = loadDeviceProfile(profile, false, device);
+    EXPECT_EQ(loaded.message(), "The settings file " + profile.string() +
+                                    " is larger than 1 MiB and was not read; the default settings are used.");
+    EXPECT_EQ(device, DeviceProfile{});
+
+    EXPECT_EQ(saveProgramPreferences(preferences, ProgramPreferences{}, "1.0").message(),
+              "The settings file " + preferences.string() +
+                  " is larger than 1 MiB and was not read; the settings were not saved.");
+    EXPECT_FALSE(saveDeviceProfile(profile, DeviceProfile{}, "1.0"));
+    EXPECT_EQ(readBytes(preferences), large);
+    EXPECT_EQ(readBytes(profile), large);
+
+    // One of exactly 1 MiB is still read.
+    writeBytes(preferences, "[MapView]\r\nGMTOffset=11\r\n" + std::string(IniFile::maxFileSize - 25, ';'));
+    ASSERT_EQ(std::filesystem::file_size(preferences), IniFile::maxFileSize);
+    Status fine = Status::success();
+    EXPECT_EQ(loadProgramPreferences(preferences, &fine).grid.gmtOffsetGrid, 11);
+    EXPECT_TRUE(fine);
+}
 
 TEST_F(ConfigFiles, FirstStartWithoutFilesGivesTheDefaults)
 {

@@ -29,7 +29,13 @@ public:
 
     void answerWarning(Answer answer) { warnings_.push_back(answer); }
     void answerOpenFile(std::optional<QString> path) { openFiles_.push_back(std::move(path)); }
-    void answerSaveFile(std::optional<QString> path) { saveFiles_.push_back(std::move(path)); }
+    // `filter`: the file type chosen in a dialog that offers several (saveFileOfType); by default
+    // the first one the dialog offers.
+    void answerSaveFile(std::optional<QString> path, QString filter = {})
+    {
+        saveFiles_.push_back(std::move(path));
+        saveFilters_.push_back(std::move(filter));
+    }
     // Runs after a prompt was recorded, before it returns: tests act while a message is up.
     std::function<void(const Call&)> onPrompt;
 
@@ -56,7 +62,21 @@ public:
     }
     std::optional<QString> saveFile(const FileDialog& dialog) override
     {
+        if (!saveFilters_.empty())
+            saveFilters_.pop_front();
         return fileAnswer(Kind::SaveFile, dialog, saveFiles_);
+    }
+    std::optional<SavedFile> saveFileOfType(const FileDialog& dialog) override
+    {
+        QString filter = saveFilters_.empty() ? QString() : saveFilters_.front();
+        if (!saveFilters_.empty())
+            saveFilters_.pop_front();
+        const std::optional<QString> path = fileAnswer(Kind::SaveFile, dialog, saveFiles_);
+        if (!path)
+            return std::nullopt;
+        if (filter.isEmpty())
+            filter = dialog.filter.section(QStringLiteral(";;"), 0, 0);
+        return SavedFile{*path, filter};
     }
 
     const std::vector<Call>& calls() const { return calls_; }
@@ -107,6 +127,7 @@ private:
     std::deque<Answer> warnings_;
     std::deque<std::optional<QString>> openFiles_;
     std::deque<std::optional<QString>> saveFiles_;
+    std::deque<QString> saveFilters_;
     std::vector<Call> calls_;
 };
 

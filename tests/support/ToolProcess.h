@@ -18,6 +18,7 @@
 #include <map>
 #include <sstream>
 #include <string>
+#include <string_view>
 #include <thread>
 #include <vector>
 
@@ -92,18 +93,35 @@ public:
 
     ProgramRun wait()
     {
-        int status = 0;
         if (pid_ > 0 && !finished_)
-            ::waitpid(pid_, &status, 0);
+            ::waitpid(pid_, &status_, 0);
         finished_ = true;
-        const int code = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+        const int code = WIFEXITED(status_) ? WEXITSTATUS(status_) : 128 + WTERMSIG(status_);
         return {code, readBytes(out_), readBytes(err_)};
+    }
+
+    // Waits until the program's standard error holds the text: false when the program ends first
+    // or a minute passes.
+    bool awaitError(std::string_view text)
+    {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(1);
+        while (std::chrono::steady_clock::now() < deadline) {
+            if (readBytes(err_).find(text) != std::string::npos)
+                return true;
+            if (finished_ || (pid_ > 0 && ::waitpid(pid_, &status_, WNOHANG) == pid_)) {
+                finished_ = true;
+                return readBytes(err_).find(text) != std::string::npos;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+        return false;
     }
 
 private:
     std::filesystem::path out_;
     std::filesystem::path err_;
     pid_t pid_ = -1;
+    int status_ = 0;
     bool finished_ = false;
 };
 
@@ -116,6 +134,16 @@ inline ProgramRun runProgram(const std::vector<std::string>& arguments,
     return process.wait();
 }
 
+// The id of a process that has ended, as a program stopped midway leaves it in its file names.
+inline pid_t endedProcessId()
+{
+    const pid_t child = ::fork();
+    if (child == 0)
+        ::_exit(0);
+    ::waitpid(child, nullptr, 0);
+    return child;
+}
+
 // "read-sector 0 0 0" as its words.
 inline std::vector<std::string> splitArguments(const std::string& text)
 {
@@ -124,6 +152,8 @@ inline std::vector<std::string> splitArguments(const std::string& text)
 }
 
 // The environment that puts the simulated logger (the image, or none) in front of libusb.
+// The program's own pauses (a second after opening the logger, a second before the download)
+// take a hundredth of their time.
 inline std::map<std::string, std::string> simulatedLogger(const std::string& buildDir,
                                                           const std::filesystem::path& image,
                                                           const std::string& faults = {},
@@ -135,6 +165,7 @@ inline std::map<std::string, std::string> simulatedLogger(const std::string& bui
         {"KILVAR_SIM_IMAGE", image.string()},
         {"KILVAR_SIM_FAULTS", faults},
         {"KILVAR_SIM_LATENCY_US", latencyUs},
+        {"KILVAR_SIM_PAUSE_SCALE", "0.01"},
         {"ASAN_OPTIONS", "verify_asan_link_order=0:" + std::string(asan ? asan : "")},
     };
 }

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -54,14 +55,27 @@ TEST(DataFileLock, IsFreeAgainOnceItsHolderEndsEvenByAKill)
     }
     EXPECT_TRUE(DataFileLock::acquire(path, DataFileLock::Missing::fail, waiter).held());
 
+    int fds[2];
+    ASSERT_EQ(::pipe(fds), 0);
     const pid_t child = ::fork();
     ASSERT_GE(child, 0);
     if (child == 0) {
         const DataFileLock held = DataFileLock::acquire(path, DataFileLock::Missing::fail, waiter);
+        const char holds = held.held() ? 'h' : 'n';
+        [[maybe_unused]] const auto sent = ::write(fds[1], &holds, 1);
         ::pause();
         ::_exit(0);
     }
-    ::usleep(100'000);
+    ::close(fds[1]);
+    // The child says when it holds the lock.
+    char holds = 0;
+    const bool told = ::read(fds[0], &holds, 1) == 1;
+    ::close(fds[0]);
+    if (!told || holds != 'h') {
+        ::kill(child, SIGKILL);
+        ::waitpid(child, nullptr, 0);
+        FAIL() << "the child could not take the lock";
+    }
     EXPECT_TRUE(DataFileLock::acquire(path, DataFileLock::Missing::fail, waiter).busy());
     ::kill(child, SIGKILL);
     ::waitpid(child, nullptr, 0);

@@ -3,12 +3,15 @@
 #include "common/DateTime.h"
 #include "common/NumberText.h"
 #include "sync/AppDataFolder.h"
+#include "tests/support/RewritePause.h"
 #include "tests/support/TempFolder.h"
+#include "tests/support/ToolProcess.h"
 
 #include <gtest/gtest.h>
 
 #include <csignal>
 #include <cstdlib>
+#include <iostream>
 #include <optional>
 #include <string>
 
@@ -202,6 +205,7 @@ TEST(TripFileReader, EndsAtTheEndOfTheFileOrAtDamage)
     std::string longestPoints = "1.5,2";
     while (line(2, "3/4/2013", longestPoints).size() - 2 < TripFileReader::maxLineLength)
         longestPoints += "0";
+    ASSERT_EQ(line(2, "3/4/2013", longestPoints).size(), TripFileReader::maxLineLength + 2);
     const std::string one = line(1);
     const std::string two = one + line(2);
     auto withoutCrLf = [](std::string text) { return text.substr(0, text.size() - 2); };
@@ -218,6 +222,10 @@ TEST(TripFileReader, EndsAtTheEndOfTheFileOrAtDamage)
          {1, 2, 3, 4},
          1},
         {"a line of the longest length", one + line(2, "3/4/2013", longestPoints), {1, 2}, std::string::npos},
+        {"a line of the longest length and one after it",
+         one + line(2, "3/4/2013", longestPoints) + line(3),
+         {1, 2, 3},
+         1},
         {"18 fields give one point", "5,1,2,3/4/2013,3/4/2013,1,,,0,0,0,0,0,0,0,0,1,2\r\n", {5}, 1},
         {"19th field is ignored", "5,1,2,3/4/2013,3/4/2013,1,,,0,0,0,0,0,0,0,0,1,2,3\r\n", {5}, 1},
         {"21 fields give two points", line(6, "3/4/2013", "1,2,3,4,5"), {6}, 2},
@@ -367,6 +375,20 @@ TEST(DataFileAppender, CreatesTheFileAndContinuesIt)
     EXPECT_EQ(readBytes(path), tripLine(sampleTrip(1)) + tripLine(sampleTrip(2)));
 }
 
+// A rewrite killed midway leaves its temporary file; the next append removes it.
+TEST(DataFileAppender, RemovesTheTemporaryFilesOfStoppedRewrites)
+{
+    TempFolder folder;
+    const auto path = folder / "a.dat";
+    const auto stale = folder / ("a.dat.tmp" + std::to_string(test::endedProcessId()) + "_0");
+    writeBytes(stale, tripLine(sampleTrip(1)));
+
+    auto file = openDataFileForAppend(path);
+    ASSERT_TRUE(appendTripLine(file, sampleTrip(1)));
+    EXPECT_FALSE(std::filesystem::exists(stale));
+    EXPECT_EQ(test::fileCount(folder.path()), 1);
+}
+
 // A file set right by the load ends in a line end; anything else is refused and left alone, as a
 // line appended behind a piece of a line would join it.
 TEST(DataFileAppender, ContinuesOnlyAFileThatEndsInALineEnd)
@@ -470,7 +492,19 @@ TEST(DataFileRewrite, FailureKeepsTheOldFile)
     EXPECT_EQ(test::fileCount(folder.path()), 1);
 }
 
-// A process killed at any moment of a rewrite leaves the old or the new file, never a mix.
+// The line a child stopped by the rewrite-pause library wrote on the pipe; empty when it ended
+// without stopping.
+std::string pauseLine(int fd)
+{
+    std::string line;
+    char c = 0;
+    while (::read(fd, &c, 1) == 1 && c != '\n')
+        line += c;
+    return line;
+}
+
+// A process killed in a rewrite, part-way through the new file or right after the new file took
+// the old one's name, leaves the old or the new file, never a mix.
 TEST(DataFileRewrite, KilledRewriteLeavesOldOrNewFile)
 {
     TempFolder folder;
@@ -483,32 +517,64 @@ TEST(DataFileRewrite, KilledRewriteLeavesOldOrNewFile)
         trip.startAddress = "1 New Street/ Springfield";
         newTrips.push_back(trip);
     }
-    ASSERT_TRUE(rewriteDataFile(path, oldTrips));
-    const std::string oldContent = readBytes(path);
     ASSERT_TRUE(rewriteDataFile(path, newTrips));
     const std::string newContent = readBytes(path);
+    ASSERT_TRUE(rewriteDataFile(path, oldTrips));
+    const std::string oldContent = readBytes(path);
 
-    int sawOld = 0;
-    int sawNew = 0;
-    for (int round = 0; round < 12; ++round) {
+    std::vector<std::string> moments;
+    for (std::size_t part = 1; part <= 5; ++part)
+        moments.push_back(std::to_string(part * newContent.size() / 6));
+    moments.push_back(test::rewritePauseAfterRename);
+    int midRewrite = 0;
+    int afterRename = 0;
+    for (const std::string& at : moments) {
+        SCOPED_TRACE(at);
+        const bool renamed = at == test::rewritePauseAfterRename;
+        std::filesystem::remove_all(folder.path());
+        std::filesystem::create_directories(folder.path());
+        writeBytes(path, oldContent);
+        int fds[2];
+        ASSERT_EQ(::pipe(fds), 0);
         const pid_t child = ::fork();
         ASSERT_GE(child, 0);
         if (child == 0) {
-            for (int i = 0;; ++i)
-                (void)rewriteDataFile(path, i % 2 == 0 ? oldTrips : newTrips);
+            ::dup2(fds[1], STDERR_FILENO);
+            ::setenv("KILVAR_REWRITE_PAUSE_FILE", path.c_str(), 1);
+            ::setenv("KILVAR_REWRITE_PAUSE_AT", at.c_str(), 1);
+            ::_exit(rewriteDataFile(path, newTrips) ? 0 : 1);
         }
-        ::usleep(static_cast<useconds_t>(3000 + round * 4100));
+        ::close(fds[1]);
+        const std::string paused = pauseLine(fds[0]);
+        ::close(fds[0]);
+        const std::string atKill = readBytes(path);
+        const int files = test::fileCount(folder.path());
         ::kill(child, SIGKILL);
         int status = 0;
         ASSERT_EQ(::waitpid(child, &status, 0), child);
+        ASSERT_EQ(paused, std::string(test::rewritePausedText) + (renamed ? at : at + " bytes"));
+        ASSERT_TRUE(WIFSIGNALED(status));
+
         const std::string content = readBytes(path);
-        ASSERT_TRUE(content == oldContent || content == newContent)
-            << "round " << round << ", size " << content.size();
-        (content == oldContent ? sawOld : sawNew)++;
+        if (renamed) {
+            EXPECT_EQ(atKill, newContent);
+            EXPECT_EQ(content, newContent);
+            afterRename += atKill == newContent ? 1 : 0;
+        } else {
+            // The old file in place, the part of the new one beside it.
+            EXPECT_EQ(atKill, oldContent);
+            EXPECT_EQ(files, 2);
+            EXPECT_EQ(content, oldContent);
+            midRewrite += atKill == oldContent && files == 2 ? 1 : 0;
+        }
         EXPECT_EQ(readAll(path).size(), 3000u);
     }
-    RecordProperty("old", sawOld);
-    RecordProperty("new", sawNew);
+    std::cout << "kills mid-rewrite: " << midRewrite << " of " << moments.size() - 1
+              << ", after the rename: " << afterRename << " of 1" << std::endl;
+    RecordProperty("killsMidRewrite", midRewrite);
+    EXPECT_GT(midRewrite, 0);
+    EXPECT_EQ(midRewrite, static_cast<int>(moments.size()) - 1);
+    EXPECT_EQ(afterRename, 1);
 }
 
 // ---- Where the file lives ----

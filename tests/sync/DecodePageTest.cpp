@@ -95,7 +95,8 @@ TEST_F(DecodePageTest, AGeneratedImageReadThroughTheLoggerGivesTheListedTrips)
         EXPECT_EQ(trips[i].id, log.expectedTrips[i].id);
         EXPECT_EQ(trips[i].startTime, log.expectedTrips[i].startTime);
         EXPECT_EQ(trips[i].endPosition, log.expectedTrips[i].endPosition);
-        EXPECT_NEAR(trips[i].distance, log.expectedTrips[i].distance, 1e-6);
+        EXPECT_NEAR(trips[i].distance, log.expectedTrips[i].distance,
+                    sim::tripDistanceTolerance(log.expectedTrips[i].distance));
     }
 }
 

@@ -17,9 +17,15 @@ Trip tripNumbered(std::int32_t id)
     return trip;
 }
 
+// The worker's thread and the user interface share the one store: what one appends, the other sees.
 TEST(DownloadManagerTest, OneStorePerProcess)
 {
-    EXPECT_EQ(&DownloadManager::instance(), &DownloadManager::instance());
+    DownloadManager& store = DownloadManager::instance();
+    store.clear();
+    std::thread([] { DownloadManager::instance().append(tripNumbered(41)); }).join();
+    ASSERT_EQ(store.count(), 1u);
+    EXPECT_EQ(store.fetch(0)->id, 41);
+    store.clear();
 }
 
 TEST(DownloadManagerTest, KeepsAppendOrderAndRefusesMissingIndexes)

@@ -253,21 +253,27 @@ TEST_F(DownloadWorkerTest, StoredTripsAreRenumberedShortOnesDroppedAndTheWalkRes
 TEST_F(DownloadWorkerTest, ResumePointFollowsTheLastStoredTripsEnd)
 {
     struct Case {
-        LogPosition end;
+        const char* name;
+        std::vector<Trip> stored;
         std::optional<SectorAddress> firstRead;
+        std::size_t loaded = 1;
     };
-    // The sector where the last stored trip ended is read again: the records after its last one
-    // may belong to the next trip.
+    // The sector where the last loaded trip ended is read again: the records after its last one
+    // may belong to the next trip. A trip too short to load does not count.
     const Case cases[] = {
-        {{12, 63, 3, 1}, SectorAddress{12, 63, 3}},
-        {{12, 7, 1, 1}, SectorAddress{12, 7, 1}},
-        {{2047, 63, 3, 1}, SectorAddress{2047, 63, 3}},
-        {{2048, 0, 0, 1}, std::nullopt},
+        {"end of a block", {storedTrip(3.0, {12, 63, 3, 1})}, SectorAddress{12, 63, 3}},
+        {"inside a block", {storedTrip(3.0, {12, 7, 1, 1})}, SectorAddress{12, 7, 1}},
+        {"last sector of the memory", {storedTrip(3.0, {2047, 63, 3, 1})}, SectorAddress{2047, 63, 3}},
+        {"past the memory", {storedTrip(3.0, {2048, 0, 0, 1})}, std::nullopt},
+        {"exactly 0.49 miles is loaded", {storedTrip(0.49, {12, 7, 1, 1})}, SectorAddress{12, 7, 1}},
+        {"a trailing short trip",
+         {storedTrip(3.0, {12, 7, 1, 1}), storedTrip(0.3, {12, 9, 2, 5})},
+         SectorAddress{12, 7, 1}},
     };
     plugIn();
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.end.block);
-        storeTrips({storedTrip(3.0, c.end)});
+        SCOPED_TRACE(c.name);
+        storeTrips(c.stored);
         store_.clear();
         sim().resetRecords();
 
@@ -280,8 +286,9 @@ TEST_F(DownloadWorkerTest, ResumePointFollowsTheLastStoredTripsEnd)
             EXPECT_TRUE(sectorsRead().empty());
             EXPECT_EQ(outcome.sectorsRead, 0u);
         }
+        EXPECT_EQ(outcome.tripsLoaded, c.loaded);
         EXPECT_EQ(outcome.tripsAdded, 0u);
-        EXPECT_EQ(store_.count(), 1u);
+        EXPECT_EQ(store_.count(), c.loaded);
     }
 }
 
@@ -579,7 +586,8 @@ TEST_F(DownloadWorkerTest, AGeneratedMonthGivesTheTripsTheGeneratorMeant)
         EXPECT_EQ(trips[i].tripType, log.expectedTrips[i].tripType);
         EXPECT_DOUBLE_EQ(trips[i].startTime, log.expectedTrips[i].startTime);
         EXPECT_DOUBLE_EQ(trips[i].endTime, log.expectedTrips[i].endTime);
-        EXPECT_NEAR(trips[i].distance, log.expectedTrips[i].distance, 1e-6);
+        EXPECT_NEAR(trips[i].distance, log.expectedTrips[i].distance,
+                    sim::tripDistanceTolerance(log.expectedTrips[i].distance));
     }
     EXPECT_EQ(outcome.end, DownloadOutcome::End::EndOfLog);
     expectSameTrips(fileTrips(), trips);

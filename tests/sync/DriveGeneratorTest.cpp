@@ -6,6 +6,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -15,9 +16,12 @@
 namespace kilvar {
 namespace {
 
-// Compares everything the builder decides; the texts stay empty on both sides.
-void expectSameTrips(const std::vector<Trip>& built, const std::vector<Trip>& expected)
+// The trips built from the generated log against what the generator says it drove: the same
+// records, a distance close to the route's length, and points that are the trip's own records,
+// from its first to its last.
+void expectTheDrives(const std::vector<Trip>& built, const sim::GeneratedLog& log)
 {
+    const std::vector<Trip>& expected = log.expectedTrips;
     ASSERT_EQ(built.size(), expected.size());
     for (std::size_t i = 0; i < built.size(); ++i) {
         SCOPED_TRACE("trip " + std::to_string(i));
@@ -26,10 +30,25 @@ void expectSameTrips(const std::vector<Trip>& built, const std::vector<Trip>& ex
         EXPECT_EQ(built[i].tripType, expected[i].tripType);
         EXPECT_EQ(built[i].startTime, expected[i].startTime);
         EXPECT_EQ(built[i].endTime, expected[i].endTime);
-        EXPECT_NEAR(built[i].distance, expected[i].distance, 1e-6);
+        EXPECT_NEAR(built[i].distance, expected[i].distance, sim::tripDistanceTolerance(expected[i].distance));
         EXPECT_EQ(built[i].startPosition, expected[i].startPosition);
         EXPECT_EQ(built[i].endPosition, expected[i].endPosition);
-        EXPECT_EQ(built[i].coordinates, expected[i].coordinates);
+
+        const std::vector<GpsCoordinate>& points = built[i].coordinates;
+        ASSERT_GE(points.size(), 2u);
+        EXPECT_LE(points.size(), 19u);
+        EXPECT_EQ(points.front(), expected[i].coordinates.front());
+        EXPECT_EQ(points.back(), expected[i].coordinates.back());
+        auto record = std::find_if(log.records.begin(), log.records.end(), [&](const GpsData& r) {
+            return r.recordTag == expected[i].startPosition.recordTag;
+        });
+        for (const GpsCoordinate& point : points) {
+            while (record != log.records.end() && record->recordTag <= expected[i].endPosition.recordTag &&
+                   !(coordinateOf(*record) == point))
+                ++record;
+            ASSERT_TRUE(record != log.records.end() && record->recordTag <= expected[i].endPosition.recordTag)
+                << "a point that is none of the trip's records, or out of order";
+        }
     }
 }
 
@@ -61,7 +80,7 @@ sim::GeneratedLog thirtyDays()
 TEST(DriveGeneratorTest, ThirtyDaysBuildToTheTripsTheGeneratorMeant)
 {
     const sim::GeneratedLog log = thirtyDays();
-    expectSameTrips(buildFromSectors(sim::packSectors(log.records)), log.expectedTrips);
+    expectTheDrives(buildFromSectors(sim::packSectors(log.records)), log);
 }
 
 TEST(DriveGeneratorTest, OtherSeedsAndLoggersToo)
@@ -75,7 +94,7 @@ TEST(DriveGeneratorTest, OtherSeedsAndLoggersToo)
         options.firstDay = 15;
         const sim::GeneratedLog log = sim::generateDrives(options);
         SCOPED_TRACE("seed " + std::to_string(seed));
-        expectSameTrips(buildFromSectors(sim::packSectors(log.records)), log.expectedTrips);
+        expectTheDrives(buildFromSectors(sim::packSectors(log.records)), log);
     }
 }
 
@@ -110,6 +129,39 @@ TEST(DriveGeneratorTest, LooksLikeAMonthOfDriving)
         inTrips += trip.endPosition.recordTag - trip.startPosition.recordTag + 1;
     }
     EXPECT_LT(inTrips, log.records.size());
+}
+
+// The logger's records hold the years 2010 to 2015 only: a log asked to run past 2015, or to start
+// before 2010, is moved inside them whole.
+TEST(DriveGeneratorTest, DatesStayInsideTheLoggersYears)
+{
+    struct Case {
+        const char* name;
+        int firstYear;
+        int firstMonth;
+        CivilDateTime firstRecordNoLaterThan;
+        CivilDateTime lastRecordNoEarlierThan;
+    };
+    const Case cases[] = {
+        {"past the end of 2015", 2015, 12, {2015, 11, 3}, {2015, 12, 29}},
+        {"before 2010", 2009, 6, {2010, 1, 3}, {2010, 2, 28}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        sim::DriveOptions options;
+        options.days = 60;
+        options.firstYear = c.firstYear;
+        options.firstMonth = c.firstMonth;
+        options.firstDay = 1;
+        const sim::GeneratedLog log = sim::generateDrives(options);
+        ASSERT_FALSE(log.records.empty());
+        for (const GpsData& record : log.records) {
+            ASSERT_TRUE(isValid(record)) << int(record.year) << "-" << int(record.month);
+        }
+        EXPECT_LE(dateTimeOf(log.records.front()), *encodeDateTime(c.firstRecordNoLaterThan));
+        EXPECT_GE(dateTimeOf(log.records.back()), *encodeDateTime(c.lastRecordNoEarlierThan));
+        expectTheDrives(buildFromSectors(sim::packSectors(log.records)), log);
+    }
 }
 
 class ImageFileTest : public ::testing::Test {

@@ -71,6 +71,7 @@ TEST(TripBuilderTest, JoiningLooksAtTheLastTwoRecordsCarAndType)
          recordAt(8, 1),
          true},
         {"ten from both", {recordAt(8, 0), recordAt(8, 9), recordAt(8, 18)}, recordAt(7, 59), false},
+        {"near the one before the last of two", {recordAt(8, 0), recordAt(8, 9)}, recordAt(7, 59), true},
         {"new car", {recordAt(8, 0, 0, 2)}, recordAt(8, 1, 0, 3), false},
         {"new type", {recordAt(8, 0, 0, 1, Work)}, recordAt(8, 1, 0, 1, Personal), false},
         {"hidden is a type of its own",
@@ -87,11 +88,31 @@ TEST(TripBuilderTest, JoiningLooksAtTheLastTwoRecordsCarAndType)
     EXPECT_TRUE(joinsTrip(std::vector{recordAt(8, 0)}, nextMonth)) << "month takes no part";
 }
 
+// Distances worked out apart from the code (haversine, earth radius 3963 miles, the logger's
+// single-precision degree factor 0.017453292), to a millionth.
 TEST(TripBuilderTest, DistanceOnTheSphere)
 {
-    EXPECT_NEAR(distanceMiles({45.0, -122.0}, {45.0 + 1 / 60.0, -122.0}), 1.15279, 5e-6);
+    struct Case {
+        const char* name;
+        GpsCoordinate from;
+        GpsCoordinate to;
+        double miles;
+    };
+    const Case cases[] = {
+        {"one minute of latitude at 45 N", {45.0, -122.0}, {45.0 + 1 / 60.0, -122.0}, 1.152790},
+        {"one degree of longitude on the equator", {0, 0}, {0, 1}, 69.167398},
+        {"one degree of longitude at 45 N", {45, -122}, {45, -121}, 48.908426},
+        {"Portland to Seattle", {45.5231, -122.6765}, {47.6062, -122.3321}, 145.010021},
+        {"New York to London", {40.7128, -74.0060}, {51.5074, -0.1278}, 3464.886280},
+        {"Sydney to San Francisco", {-33.8688, 151.2093}, {37.7749, -122.4194}, 7431.891249},
+        {"half way round the equator", {0, 0}, {0, 180}, 12450.131568},
+        {"the same point", {45.123456, -122.654321}, {45.123456, -122.654321}, 0},
+    };
+    for (const Case& c : cases) {
+        EXPECT_NEAR(distanceMiles(c.from, c.to), c.miles, c.miles * 1e-6 + 1e-9) << c.name;
+        EXPECT_NEAR(distanceMiles(c.to, c.from), c.miles, c.miles * 1e-6 + 1e-9) << c.name << ", back";
+    }
     EXPECT_EQ(distanceMiles({45.123456, -122.654321}, {45.123456, -122.654321}), 0.0);
-    EXPECT_NEAR(distanceMiles({0, 0}, {0, 1}), 3963 * static_cast<double>(0.017453292f), 1e-9);
     // For these nearly equal points the cosine rounds to just above 1; the limit keeps the result
     // a number.
     EXPECT_LT(distanceMiles({10.0259, -122.3}, {10.0259, -122.299999999}), 1e-3);
@@ -159,7 +180,9 @@ TEST(TripBuilderTest, SmallIntermediateStepsAddNothingButTheLastAlwaysCounts)
     const GpsCoordinate p0 = coordinateOf(records[0]);
     const GpsCoordinate p2 = coordinateOf(records[2]);
     const GpsCoordinate p4 = coordinateOf(records[4]);
-    EXPECT_DOUBLE_EQ(built->trip.distance, distanceMiles(p0, p2) + distanceMiles(p2, p4));
+    // 0.031' of latitude along one meridian: 3963 miles x 0.031 / 60 x 0.017453292. The law of
+    // cosines loses a few digits on steps this short.
+    EXPECT_NEAR(built->trip.distance, 0.0357365, 1e-6);
     EXPECT_EQ(built->trip.coordinates, (std::vector{p0, p2, p4}));
 }
 

@@ -5,6 +5,7 @@
 #include "shell/ui/CarSettingsPanel.h"
 #include "shell/ui/MainWindow.h"
 #include "shell/ui/PreferenceFiles.h"
+#include "shell/ui/ReportSettingsPanel.h"
 #include "shell/ui/WelcomePage.h"
 #include "sync/AppDataFolder.h"
 #include "sync/DownloadManager.h"
@@ -20,6 +21,7 @@
 #include "views/ui/TripComments.h"
 
 #include <QCheckBox>
+#include <QComboBox>
 #include <QHeaderView>
 #include <QPushButton>
 #include <QTableView>
@@ -80,6 +82,10 @@ protected:
 
     DetailTripsPage& page() { return window->tripsPage(); }
     template <typename Widget> Widget& pageWidget(const char* name) { return widgetNamed<Widget>(page(), name); }
+    QCheckBox* reportBox(const char* name)
+    {
+        return window->reportPanel().findChild<QCheckBox*>(QString::fromLatin1(name));
+    }
     std::filesystem::path appData(const char* name) const { return GetAppDataFolder() / name; }
 
     TempFolder folder;
@@ -106,6 +112,7 @@ TEST_F(RememberedBetweenStartsTest, FirstStartHasTheDefaultsAndTheSecondBothRepo
     EXPECT_EQ(window->state().GMTOffsetGrid, 14);
     EXPECT_TRUE(window->preferences().reportOptions().summaryReport);
     EXPECT_TRUE(window->preferences().reportOptions().detailReport);
+    EXPECT_TRUE(reportBox("DetailReport")->isChecked());
     EXPECT_TRUE(prompter.calls().empty()) << prompter.texts().join('|').toStdString();
 }
 
@@ -130,13 +137,19 @@ TEST_F(RememberedBetweenStartsTest, SynchronizeLoadsTheLoggersProfileAndComments
     test::writeBytes(appData("13579.cmf"), "1,first trip\r\n2,\r\n");
     test::writeBytes(appData("13579.cfg"),
                      "[Car]\r\nCar_0=1. OLD_5_Km\r\nCarCnt=1\r\n[MapView]\r\nGMTOffset=12\r\nWork=0\r\n"
-                     "[PrintReport]\r\nDetail=1\r\nGMTOffset=14\r\n");
+                     "[PrintReport]\r\nDetail=1\r\nSI=1\r\nPrintReport=1\r\nGMTOffset=14\r\n");
     synchronize();
     EXPECT_EQ(store.fetch(0)->comment, "first trip");
     EXPECT_EQ(window->state().GMTOffsetGrid, 12);
-    EXPECT_EQ(window->state().GMTOffsetReport, 14);
+    // The trips grid's refresh after the download gives the report the grid's time zone.
+    EXPECT_EQ(window->state().GMTOffsetReport, 12);
     EXPECT_FALSE(page().showsWork());
     EXPECT_TRUE(window->preferences().reportOptions().detailReport);
+    // The report panel shows the logger's report options.
+    EXPECT_TRUE(reportBox("DetailReport")->isChecked());
+    EXPECT_TRUE(reportBox("UseMileEstimation")->isChecked());
+    EXPECT_EQ(window->reportPanel().findChild<QComboBox*>(QStringLiteral("ReportMilesKm"))->currentText(),
+              QStringLiteral("Km"));
     // With the logger connected its cars are read from it, not from the profile.
     EXPECT_NE(window->state().reportCarEndMiles.at(0).car, "1. OLD");
     EXPECT_TRUE(pageWidget<QPushButton>("SaveToCSVSpeedButton").isEnabled());

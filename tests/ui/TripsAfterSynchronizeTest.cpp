@@ -40,7 +40,7 @@ protected:
         std::ofstream(GetAppDataFolder() / "kilvar-log.prg", std::ios::binary)
             << "[Geocoding]\r\nHost=" << geocoder.hostText() << "\r\n";
         simLogger().clearFaults();
-        expectedTrips = generateLogger(folder / "logger.img", folder / "listing.txt", 24680, 7);
+        expectedTrips = generateLogger(folder / "logger.img", folder / "listing.txt", 24682, 7);
         ASSERT_GT(expectedTrips, 10);
         ASSERT_TRUE(simLogger().attach(folder / "logger.img").ok());
         window = std::make_unique<MainWindow>(
@@ -144,7 +144,7 @@ TEST_F(TripsAfterSynchronizeTest, ListsTheTripsNewestFirstWithCoordinatesUntilTh
     EXPECT_EQ(geocoder.requestLines().size(), 2 * static_cast<std::size_t>(expectedTrips - hiddenRows));
 
     // The addresses went to the data file the trips came from.
-    const LoadedTrips stored = readDataFile(GetAppDataFolder() / "24680.dat");
+    const LoadedTrips stored = readDataFile(GetAppDataFolder() / "24682.dat");
     ASSERT_EQ(stored.trips.size(), trips.size());
     for (std::size_t i = 0; i < trips.size(); ++i) {
         EXPECT_EQ(stored.trips[i].startAddress, trips[i].startAddress);

@@ -339,16 +339,36 @@ TEST_F(AddressRefreshTest, TheWriteBackKeepsEveryLineTheStoreDoesNotHold)
     EXPECT_EQ(fileContent(), tripLine(first) + tripLine(second) + rest);
 }
 
+// The data file went missing while the addresses were looked up.
 TEST_F(AddressRefreshTest, FailedWriteIsReported)
 {
     addTrips(1);
     lookup.answers = {"A", "B"};
-    AddressRefresh refresh(store, dataFile() / "not-a-folder" / "x.dat", lookup.function(), waiter, surface);
+    AddressRefresh refresh(store, dataFile().parent_path() / "gone.dat", lookup.function(), waiter, surface);
     const AddressRefreshResult result = refresh.run();
     EXPECT_EQ(result.ending, Ending::completed);
     EXPECT_FALSE(result.written);
     EXPECT_FALSE(result.writeStatus.ok());
     EXPECT_EQ(store.fetch(0)->startAddress, "A");
+}
+
+// A data file whose folder takes no new file could never get its addresses: the refresh says so
+// before the first lookup, naming the folder and the reason.
+TEST_F(AddressRefreshTest, AFileThatCannotBeReplacedEndsTheRefreshBeforeTheFirstLookup)
+{
+    addTrips(2);
+    const std::filesystem::path folder = dataFile() / "not-a-folder";
+    AddressRefresh refresh(store, folder / "x.dat", lookup.function(), waiter, surface);
+    const AddressRefreshResult result = refresh.run();
+    EXPECT_EQ(result.ending, Ending::notWritable);
+    EXPECT_TRUE(lookup.asked.empty());
+    EXPECT_FALSE(result.written);
+    EXPECT_EQ(result.writeStatus.message(),
+              "The data file " + (folder / "x.dat").string() +
+                  " cannot be written, so no address was looked up. Unable to create a file in the folder " +
+                  folder.string() +
+                  ": Not a directory. Allow writing there, then look the addresses up again.");
+    EXPECT_EQ(endingText(result.ending), "the data file cannot be written");
 }
 
 }  // namespace

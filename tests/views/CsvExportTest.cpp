@@ -32,7 +32,7 @@ Trip exampleTrip()
     return trip;
 }
 
-std::string lineOf(const CsvRecord& record, const NumberSeparators& separators = {})
+std::string lineOf(const CsvRecord& record, const NumberFormat& separators = {})
 {
     std::string line;
     appendCsvLine(line, record, separators);
@@ -80,7 +80,7 @@ TEST(CsvExport, PersonalTripsAndHiddenPlaces)
 struct DistanceCase {
     const char* name;
     const char* cell;
-    NumberSeparators separators;
+    NumberFormat separators;
     const char* written;
 };
 
@@ -96,9 +96,9 @@ TEST_P(CsvDistance, NarrowedToSinglePrecision)
     EXPECT_EQ(csvDistance(GetParam().cell, GetParam().separators), GetParam().written);
 }
 
-const NumberSeparators english{".", ","};
-const NumberSeparators german{",", "."};
-const NumberSeparators french{",", "\u202F"};
+const NumberFormat english{".", ","};
+const NumberFormat german{",", "."};
+const NumberFormat french{",", "\u202F"};
 
 INSTANTIATE_TEST_SUITE_P(
     Cells, CsvDistance,

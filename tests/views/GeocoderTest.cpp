@@ -155,10 +155,12 @@ TEST(GeocodeReply, LongAddressesAreCutAfter255Characters)
 // The client against the local service on a loopback port.
 class GeocoderAgainstServer : public ::testing::Test {
 protected:
-    static GeocodeLimits shortLimits()
+    // For a server that sends its reply, or half of it, and keeps the connection open: the wait
+    // after the last byte is short, yet long enough for a busy machine to deliver the first ones.
+    static GeocodeLimits openReplyLimits()
     {
         GeocodeLimits limits;
-        limits.ioTimeout = 300ms;
+        limits.ioTimeout = 1s;
         return limits;
     }
 };
@@ -178,16 +180,19 @@ TEST_F(GeocoderAgainstServer, AnswersAddressesAndSendsTheRequestLine)
     EXPECT_EQ(lines[1], "GET /maps/api/geocode/xml?latlng=37.774900,-122.419400&sensor=false");
 }
 
+// Only a reply the server never ends (stall, keep-open) waits for the receive limit, so the cases
+// that end with the connection keep the default limits and stay right on a busy machine.
 TEST_F(GeocoderAgainstServer, FaultModes)
 {
     struct Case {
         std::string fault;
         std::string_view address;  // what lookupAddress gives
+        bool endsAtTheReceiveLimit = false;
     };
     const Case cases[] = {
         {"close", "ERROR"},
-        {"stall", ""},  // half a reply, cut before the address
-        {"keep-open", sydneyAddress},
+        {"stall", "", true},  // half a reply, cut before the address
+        {"keep-open", sydneyAddress, true},
         {"zero-results", ""},
         {"over-query-limit", "ERROR"},
         {"no-closing-tag", ""},
@@ -197,8 +202,8 @@ TEST_F(GeocoderAgainstServer, FaultModes)
     };
     for (const Case& c : cases) {
         test::GeocoderProcess server(c.fault);
-        EXPECT_EQ(lookupAddress(sydney, GeocodeHost::parse(server.hostText()), shortLimits()), c.address)
-            << c.fault;
+        const GeocodeLimits limits = c.endsAtTheReceiveLimit ? openReplyLimits() : GeocodeLimits{};
+        EXPECT_EQ(lookupAddress(sydney, GeocodeHost::parse(server.hostText()), limits), c.address) << c.fault;
         EXPECT_EQ(server.requestLines().size(), 1u) << c.fault;
     }
 }
@@ -212,7 +217,8 @@ TEST_F(GeocoderAgainstServer, NothingReceived)
 TEST_F(GeocoderAgainstServer, StalledReplyKeepsWhatArrived)
 {
     test::GeocoderProcess server("stall");
-    const std::string reply = reverseGeocode(sydney, GeocodeHost::parse(server.hostText()), shortLimits());
+    const std::string reply =
+        reverseGeocode(sydney, GeocodeHost::parse(server.hostText()), openReplyLimits());
     EXPECT_TRUE(reply.starts_with("HTTP/1.1 200 OK\r\n")) << reply;
     EXPECT_EQ(reply.find("</GeocodeResponse>"), std::string::npos);
 }
@@ -230,17 +236,27 @@ TEST_F(GeocoderAgainstServer, RefusedConnection)
     EXPECT_EQ(lookupAddress(sydney, GeocodeHost::parse(server.hostText())), "ERROR");
 }
 
-// The server sends its first byte after 2 s and one more every 2 s: only the overall limit ends
-// the lookup, with what arrived by then.
+// The server sends one byte every 100 ms, far more often than the receive limit: only the overall
+// limit ends the lookup, with what arrived by then.
 TEST_F(GeocoderAgainstServer, TrickleEndsAtTheOverallLimit)
 {
+    std::string whole;
+    {
+        test::GeocoderProcess server;
+        whole = reverseGeocode(sydney, GeocodeHost::parse(server.hostText()));
+        ASSERT_NE(whole.find("</GeocodeResponse>"), std::string::npos) << whole;
+    }
     test::GeocoderProcess server("trickle");
     const GeocodeHost host = GeocodeHost::parse(server.hostText());
     GeocodeLimits limits;
-    limits.overallTimeout = 1s;
+    limits.overallTimeout = 50ms;  // before the first byte
     EXPECT_EQ(reverseGeocode(sydney, host, limits), geocodeReceiveError);
-    limits.overallTimeout = 3500ms;
-    EXPECT_EQ(reverseGeocode(sydney, host, limits), "H");
+
+    limits.overallTimeout = 1500ms;
+    const std::string part = reverseGeocode(sydney, host, limits);
+    EXPECT_FALSE(part.empty());
+    EXPECT_LT(part.size(), whole.size());
+    EXPECT_TRUE(whole.starts_with(part)) << part;
 }
 
 TEST(GeocoderFailures, HostsThatCannotBeUsed)

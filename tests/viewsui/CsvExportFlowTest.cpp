@@ -3,10 +3,13 @@
 #include "tests/support/ScriptedPrompter.h"
 #include "tests/support/TempFolder.h"
 #include "tests/viewsui/TripsPageFixture.h"
+#include "sync/DownloadManager.h"
 #include "views/CsvExport.h"
 #include "views/ui/DetailTripsModel.h"
 
 #include <gtest/gtest.h>
+
+#include <optional>
 
 namespace kilvar {
 namespace {
@@ -25,6 +28,8 @@ protected:
         trips[0].startAddress = "A St";
         trips[0].endAddress = "B Ave";
         trips[1].comment = "lunch, then depot";
+        for (const Trip& trip : trips)
+            store.append(trip);
         model.setGrid(fillGrid(trips, filter, ""));
     }
 
@@ -32,6 +37,7 @@ protected:
 
     test::TempFolder folder;
     test::ScriptedPrompter prompter;
+    DownloadManager store;
     DetailTripsModel model;
     std::vector<Trip> trips;
     TripFilter filter{{}, {}, true, true, 12};
@@ -40,20 +46,21 @@ protected:
 TEST_F(CsvExportFlowTest, SaveDialog)
 {
     prompter.answerSaveFile(std::nullopt);
-    exportListedTrips(model, prompter, folder.path());
+    exportListedTrips(model, store, prompter, folder.path());
     ASSERT_EQ(prompter.calls().size(), 1U);
     const Prompter::FileDialog& dialog = *prompter.calls()[0].dialog;
     EXPECT_EQ(dialog.title, "Save Report Log As...");
     EXPECT_EQ(dialog.folder.toStdString(), folder.path().string());
     EXPECT_EQ(dialog.fileName, "Kilvar Log Report Log.csv");
-    EXPECT_EQ(dialog.filter, "(*.csv);;All Files (*.*)");
+    EXPECT_EQ(dialog.filter,
+              "(*.csv);;GPS Exchange (*.gpx);;Google Earth KML (*.kml);;All Files (*.*)");
     EXPECT_EQ(test::fileCount(folder.path()), 0);
 }
 
 TEST_F(CsvExportFlowTest, WritesTheGridsTextsInRecordOrderAsTheToolDoes)
 {
     prompter.answerSaveFile(path("report.txt"));
-    exportListedTrips(model, prompter, folder.path());
+    exportListedTrips(model, store, prompter, folder.path());
     EXPECT_FALSE(std::filesystem::exists(folder / "report.txt"));
     const std::string written = readBytes(folder / "report.csv");
     EXPECT_NE(
@@ -71,7 +78,7 @@ TEST_F(CsvExportFlowTest, NumbersAndDatesOfTheUsersSettings)
 {
     model.setLocale(QLocale(QLocale::German, QLocale::Germany));
     prompter.answerSaveFile(path("bericht.csv"));
-    exportListedTrips(model, prompter, folder.path());
+    exportListedTrips(model, store, prompter, folder.path());
     const std::string written = readBytes(folder / "bericht.csv");
     EXPECT_NE(
         written.find(
@@ -85,19 +92,19 @@ TEST_F(CsvExportFlowTest, ChangedNameReplacesAFileOnlyWhenTheUserSaysSo)
     test::writeBytes(folder / "report.csv", "earlier");
     prompter.answerSaveFile(path("report.txt"));
     prompter.answerWarning(Prompter::Answer::No);
-    exportListedTrips(model, prompter, folder.path());
+    exportListedTrips(model, store, prompter, folder.path());
     EXPECT_EQ(readBytes(folder / "report.csv"), "earlier");
     EXPECT_EQ(prompter.texts(Kind::Warning),
               QStringList{path("report.csv") + " already exists.\nDo you want to replace it?"});
 
     prompter.answerSaveFile(path("report.txt"));
     prompter.answerWarning(Prompter::Answer::Yes);
-    exportListedTrips(model, prompter, folder.path());
+    exportListedTrips(model, store, prompter, folder.path());
     EXPECT_TRUE(readBytes(folder / "report.csv").starts_with(csvHeaderLine));
 
     // The dialog itself asked about the name it showed.
     prompter.answerSaveFile(path("report.csv"));
-    exportListedTrips(model, prompter, folder.path());
+    exportListedTrips(model, store, prompter, folder.path());
     EXPECT_TRUE(prompter.answersUsed());
     EXPECT_EQ(prompter.texts(Kind::Warning).size(), 2);
 }
@@ -106,7 +113,7 @@ TEST_F(CsvExportFlowTest, EmptyGridWritesTheHeader)
 {
     model.clear();
     prompter.answerSaveFile(path("empty"));
-    exportListedTrips(model, prompter, folder.path());
+    exportListedTrips(model, store, prompter, folder.path());
     EXPECT_EQ(readBytes(folder / "empty.csv"), csvHeaderLine);
 }
 
@@ -114,9 +121,83 @@ TEST_F(CsvExportFlowTest, FileThatCannotBeCreatedIsReported)
 {
     test::writeBytes(folder / "not-a-folder", "");
     prompter.answerSaveFile(path("not-a-folder/report.csv"));
-    exportListedTrips(model, prompter, folder.path());
+    exportListedTrips(model, store, prompter, folder.path());
     EXPECT_EQ(prompter.texts(Kind::Error),
               QStringList{"Unable to save file: " + path("not-a-folder/report.csv")});
+}
+
+// The map files take the listed trips' points from the store; what each names is in MapFileWriterTest.
+TEST_F(CsvExportFlowTest, FileTypeChosenInTheDialogDecidesFormatAndExtension)
+{
+    const QString gpx = QStringLiteral("GPS Exchange (*.gpx)");
+    const QString kml = QStringLiteral("Google Earth KML (*.kml)");
+    const QString csv = QStringLiteral("(*.csv)");
+    const QString all = QStringLiteral("All Files (*.*)");
+    struct Case {
+        const char* chosen;
+        QString type;
+        const char* written;
+        const char* begins;
+    };
+    const Case cases[] = {
+        {"trips.txt", gpx, "trips.gpx", "<?xml"},
+        {"trips", kml, "trips.kml", "<?xml"},
+        {"trips.KML", kml, "trips.KML", "<?xml"},  // the user's spelling stays
+        {"trips.kml", gpx, "trips.gpx", "<?xml"},
+        {"trips.gpx", csv, "trips.csv", "Index, "},
+        {"trips.Gpx", all, "trips.Gpx", "<?xml"},  // under All Files the extension decides
+        {"trips.dat", all, "trips.csv", "Index, "},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.chosen + (" as " + c.type.toStdString()));
+        test::TempFolder target;
+        prompter.answerSaveFile(QString::fromStdString((target / c.chosen).string()), c.type);
+        exportListedTrips(model, store, prompter, target.path());
+        EXPECT_EQ(test::fileCount(target.path()), 1);
+        EXPECT_TRUE(readBytes(target / c.written).starts_with(c.begins));
+    }
+    EXPECT_TRUE(prompter.texts(Kind::Error).isEmpty());
+}
+
+TEST_F(CsvExportFlowTest, MapFileHoldsTheListedTripsButThePrivateOnes)
+{
+    const auto exported = [this](const char* name, const char* type) {
+        prompter.answerSaveFile(path(name), QString::fromLatin1(type));
+        exportListedTrips(model, store, prompter, folder.path());
+        return readBytes(folder / name);
+    };
+    const auto count = [](const std::string& text, const std::string& what) {
+        std::size_t found = 0;
+        for (std::size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1))
+            ++found;
+        return found;
+    };
+    // Trip 3 keeps its places private.
+    std::string written = exported("all.gpx", "GPS Exchange (*.gpx)");
+    EXPECT_EQ(count(written, "<trk>"), 2U);
+    EXPECT_EQ(count(written, "<trkpt "), 6U);
+    EXPECT_NE(written.find("<name>Trip 2</name>"), std::string::npos) << written;
+    EXPECT_EQ(written.find("Trip 3"), std::string::npos) << written;
+    EXPECT_NE(written.find("<trkpt lat=\"11.000000\" lon=\"-100.500000\">"), std::string::npos) << written;
+
+    // The grid's filter: work trips only.
+    TripFilter workOnly = filter;
+    workOnly.personal = false;
+    model.setGrid(fillGrid(trips, workOnly, ""));
+    written = exported("work.kml", "Google Earth KML (*.kml)");
+    EXPECT_EQ(count(written, "<Placemark>"), 1U);
+    EXPECT_NE(written.find("<name>Trip 1</name>"), std::string::npos) << written;
+
+    // A store refilled after the grid was filled (a download under way) lists other trips at those
+    // places: they are not the listed ones and stay out.
+    model.setGrid(fillGrid(trips, filter, ""));
+    store.clear();
+    store.append(test::numberedTrip(5, Work));
+    store.append(trips[1]);
+    written = exported("refilled.gpx", "GPS Exchange (*.gpx)");
+    EXPECT_EQ(count(written, "<trk>"), 1U);
+    EXPECT_NE(written.find("<name>Trip 2</name>"), std::string::npos) << written;
+    EXPECT_TRUE(prompter.texts(Kind::Error).isEmpty());
 }
 
 }  // namespace

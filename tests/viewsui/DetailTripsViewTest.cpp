@@ -130,9 +130,10 @@ TEST_F(DetailTripsViewTest, CancelledRefreshResumesWithAddresses)
     view.run();
 
     // The refresh says where it stopped; Run then says how to resume.
-    EXPECT_EQ(prompter.messages,
-              (QStringList{"Address Refresh was canceled at trip 2.You can resume by pressing the Address Button.",
-                           "Address Refresh was canceled. You can resume by pressing the Address Button."}));
+    EXPECT_EQ(
+        prompter.messages,
+        (QStringList{"Address Refresh was canceled at trip 2.You can resume by pressing the Address Button.",
+                     "Address Refresh was canceled. You can resume by pressing the Address Button."}));
     EXPECT_EQ(lookups, 4);
     EXPECT_EQ(test::readBytes(folder / "12345.dat"), loaded);
     EXPECT_EQ(cellOf(1, Col::EndAddressColumn), "End 2");
@@ -185,6 +186,28 @@ TEST_F(DetailTripsViewTest, AWriteBackThatFindsTheFileInUseSaysSo)
     EXPECT_EQ(cellOf(0, Col::StartAddressColumn), "Start 1");
 }
 
+// A data file that cannot be replaced is reported before the first lookup, alone.
+TEST_F(DetailTripsViewTest, AFileThatCannotBeWrittenIsReportedBeforeTheFirstLookup)
+{
+    store.append(numberedTrip(1));
+    storeInDataFile();
+    const std::filesystem::path unwritable = folder / "12345.dat" / "12345.dat";
+    dataFile = unwritable;
+    view.setAddressLookup([&](const GpsCoordinate& point) {
+        ++lookups;
+        return addressOf(point);
+    });
+
+    view.run();
+
+    EXPECT_EQ(lookups, 0);
+    ASSERT_EQ(prompter.messages.size(), 1);
+    EXPECT_TRUE(prompter.messages[0].startsWith(
+        QString::fromStdString("The data file " + unwritable.string() + " cannot be written")))
+        << prompter.messages[0].toStdString();
+    EXPECT_FALSE(prompter.messages[0].contains("press Addresses to write them"));
+}
+
 TEST_F(DetailTripsViewTest, SecondStartWhileRunningDoesNothing)
 {
     store.append(numberedTrip(1));
@@ -208,14 +231,18 @@ TEST_F(DetailTripsViewTest, GridWithWorkUntickedListsOnlyPersonalTrips)
     store.append(numberedTrip(4, Work));
     page.show();
     pageWidget<QCheckBox>("ShowWorkGridMapMiles").setChecked(false);
+    std::optional<TripFilter> passedOn;
+    QObject::connect(&view, &DetailTripsView::gridFiltered,
+                     [&passedOn](const TripFilter& filter) { passedOn = filter; });
     QTest::mouseClick(&pageWidget<QPushButton>("RefreshGridRangeButton"), Qt::LeftButton);
 
     ASSERT_EQ(model().rowCount(), 2);
     EXPECT_EQ(model().index(0, Col::NumberColumn).data().toString(), "3");
     EXPECT_EQ(model().index(1, Col::NumberColumn).data().toString(), "2");
     EXPECT_EQ(cellOf(1, Col::StartAddressColumn), "");
-    EXPECT_FALSE(view.reportFilter().showWorkTrips);
-    EXPECT_TRUE(view.reportFilter().showPersonalTrips);
+    ASSERT_TRUE(passedOn.has_value()) << "the report settings follow Grid";
+    EXPECT_FALSE(passedOn->work);
+    EXPECT_TRUE(passedOn->personal);
     EXPECT_TRUE(pageWidget<QPushButton>("RefreshGridRangeButton").isEnabled());
 }
 
@@ -231,13 +258,17 @@ TEST_F(DetailTripsViewTest, StartPickerKeepsATripStartingThatDayInLocalTime)
     store.append(earlier);
     gmtOffsetIndex = 13;
     pageWidget<RangeDatePicker>("StartDateRangeFromTop").setValue({at(3, 10, 0), true});
+    std::optional<TripFilter> passedOn;
+    QObject::connect(&view, &DetailTripsView::gridFiltered,
+                     [&passedOn](const TripFilter& filter) { passedOn = filter; });
     view.refreshGrid();
 
     ASSERT_EQ(model().rowCount(), 1);
     EXPECT_EQ(model().grid().rows[0].id, 1);
     EXPECT_NEAR(model().grid().rows[0].localStart, at(3, 10, 0, 30), 1e-9);
-    EXPECT_EQ(view.reportFilter().gmtOffsetReport, 13);
-    EXPECT_EQ(view.reportFilter().startReportDate, (DatePicker{at(3, 10, 0), true}));
+    ASSERT_TRUE(passedOn.has_value());
+    EXPECT_EQ(passedOn->gmtOffsetIndex, 13);
+    EXPECT_EQ(passedOn->start, (DatePicker{at(3, 10, 0), true}));
 }
 
 TEST_F(DetailTripsViewTest, ClosingTheEndCalendarBeforeTheStartMovesTheStart)

@@ -18,6 +18,7 @@ public:
     void error(const QString& text) override { messages << text; }
     std::optional<QString> openFile(const FileDialog&) override { return std::nullopt; }
     std::optional<QString> saveFile(const FileDialog&) override { return std::nullopt; }
+    std::optional<SavedFile> saveFileOfType(const FileDialog&) override { return std::nullopt; }
 
     QStringList messages;
 };

@@ -55,7 +55,7 @@ protected:
     void showMainWindow() override { ++mainWindowShown; }
     void showTripsPage() override { ++tripsPageShown; }
     int gmtOffsetGridIndex() const override { return gmtOffsetIndex; }
-    std::filesystem::path tripsDataFile() const override { return folder / "12345.dat"; }
+    std::filesystem::path tripsDataFile() const override { return dataFile; }
 
     template <typename Widget> Widget& pageWidget(const char* name)
     {
@@ -84,6 +84,7 @@ protected:
     }
 
     TempFolder folder;
+    std::filesystem::path dataFile = folder / "12345.dat";  // where the trips page writes addresses
     DownloadManager store;
     FakePrompter prompter;
     ProgressWindow progress;

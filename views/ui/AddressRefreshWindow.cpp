@@ -94,7 +94,9 @@ AddressRefreshResult AddressRefreshWindow::runAddressRefresh(const std::filesyst
     AddressRefreshResult result = refresh.run();
     if (result.ending == AddressRefreshResult::Ending::cancelled)
         prompter_.information(QString::fromStdString(result.message));
-    if (!result.writeStatus.ok())
+    if (result.ending == AddressRefreshResult::Ending::notWritable)
+        prompter_.error(QString::fromStdString(result.writeStatus.message()));
+    else if (!result.writeStatus.ok())
         prompter_.error(QString::fromStdString(result.writeStatus.message()) +
                         QStringLiteral(" The addresses found are shown; press Addresses to write them to the "
                                        "data file again."));

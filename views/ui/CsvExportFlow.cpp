@@ -1,8 +1,10 @@
 #include "views/ui/CsvExportFlow.h"
 
+#include "common/ui/LocaleFormats.h"
 #include "common/ui/Prompter.h"
 #include "views/CsvExport.h"
 #include "views/ui/DetailTripsModel.h"
+#include "views/ui/MapFileExport.h"
 
 #include <QDir>
 
@@ -13,11 +15,6 @@ namespace {
 QString pathText(const std::filesystem::path& path)
 {
     return QDir::toNativeSeparators(QString::fromStdString(path.string()));
-}
-
-NumberSeparators separatorsOf(const QLocale& locale)
-{
-    return {locale.decimalPoint().toStdString(), locale.groupSeparator().toStdString()};
 }
 
 // The texts of a grid record as the grid shows them.
@@ -40,16 +37,17 @@ void recordTexts(const DetailTripsModel& model, std::size_t index, CsvRecord& re
 
 }  // namespace
 
-void exportListedTrips(const DetailTripsModel& model, Prompter& prompter, const std::filesystem::path& folder)
+void exportListedTrips(const DetailTripsModel& model, const DownloadManager& store, Prompter& prompter,
+                       const std::filesystem::path& folder)
 {
-    const std::optional<QString> chosen =
-        prompter.saveFile({QStringLiteral("Save Report Log As..."), pathText(folder),
-                           QStringLiteral("Kilvar Log Report Log.csv"),
-                           qtFileFilter(QStringLiteral("(*.csv)|*.csv|All Files (*.*)|*.*|")), QString()});
-    if (!chosen || chosen->isEmpty())
+    const std::optional<Prompter::SavedFile> chosen = prompter.saveFileOfType(
+        {QStringLiteral("Save Report Log As..."), pathText(folder), QStringLiteral("Kilvar Log Report Log.csv"),
+         exportFileTypes(), QString()});
+    if (!chosen || chosen->path.isEmpty())
         return;
-    const std::filesystem::path asked = chosen->toStdString();
-    const std::filesystem::path file = csvFileName(asked);
+    const std::filesystem::path asked = chosen->path.toStdString();
+    const std::optional<MapFormat> mapFormat = chosenMapFormat(*chosen);
+    const std::filesystem::path file = mapFormat ? mapFileName(asked, *mapFormat) : csvFileName(asked);
     // The dialog asked about the name it showed; a file under the changed name is not replaced
     // without a question either.
     std::error_code error;
@@ -57,10 +55,12 @@ void exportListedTrips(const DetailTripsModel& model, Prompter& prompter, const 
         prompter.warning(pathText(file) + QStringLiteral(" already exists.\nDo you want to replace it?"),
                          Prompter::Question::YesNo) != Prompter::Answer::Yes)
         return;
-    const Status written = writeCsvFile(
-        file, model.recordCount(),
-        [&model](std::size_t index, CsvRecord& record) { recordTexts(model, index, record); },
-        separatorsOf(model.locale()));
+    const Status written =
+        mapFormat ? writeListedTracks(*mapFormat, file, model.grid(), store)
+                  : writeCsvFile(
+                        file, model.recordCount(),
+                        [&model](std::size_t index, CsvRecord& record) { recordTexts(model, index, record); },
+                        numberFormatOf(model.locale()));
     if (!written)
         prompter.error(QStringLiteral("Unable to save file: ") + pathText(file));
 }

@@ -5,12 +5,14 @@
 namespace kilvar {
 
 class DetailTripsModel;
+class DownloadManager;
 class Prompter;
 
-// "Export...": asks for a file name and writes the trips the grid lists, in record order, with the
-// texts the grid shows them with. A name whose extension is not ".csv" gets it; a file that cannot
+// "Export...": asks for a file name and type and writes the trips the grid lists, in record order:
+// as CSV with the texts the grid shows them with, or as a GPX or KML map file with their points
+// from the store. A name whose extension does not fit the type gets the type's; a file that cannot
 // be written is reported.
-void exportListedTrips(const DetailTripsModel& model, Prompter& prompter,
+void exportListedTrips(const DetailTripsModel& model, const DownloadManager& store, Prompter& prompter,
                        const std::filesystem::path& folder);
 
 }  // namespace kilvar

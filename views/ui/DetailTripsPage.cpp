@@ -280,6 +280,11 @@ void DetailTripsPage::setAddressesEnabled(bool enabled)
     addressesButton_->setEnabled(enabled);
 }
 
+void DetailTripsPage::clearSelection()
+{
+    tripsTable_->clearSelection();
+}
+
 void DetailTripsPage::setPrintEnabled(bool enabled)
 {
     printButton_->setEnabled(enabled);

@@ -52,6 +52,7 @@ public:
     void setPrintEnabled(bool enabled);
     void setExportEnabled(bool enabled);
     void setCommentEnabled(bool enabled);
+    void clearSelection();
     // The record of the grid's current row; none without one.
     std::optional<std::size_t> focusedRecord() const;
     // The "Personal" and "Work" filter boxes.

@@ -70,7 +70,7 @@ void DetailTripsView::run()
     QCoreApplication::processEvents();
     if (const std::optional<DateRange> range = runDateRange(trips, offsetIndex)) {
         page_.setDateRange(*range);
-        copyRunRangeToReport(*range, reportFilter_);
+        emit runRangeFound(*range);
     }
     host_.showTripsPage();
 
@@ -102,7 +102,7 @@ void DetailTripsView::refreshGrid()
     // An empty grid over a store that holds trips is the filter's doing, and says so.
     page_.setEmptyGridText(!trips.empty() && page_.model().recordCount() == 0 ? qText(noTripsMatchText)
                                                                               : QString());
-    copyFilterToReport(filter, reportFilter_);
+    emit gridFiltered(filter);
     page_.setGridEnabled(true);
     QCoreApplication::processEvents();
 }

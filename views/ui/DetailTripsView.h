@@ -62,9 +62,11 @@ public:
     // The lookup of one address; the configured geocoding service when unset.
     void setAddressLookup(AddressLookup lookup);
 
-    // The filter the last Run or Grid passed on to the report settings.
-    const ReportFilter& reportFilter() const { return reportFilter_; }
-    ReportFilter& reportFilter() { return reportFilter_; }
+signals:
+    // What Run and Grid pass on to the report settings: Run's date range of the trips, and the
+    // filter Grid listed the trips with.
+    void runRangeFound(const kilvar::DateRange& range);
+    void gridFiltered(const kilvar::TripFilter& filter);
 
 private:
     std::string mapService() const;
@@ -78,7 +80,6 @@ private:
     Host& host_;
     AddressRefreshWindow* refresh_ = nullptr;
     std::optional<std::string> mapService_;
-    ReportFilter reportFilter_;
 };
 
 }  // namespace kilvar

@@ -1,19 +1,12 @@
 #pragma once
 
 #include "common/DateTime.h"
+#include "common/ui/LocaleFormats.h"
 
 #include <QLocale>
 #include <QString>
 
 namespace kilvar {
-
-// How this locale writes date-times on screens, in reports and in CSV files: its short date with a
-// four-digit year and its long time without the zone name, with its own day period and month
-// names.
-LocalDateTimeFormat userDateTimeFormat(const QLocale& locale = QLocale());
-
-// The locale's short date with a four-digit year, as a pattern for date pickers.
-QString shortDateFormat(const QLocale& locale = QLocale());
 
 // Short date, a space and the time; the date alone at exactly midnight.
 QString dateTimeText(DateTime value, const LocalDateTimeFormat& format);

@@ -24,6 +24,9 @@ public:
     bool isChecked() const;
     // The latest date the picker accepts.
     void setLatestDate(const QDate& date);
+    // Its parts, for a panel that sets their hints, ranges and place.
+    QCheckBox* checkBox() const { return checkBox_; }
+    QDateEdit* dateEdit() const { return dateEdit_; }
 
 signals:
     // The drop-down calendar closed (with or without a choice).

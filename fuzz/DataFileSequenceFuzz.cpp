@@ -1,0 +1,159 @@
+// Fuzzes: kilvar_sync
+// libFuzzer options: -max_len=16384
+// Any bytes as a data file, taken through what a synchronization and an address refresh do with it:
+// the load under the lock (damage set aside), an append, the address write-back, a rewrite, each
+// followed by a load. The trips before any damage survive every step, nothing is appended behind a
+// damaged line, and each load reads the whole file.
+#include "sync/DataFile.h"
+#include "sync/DataFileLock.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace {
+
+using namespace kilvar;
+
+// A folder of this run's own, in memory where the system offers it: every step flushes to disk.
+class Folder {
+public:
+    Folder()
+    {
+        const std::filesystem::path base =
+            std::filesystem::exists("/dev/shm") ? "/dev/shm" : std::filesystem::temp_directory_path();
+        std::string pattern = (base / "kilvar-fuzz-XXXXXX").string();
+        if (!::mkdtemp(pattern.data()))
+            std::abort();
+        path_ = pattern;
+    }
+    Folder(const Folder&) = delete;
+    Folder& operator=(const Folder&) = delete;
+    ~Folder() { std::filesystem::remove_all(path_); }
+
+    std::filesystem::path operator/(std::string_view name) const { return path_ / name; }
+
+private:
+    std::filesystem::path path_;
+};
+
+std::string readBytes(const std::filesystem::path& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+void check(bool condition)
+{
+    if (!condition)
+        __builtin_trap();
+}
+
+// The trips of a whole file, each as its stored line; the file must read to its end.
+std::vector<Trip> loadWhole(const std::filesystem::path& path)
+{
+    LoadedTrips loaded = readDataFile(path);
+    check(loaded.error.empty());
+    return std::move(loaded.trips);
+}
+
+std::vector<std::string> linesOf(const std::vector<Trip>& trips)
+{
+    std::vector<std::string> lines;
+    for (const Trip& trip : trips)
+        lines.push_back(tripLine(trip));
+    return lines;
+}
+
+Trip newTrip()
+{
+    Trip trip;
+    trip.id = 7;
+    trip.tripType = Work;
+    trip.carId = 2;
+    trip.startTime = 41337.25;
+    trip.endTime = 41337.5;
+    trip.distance = 12.5;
+    trip.startPosition = {2047, 63, 3, 4294967294u};
+    trip.endPosition = {2047, 63, 3, 4294967295u};
+    trip.coordinates = {{37.7749, -122.4194}, {37.8044, -122.2711}};
+    return trip;
+}
+
+// The load as the synchronization does it: the trips before any damage, and the file cut back to
+// them, with the file as it was kept beside it.
+std::vector<std::string> loadAndSetRight(const std::filesystem::path& path, std::string_view input)
+{
+    DataFileLock lock = DataFileLock::acquire(path, DataFileLock::Missing::create);
+    check(lock.held());
+    std::vector<std::string> lines;
+    TripFileReader reader(path);
+    while (const std::optional<Trip> trip = reader.readTrip())
+        lines.push_back(tripLine(*trip));
+    check(reader.error().empty());
+    if (!reader.damage().empty()) {
+        const DamageRepair repair = setAsideDamage(lock, reader.damage(), reader.damageOffset());
+        check(repair.setRight);
+        check(readBytes(path) == input.substr(0, reader.damageOffset()));
+        std::filesystem::path copy = path;
+        copy += ".damaged";
+        check(readBytes(copy) == input);
+        std::filesystem::remove(copy);
+    }
+    return lines;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
+{
+    static Folder folder;
+    const std::filesystem::path path = folder / "4711.dat";
+    const std::string_view input(reinterpret_cast<const char*>(data), size);
+    std::ofstream(path, std::ios::binary | std::ios::trunc)
+        .write(input.data(), static_cast<std::streamsize>(size));
+
+    std::vector<std::string> lines = loadAndSetRight(path, input);
+    {
+        DataFileAppender file = openDataFileForAppend(path);
+        check(file.isOpen() && appendTripLine(file, newTrip()).ok());
+    }
+    lines.push_back(tripLine(newTrip()));
+    std::vector<Trip> trips = loadWhole(path);
+    check(linesOf(trips) == lines);
+
+    // A trip's stored form may be longer than the line it was read from ("1e5" is "100000"), and
+    // the addresses lengthen it: lines that would outgrow what a load reads end the sequence here.
+    for (const std::string& line : lines)
+        if (line.size() + 40 > TripFileReader::maxLineLength)
+            return 0;
+
+    for (Trip& trip : trips) {
+        trip.startAddress = "1 Main Street/ Springfield";
+        trip.endAddress = "2 Oak Avenue";
+    }
+    check(writeAddresses(path, trips).ok());
+    const std::vector<Trip> withAddresses = loadWhole(path);
+    check(withAddresses.size() == trips.size());
+    for (std::size_t i = 0; i < trips.size(); ++i) {
+        check(withAddresses[i].startAddress == trips[i].startAddress &&
+              withAddresses[i].endAddress == trips[i].endAddress);
+        Trip without = withAddresses[i];
+        without.startAddress.clear();
+        without.endAddress.clear();
+        Trip original = trips[i];
+        original.startAddress.clear();
+        original.endAddress.clear();
+        check(tripLine(without) == tripLine(original));
+    }
+
+    check(rewriteDataFile(path, withAddresses).ok());
+    check(linesOf(loadWhole(path)) == linesOf(withAddresses));
+    return 0;
+}

@@ -1,0 +1,72 @@
+#include "shell/ui/PrintReportFlow.h"
+
+#include "common/ui/LocaleFormats.h"
+#include "common/ui/Prompter.h"
+#include "shell/PrintReport.h"
+#include "shell/ui/ReportDocument.h"
+#include "shell/ui/ReportPreview.h"
+#include "shell/ui/ReportSettingsPanel.h"
+#include "sync/DownloadManager.h"
+
+#include <QGuiApplication>
+#include <QLocale>
+
+namespace kilvar {
+
+namespace {
+
+QString qText(const std::string& text)
+{
+    return QString::fromStdString(text);
+}
+
+}  // namespace
+
+QString PrintReportFlow::printedAt(const LocalDateTimeFormat& dates) const
+{
+    const std::optional<DateTime> now = clock_.now();
+    return now ? qText(formatLocalDateTime(*now, dates)) : QString();
+}
+
+PrintReportFlow::PrintReportFlow(ReportSettingsPanel& panel, DownloadManager& store, ReportSources& sources,
+                                 Prompter& prompter, ReportPreview& preview, const Clock& clock,
+                                 QObject* parent)
+    : QObject(parent), panel_(panel), store_(store), sources_(sources), prompter_(prompter),
+      preview_(preview), clock_(clock)
+{}
+
+void PrintReportFlow::printReport()
+{
+    const QLocale locale;
+    const std::vector<Trip> trips = store_.snapshot();
+    const ReportCars cars = reportCars(sources_.cars(), sources_.odometerRows());
+    ReportInput input;
+    input.trips = trips;
+    input.cars = cars.cars;
+    input.odometerRows = cars.odometerRows;
+    input.settings = panel_.settings();
+    input.settings.filter.gmtOffsetReport = sources_.gmtOffsetReport();
+    input.noDescending = sources_.tripsNoDescending();
+    input.dates = userDateTimeFormat(locale);
+    input.numbers = numberFormatOf(locale);
+    if (input.settings.filter.showPersonalTrips || input.settings.filter.showWorkTrips)
+        sources_.prepareTripsGrid();
+
+    QGuiApplication::setOverrideCursor(Qt::WaitCursor);
+    const ReportPrint print = prepareReportPrint(input);
+    QGuiApplication::restoreOverrideCursor();
+    if (!print.error.empty()) {
+        prompter_.error(qText(print.error));
+        return;
+    }
+    if (print.preview != PreviewKind::none) {
+        QGuiApplication::setOverrideCursor(Qt::WaitCursor);
+        const ReportDocument document(reportSections(print), printedAt(input.dates));
+        QGuiApplication::restoreOverrideCursor();
+        preview_.show(document);
+    }
+    if (!print.information.empty())
+        prompter_.information(qText(print.information));
+}
+
+}  // namespace kilvar

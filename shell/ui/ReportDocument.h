@@ -1,0 +1,40 @@
+#pragma once
+
+#include "common/Status.h"
+#include "shell/ui/ReportSection.h"
+
+#include <QString>
+
+#include <vector>
+
+class QPagedPaintDevice;
+
+namespace kilvar {
+
+// A print of one or more report sections, one after the other, on A4 pages: the date and time of
+// printing at the top left of each page, "Page N of M" at the bottom right.
+class ReportDocument {
+public:
+    ReportDocument(std::vector<ReportSection> sections, QString printedAt);
+
+    const std::vector<ReportSection>& sections() const { return sections_; }
+    const QString& printedAt() const { return printedAt_; }
+    // "Report_Summary", "Detail Report", or the print title of a composition.
+    QString documentCaption() const;
+
+    // Paints every page on the device, which it sets to A4 portrait without margins of its own
+    // unless told to keep the device's paper; returns the number of pages, 0 when the device could
+    // not be painted on.
+    int print(QPagedPaintDevice& device, bool keepPaper = false) const;
+
+private:
+    std::vector<ReportSection> sections_;
+    QString printedAt_;
+};
+
+inline constexpr const char* printTitle = "Kilvar Print Title";
+
+// Writes the document to a PDF file with the given title; the message says what went wrong.
+Status writeReportPdf(const ReportDocument& document, const QString& path, const QString& title);
+
+}  // namespace kilvar

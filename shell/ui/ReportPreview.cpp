@@ -1,0 +1,74 @@
+#include "shell/ui/ReportPreview.h"
+
+#include "common/ui/Prompter.h"
+
+#include <QAction>
+#include <QDir>
+#include <QPageLayout>
+#include <QPageSize>
+#include <QPrinter>
+#include <QToolBar>
+
+namespace kilvar {
+
+namespace {
+
+std::unique_ptr<QPrinter> reportPrinter(const ReportDocument& document)
+{
+    auto printer = std::make_unique<QPrinter>(QPrinter::HighResolution);
+    // The report draws its own margins, which differ between the summary and the detail pages.
+    printer->setFullPage(true);
+    printer->setPageLayout(QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Portrait, QMarginsF()));
+    printer->setDocName(document.documentCaption());
+    return printer;
+}
+
+}  // namespace
+
+ReportPreviewDialog::ReportPreviewDialog(const ReportDocument& document, Prompter& prompter, QWidget* parent)
+    : ReportPreviewDialog(reportPrinter(document), document, prompter, parent)
+{}
+
+ReportPreviewDialog::ReportPreviewDialog(std::unique_ptr<QPrinter> printer, const ReportDocument& document,
+                                         Prompter& prompter, QWidget* parent)
+    : QPrintPreviewDialog(printer.get(), parent), printer_(std::move(printer)), document_(document),
+      prompter_(prompter)
+{
+    setObjectName(QStringLiteral("dxComponentPrinter1"));
+    setWindowTitle(QString::fromLatin1(caption));
+    // Large enough to read a page; the main window's size when there is one.
+    resize(parent != nullptr ? parent->window()->size() * 0.9 : QSize(900, 800));
+    // The paper and orientation chosen in the page setup stay; the report keeps its own margins.
+    connect(this, &QPrintPreviewDialog::paintRequested, this,
+            [this](QPrinter* target) { document_.print(*target, true); });
+    exportPdf_ =
+        new QAction(QIcon::fromTheme(QStringLiteral("document-save-as")), tr("Export to PDF..."), this);
+    exportPdf_->setObjectName(QStringLiteral("exportPdfAction"));
+    exportPdf_->setToolTip(tr("Save the report as a PDF file"));
+    connect(exportPdf_, &QAction::triggered, this, &ReportPreviewDialog::exportPdf);
+    if (auto* toolBar = findChild<QToolBar*>()) {
+        toolBar->addSeparator();
+        toolBar->addAction(exportPdf_);
+    }
+}
+
+ReportPreviewDialog::~ReportPreviewDialog() = default;
+
+void ReportPreviewDialog::exportPdf()
+{
+    const std::optional<QString> path =
+        prompter_.saveFile({tr("Export to PDF"), QDir::homePath(), QString::fromLatin1(pdfFileName),
+                            tr("PDF Document (*.pdf)"), QStringLiteral("pdf")});
+    if (!path || path->isEmpty())
+        return;
+    if (const Status written = writeReportPdf(document_, *path, QString::fromLatin1(pdfTitle)); !written)
+        prompter_.error(QString::fromStdString(written.message()));
+}
+
+void PrintPreviewWindow::show(const ReportDocument& document)
+{
+    ReportPreviewDialog dialog(document, prompter_, parent_);
+    dialog.exec();
+}
+
+}  // namespace kilvar

@@ -1,0 +1,64 @@
+#pragma once
+
+#include "shell/ui/ReportDocument.h"
+
+#include <QPrintPreviewDialog>
+
+#include <memory>
+
+class QAction;
+class QPrinter;
+
+namespace kilvar {
+
+class Prompter;
+
+// Where "Print Report" shows its reports: the print preview, from which the user prints or saves
+// a PDF. Tests put a recorder in its place.
+class ReportPreview {
+public:
+    virtual ~ReportPreview() = default;
+    // Modal: returns when the preview is closed.
+    virtual void show(const ReportDocument& document) = 0;
+};
+
+// "Kilvar Print Preview": Qt's print preview of a report on A4 portrait, with printing, page
+// setup and zoom, and "Export to PDF..." proposing "NewSummaryMileReport".
+class ReportPreviewDialog : public QPrintPreviewDialog {
+    Q_OBJECT
+
+public:
+    static constexpr const char* caption = "Kilvar Print Preview";
+    static constexpr const char* pdfFileName = "NewSummaryMileReport";
+    static constexpr const char* pdfTitle = "New Report";
+
+    ReportPreviewDialog(const ReportDocument& document, Prompter& prompter, QWidget* parent = nullptr);
+    ~ReportPreviewDialog() override;
+
+    QAction* exportPdfAction() const { return exportPdf_; }
+    // Asks for a file name and writes the report there as a PDF; an error is told to the user.
+    void exportPdf();
+
+private:
+    // The printer is made before the dialog that uses it and outlives it.
+    ReportPreviewDialog(std::unique_ptr<QPrinter> printer, const ReportDocument& document, Prompter& prompter,
+                        QWidget* parent);
+
+    std::unique_ptr<QPrinter> printer_;
+    const ReportDocument& document_;
+    Prompter& prompter_;
+    QAction* exportPdf_ = nullptr;
+};
+
+// The real preview: a ReportPreviewDialog over the main window.
+class PrintPreviewWindow final : public ReportPreview {
+public:
+    PrintPreviewWindow(Prompter& prompter, QWidget* parent) : prompter_(prompter), parent_(parent) {}
+    void show(const ReportDocument& document) override;
+
+private:
+    Prompter& prompter_;
+    QWidget* parent_;
+};
+
+}  // namespace kilvar

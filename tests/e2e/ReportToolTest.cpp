@@ -1,0 +1,190 @@
+// kilvar-tool report on data files written here: the summary's estimate as text for scripts, the
+// cars of a connected (simulated) logger, the PDF of both reports, and what it refuses.
+
+#include "sync/DataFile.h"
+#include "tests/support/TempFolder.h"
+#include "tests/support/ToolProcess.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace kilvar {
+namespace {
+
+using test::ProgramRun;
+
+const std::string buildDir = KILVAR_BUILD_DIR;
+
+Trip trip(std::int32_t id, std::int32_t carId, bool work, double miles, DateTime utcStart)
+{
+    Trip t;
+    t.id = id;
+    t.carId = carId;
+    t.tripType = work ? Work : Personal;
+    t.distance = miles;
+    t.startTime = utcStart;
+    t.endTime = utcStart + 0.5 / 24;
+    t.startAddress = "1 Harbour Road/ Portland/ OR 97201/ USA";
+    t.endAddress = "2 Mill Lane/ Portland/ OR 97201/ USA";
+    t.coordinates = {{45.5, -122.6}, {45.6, -122.7}};
+    return t;
+}
+
+class ReportToolTest : public ::testing::Test {
+protected:
+    // Five work trips of 20 miles in car 1 from 11 January 2013, 9:00 at -8 hours.
+    void writeJanuary(const std::string& name = "12345.dat")
+    {
+        std::vector<Trip> trips;
+        for (int i = 0; i < 5; ++i)
+            trips.push_back(trip(i + 1, 1, true, 20, *encodeDateTime(2013, 1, 11 + i, 17)));
+        ASSERT_TRUE(rewriteDataFile(folder / name, trips).ok());
+    }
+
+    void generateLogger() const
+    {
+        const ProgramRun generated = test::runProgram({buildDir + "/sim/kilvar-sim-gen", "--serial", "12345",
+                                                       "--out", (folder / "logger.img").string()},
+                                                      {}, folder.path());
+        ASSERT_EQ(generated.exitCode, 0) << generated.err;
+    }
+
+    // The tool in en-US, with the simulated logger when it was generated, else without a logger.
+    ProgramRun report(const std::string& arguments, bool logger = false) const
+    {
+        std::vector<std::string> words{buildDir + "/tools/kilvar-tool", "report"};
+        for (std::string& word : test::splitArguments(arguments))
+            words.push_back(word == "DATA" ? (folder / "12345.dat").string() : std::move(word));
+        auto environment =
+            test::simulatedLogger(buildDir, logger ? folder / "logger.img" : std::filesystem::path());
+        environment["LC_ALL"] = "en_US.UTF-8";
+        environment["XDG_DATA_HOME"] = (folder / "data").string();
+        return test::runProgram(words, environment, folder.path());
+    }
+
+    test::TempFolder folder;
+};
+
+TEST_F(ReportToolTest, TextOfTheSummaryWithTheEstimateOfTheMissingDays)
+{
+    writeJanuary();
+    const ProgramRun run =
+        report("DATA --text --summary --estimate --business-start 2013-01-01 --to 2013-01-31");
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_NE(run.out.find("\nACTUAL MILES\t100.0\n"), std::string::npos) << run.out;
+    EXPECT_NE(run.out.find("\nWORK ESTIMATED MILES\t50.0\n"), std::string::npos) << run.out;
+    EXPECT_NE(run.out.find("\nGRAND TOTAL MILES\t150.0\n"), std::string::npos) << run.out;
+    // No logger: the car is not in any car list.
+    EXPECT_NE(run.out.find("1\tUNKNOWN\tUNKNOWN\tUNKNOWN\t0\t100\t0.0\t100.0\t100.0\n"), std::string::npos)
+        << run.out;
+}
+
+TEST_F(ReportToolTest, CarsAndOdometerOfTheConnectedLoggerInKm)
+{
+    writeJanuary();
+    generateLogger();
+    // The sample logger's car 1 is a Ford counted in miles from 12345.
+    const ProgramRun run = report("DATA --text --km --odometer 1=12545", true);
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_NE(run.out.find("Start Km\tEnd Km"), std::string::npos) << run.out;
+    // truncate(12345 x 1.609334 + 0.99), truncate(12545 x 1.609334 + 0.99); 100 miles are 160.9 km.
+    EXPECT_NE(run.out.find("1\tFord\tFocus\t1FAFP34N65W123456\t19868\t20190\t0.0\t160.9\t160.9\n"),
+              std::string::npos)
+        << run.out;
+}
+
+TEST_F(ReportToolTest, DetailTextInTheReportTimeZone)
+{
+    writeJanuary();
+    const ProgramRun run = report("DATA --text --detail --time-zone 12");
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_EQ(run.out.find("Id\t"), std::string::npos) << "the detail report alone";
+    EXPECT_NE(run.out.find("5\t1\t20.0\t1/15/2013 5:00:00 PM\t1/15/2013 5:30:00 PM\t1 Harbour Road"),
+              std::string::npos)
+        << run.out;
+    EXPECT_NE(run.out.find("0\t0\t100\tTOTAL\t"), std::string::npos) << run.out;
+}
+
+TEST_F(ReportToolTest, PdfOfBothReports)
+{
+    writeJanuary();
+    const ProgramRun run = report("DATA --summary --detail --pdf " + (folder / "month.pdf").string());
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    const std::string pdf = test::readBytes(folder / "month.pdf");
+    ASSERT_EQ(pdf.substr(0, 5), "%PDF-");
+    // The text as a reader finds it, when poppler's tools are installed.
+    const std::string text = (folder / "month.txt").string();
+    if (std::system(("pdftotext -layout '" + (folder / "month.pdf").string() + "' '" + text + "' 2>/dev/null")
+                        .c_str()) != 0)
+        GTEST_SKIP() << "pdftotext is not installed";
+    const std::string words = test::readBytes(text);
+    for (const char* expected :
+         {"Kilvar Log - Summary Report", "Kilvar Log - Detail Report", "TOTAL", "Page 1 of 2", "Page 2 of 2",
+          "1/15/2013 9:00:00 AM", "Parameters used: Start Day (1/11/2013), End Date (1/16/2013)"})
+        EXPECT_NE(words.find(expected), std::string::npos) << expected << "\n" << words;
+}
+
+// Without a logger the program's files for the data file stand in: the device profile's cars and
+// report time zone, the comment file; trips too short to count are left out and numbered past.
+TEST_F(ReportToolTest, ProfileCarsTimeZoneAndCommentsOfTheDataFile)
+{
+    std::vector<Trip> trips{trip(0, 1, false, 0.3, *encodeDateTime(2013, 1, 10, 17))};
+    for (int i = 0; i < 5; ++i)
+        trips.push_back(trip(i + 1, 1, true, 20, *encodeDateTime(2013, 1, 11 + i, 17)));
+    ASSERT_TRUE(rewriteDataFile(folder / "12345.dat", trips).ok());
+    std::filesystem::create_directories(folder / "data" / "Kilvar");
+    test::writeBytes(folder / "data" / "Kilvar" / "12345.cfg",
+                     "[Car]\r\nCar_0=1. FORD_1300_Mile\r\nCarCnt=1\r\n[PrintReport]\r\nGMTOffset=12\r\n");
+    test::writeBytes(folder / "12345.cmf", "1,to the depot\r\n");
+
+    const ProgramRun run = report("DATA --text --summary --detail");
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    // The profile's car has a make but no beginning mileage, so its end reading is not used.
+    EXPECT_NE(run.out.find("1\tFORD\t\t\t0\t100\t0.0\t100.0\t100.0\n"), std::string::npos) << run.out;
+    EXPECT_NE(run.out.find("1\t1\t20.0\t1/11/2013 5:00:00 PM\t1/11/2013 5:30:00 PM\t1 Harbour Road/ Portland/ "
+                           "OR 97201/ USA\t2 Mill Lane/ Portland/ OR 97201/ USA\tto the depot\n"),
+              std::string::npos)
+        << run.out;
+    EXPECT_EQ(run.out.find("\t0.3\t"), std::string::npos) << run.out;
+}
+
+struct RefusedCase {
+    const char* name;
+    const char* arguments;
+    int exitCode;
+    const char* message;
+};
+
+class ReportToolRefuses : public ReportToolTest, public ::testing::WithParamInterface<RefusedCase> {};
+
+TEST_P(ReportToolRefuses, SaysWhy)
+{
+    writeJanuary();
+    const RefusedCase& c = GetParam();
+    const ProgramRun run = report(c.arguments);
+    EXPECT_EQ(run.exitCode, c.exitCode) << run.err;
+    EXPECT_NE(run.err.find(c.message), std::string::npos) << run.err;
+}
+
+const RefusedCase refusedCases[] = {
+    {"NoOutput", "DATA --summary", 64, "give one of --pdf FILE and --text"},
+    {"BothOutputs", "DATA --text --pdf x.pdf", 64, "give one of --pdf FILE and --text"},
+    {"NotADate", "DATA --text --from 2013-02-30", 64, "2013-02-30 is not a date (YYYY-MM-DD) for --from"},
+    {"FromAfterTo", "DATA --text --from 2013-02-01 --to 2013-01-01", 64, "--from must be a day before --to"},
+    {"TimeZone", "DATA --text --time-zone 25", 64, "--time-zone wants an entry from 0"},
+    {"Odometer", "DATA --text --odometer FORD", 64, "--odometer wants CAR=END"},
+    {"MissingFile", "nothing.dat --text", 4, "nothing.dat: no such data file"},
+    {"NothingToPrint", "DATA --text --detail --from 2013-03-01", 5,
+     "There are no records to print. If used please review the Report Date Range."},
+    {"PdfNotWritten", "DATA --pdf no-such-folder/month.pdf", 1, "Unable to save file: no-such-folder/month.pdf"},
+};
+
+INSTANTIATE_TEST_SUITE_P(Cases, ReportToolRefuses, ::testing::ValuesIn(refusedCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace
+}  // namespace kilvar

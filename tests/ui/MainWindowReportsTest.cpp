@@ -1,0 +1,140 @@
+// The reports in the main window after a Synchronize: the report settings follow the trips page,
+// "Stop" and "Print..." open them, and "    Print Report" previews the logger's cars and trips.
+#include "device/ui/MainState.h"
+#include "shell/ui/CategoryPanel.h"
+#include "shell/ui/MainWindow.h"
+#include "shell/ui/ReportPreview.h"
+#include "shell/ui/ReportSettingsPanel.h"
+#include "shell/ui/SidePanel.h"
+#include "shell/ui/WelcomePage.h"
+#include "sync/DownloadManager.h"
+#include "tests/ui/GeneratedLogger.h"
+#include "tests/support/Widgets.h"
+#include "tests/ui/UiFixture.h"
+#include "views/ui/DetailTripsPage.h"
+#include "views/ui/DetailTripsView.h"
+#include "views/ui/RangeDatePicker.h"
+
+#include <QAction>
+#include <QCheckBox>
+#include <QPushButton>
+#include <QTableWidget>
+#include <QTest>
+
+namespace kilvar::test {
+namespace {
+
+class RecordingPreview final : public ReportPreview {
+public:
+    void show(const ReportDocument& document) override { shown.push_back(document.sections()); }
+    std::vector<std::vector<ReportSection>> shown;
+};
+
+class MainWindowReportsTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        setenv("XDG_DATA_HOME", folder.path().c_str(), 1);
+        simLogger().clearFaults();
+        ASSERT_GT(generateLogger(folder / "logger.img", folder / "listing.txt", 13579, 7), 5);
+        ASSERT_TRUE(simLogger().attach(folder / "logger.img").ok());
+        MainWindow::Options options{&prompter, std::make_unique<HotPlugMonitor>(), &waiter, &store};
+        options.preview = &preview;
+        window = std::make_unique<MainWindow>(std::move(options));
+        // No geocoding service here: the address refresh after a download stops at its first lookup.
+        window->tripsView().setAddressLookup([](const GpsCoordinate&) { return std::string("ERROR"); });
+        window->show();
+    }
+
+    void TearDown() override
+    {
+        window.reset();
+        simLogger().detach();
+        unsetenv("XDG_DATA_HOME");
+    }
+
+    template <typename Widget> Widget& widget(const char* name) { return widgetNamed<Widget>(*window, name); }
+
+    bool reportInView() const
+    {
+        return window->sidePanel().isOpen() &&
+               window->sidePanel().isExpanded(SidePanel::Category::reportSettings);
+    }
+
+    TempFolder folder;
+    NoWaiter waiter;
+    ScriptedPrompter prompter;
+    DownloadManager store;
+    RecordingPreview preview;
+    std::unique_ptr<MainWindow> window;
+};
+
+TEST_F(MainWindowReportsTest, PrintReportAfterSynchronize)
+{
+    QAction& stop = widget<QAction>("dxBarButtonStop");
+    EXPECT_FALSE(stop.isEnabled());
+    EXPECT_EQ(stop.text(), QStringLiteral("Stop"));
+    EXPECT_EQ(stop.toolTip(), QStringLiteral("Print Report..."));
+    QPushButton* print = &widget<QPushButton>("PrintSpeedButton1");
+    EXPECT_FALSE(print->isEnabled());
+
+    QTest::mouseClick(&widget<QPushButton>("SynchronizeButton"), Qt::LeftButton);
+    ASSERT_GT(store.count(), 5u);
+    EXPECT_TRUE(stop.isEnabled());
+    EXPECT_TRUE(print->isEnabled());
+
+    // Run passed the trips' days on, unticked.
+    const ReportSettings afterRun = window->reportPanel().settings();
+    EXPECT_EQ(afterRun.filter.startReportDate.date, widget<RangeDatePicker>("StartDateRangeFromTop").value().date);
+    EXPECT_FALSE(afterRun.filter.startReportDate.checked);
+    EXPECT_LE(afterRun.filter.businessStartDate, afterRun.filter.startReportDate.date);
+
+    // "Print...": the report settings in view with the page's range; "Print..." waits meanwhile.
+    widget<RangeDatePicker>("EndDateRangeFromTop").setChecked(true);
+    QTest::mouseClick(print, Qt::LeftButton);
+    EXPECT_TRUE(reportInView());
+    EXPECT_FALSE(print->isEnabled());
+    EXPECT_TRUE(window->reportPanel().settings().filter.endReportDate.checked);
+    // The odometer grid shows the logger's cars; a reading typed there is the one the report reads.
+    auto* odometer = window->reportPanel().findChild<QTableWidget*>(QStringLiteral("cxGridReportCarEndMilesTable"));
+    ASSERT_NE(odometer, nullptr);
+    const MainState& state = window->state();
+    ASSERT_FALSE(state.cars.empty());
+    EXPECT_EQ(odometer->item(0, 0)->text().toStdString(),
+              std::to_string(state.cars[0].id) + ". " + state.cars[0].make);
+    odometer->item(0, 1)->setText(QString::number(state.cars[0].millage + 400));
+    EXPECT_EQ(state.reportCarEndMiles.at(0).endMiles, std::to_string(state.cars[0].millage + 400));
+
+    QTest::mouseClick(window->reportPanel().findChild<QPushButton*>(QStringLiteral("cxPrintButton")),
+                      Qt::LeftButton);
+    EXPECT_TRUE(prompter.calls().empty()) << prompter.texts().join('|').toStdString();
+    ASSERT_EQ(preview.shown.size(), 1u);
+    const ReportSection& summary = preview.shown[0].at(0);
+    ASSERT_FALSE(summary.rows.empty());
+    EXPECT_EQ(summary.rows[0].cells[1], QString::fromStdString(window->state().cars.at(0).make));
+
+    // "Stop" puts the report settings away again, and brings them back.
+    stop.trigger();
+    EXPECT_FALSE(window->sidePanel().isOpen());
+    EXPECT_TRUE(print->isEnabled());
+    stop.trigger();
+    EXPECT_TRUE(reportInView());
+
+    // Ctrl+P prints once the report settings are in view.
+    QTest::keyClick(window.get(), Qt::Key_P, Qt::ControlModifier);
+    EXPECT_EQ(preview.shown.size(), 2u);
+}
+
+TEST_F(MainWindowReportsTest, GridPassesItsTripKindsAndTimeZoneOn)
+{
+    QTest::mouseClick(&widget<QPushButton>("SynchronizeButton"), Qt::LeftButton);
+    window->state().GMTOffsetGrid = 14;
+    widget<QCheckBox>("ShowWorkGridMapMiles").setChecked(false);
+    QTest::mouseClick(&widget<QPushButton>("RefreshGridRangeButton"), Qt::LeftButton);
+    EXPECT_FALSE(window->reportPanel().settings().filter.showWorkTrips);
+    EXPECT_TRUE(window->reportPanel().settings().filter.showPersonalTrips);
+    EXPECT_EQ(window->state().GMTOffsetReport, 14);
+}
+
+}  // namespace
+}  // namespace kilvar::test

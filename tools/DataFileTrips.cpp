@@ -1,0 +1,74 @@
+#include "tools/DataFileTrips.h"
+
+#include "common/NumberText.h"
+#include "sync/AppDataFolder.h"
+#include "sync/DataFile.h"
+#include "sync/DataFileLock.h"
+#include "sync/DownloadWorker.h"
+#include "tools/Command.h"
+#include "views/CommentFile.h"
+
+#include <cstdio>
+
+namespace kilvar::tool {
+
+DataFileTrips loadDataFileTrips(const std::filesystem::path& dataFile,
+                                const std::filesystem::path& commentFile)
+{
+    LoadedTrips loaded = readDataFile(dataFile);
+    DataFileTrips listed;
+    listed.error = std::move(loaded.error);
+    std::int32_t counter = 1;
+    for (Trip& trip : loaded.trips) {
+        if (trip.distance < minimumStoredTripMiles)
+            continue;
+        trip.id = counter++;
+        listed.trips.push_back(std::move(trip));
+    }
+    loadComments(commentFile, listed.trips);
+    return listed;
+}
+
+int loadLockedDataFileTrips(std::string_view prefix, const std::filesystem::path& dataFile,
+                            const std::filesystem::path& commentFile, DataFileTrips& listed)
+{
+    if (!isDataFileArgument(prefix, dataFile))
+        return exitDamagedFile;
+    const DataFileLock lock = DataFileLock::acquire(dataFile, DataFileLock::Missing::fail);
+    if (!lock.held()) {
+        std::fprintf(stderr, "%.*s: %s\n", static_cast<int>(prefix.size()), prefix.data(),
+                     lock.status().message().c_str());
+        return lock.busy() ? exitFileInUse : exitDamagedFile;
+    }
+    listed = loadDataFileTrips(dataFile, commentFile);
+    return exitSuccess;
+}
+
+std::filesystem::path commentFileBeside(const std::filesystem::path& dataFile)
+{
+    std::filesystem::path comments = dataFile;
+    comments.replace_extension(".cmf");
+    return comments;
+}
+
+std::optional<DeviceProfile> dataFileProfile(const std::filesystem::path& dataFile)
+{
+    const std::filesystem::path folder = GetAppDataFolder();
+    if (folder.empty())
+        return std::nullopt;
+    DeviceProfile profile;
+    // Read as without a logger, so that the odometer rows come too.
+    if (!loadDeviceProfile(deviceProfilePath(folder, dataFile.stem().string()), false, profile))
+        return std::nullopt;
+    return profile;
+}
+
+std::optional<int> parseTimeZoneEntry(std::string_view text)
+{
+    const std::optional<std::int64_t> entry = parseWholeNumber(text);
+    if (!entry || *entry < 0 || *entry > 24)
+        return std::nullopt;
+    return static_cast<int>(*entry);
+}
+
+}  // namespace kilvar::tool

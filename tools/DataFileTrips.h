@@ -1,0 +1,41 @@
+#pragma once
+
+#include "shell/ConfigFiles.h"
+#include "sync/Trip.h"
+
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace kilvar::tool {
+
+// The trips of a data file as a download or file open puts them into the program's store:
+// numbered from 1, the ones too short to count left out, with their comments from commentFile.
+// error says why reading stopped early, if it did; the trips before that point are kept.
+struct DataFileTrips {
+    std::vector<Trip> trips;
+    std::string error;
+};
+DataFileTrips loadDataFileTrips(const std::filesystem::path& dataFile,
+                                const std::filesystem::path& commentFile);
+
+// loadDataFileTrips under the data file's lock, so that a sync appending meanwhile is not read as
+// a torn last line. When the path is no data file or the lock cannot be had, says why on standard
+// error after prefix and returns the tool's exit code; exitSuccess otherwise.
+int loadLockedDataFileTrips(std::string_view prefix, const std::filesystem::path& dataFile,
+                            const std::filesystem::path& commentFile, DataFileTrips& listed);
+
+// The .cmf file the program keeps beside a data file.
+std::filesystem::path commentFileBeside(const std::filesystem::path& dataFile);
+
+// The device profile the program keeps for a data file (named after the logger's serial number);
+// empty without an application data folder or when it cannot be read. A missing profile gives
+// the defaults.
+std::optional<DeviceProfile> dataFileProfile(const std::filesystem::path& dataFile);
+
+// An entry of the time zone list, "0" (-12 hours) to "24" (+12 hours).
+std::optional<int> parseTimeZoneEntry(std::string_view text);
+
+}  // namespace kilvar::tool

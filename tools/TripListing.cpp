@@ -1,0 +1,123 @@
+#include "tools/TripListing.h"
+
+#include "common/DateTime.h"
+#include "common/NumberText.h"
+#include "shell/ConfigFiles.h"
+#include "sync/AppDataFolder.h"
+#include "tools/DataFileTrips.h"
+
+#include <cstdio>
+
+namespace kilvar::tool {
+
+namespace {
+
+bool setDatePicker(const std::string& text, DatePicker& picker)
+{
+    const std::optional<DateTime> day = parseIsoDate(text);
+    if (!day)
+        return false;
+    picker = {*day, true};
+    return true;
+}
+
+bool parseOption(Arguments arguments, std::size_t& i, TripListingOptions& options, bool& kindChosen,
+                 const CommandOption& ownOption)
+{
+    const std::string& name = arguments[i];
+    if (name == "--work" || name == "--personal") {
+        if (kindChosen)
+            return false;
+        kindChosen = true;
+        options.filter.work = name == "--work";
+        options.filter.personal = name == "--personal";
+        return true;
+    }
+    if (i + 1 >= arguments.size())
+        return false;
+    const std::string& value = arguments[++i];
+    if (name == "--from")
+        return setDatePicker(value, options.filter.start);
+    if (name == "--to")
+        return setDatePicker(value, options.filter.end);
+    if (name == "--comments") {
+        options.comments = value;
+        return true;
+    }
+    if (name == "--out") {
+        options.out = value;
+        return !value.empty();
+    }
+    if (name == "--time-zone") {
+        options.timeZone = parseTimeZoneEntry(value);
+        return options.timeZone.has_value();
+    }
+    return ownOption && ownOption(name, value);
+}
+
+// The time zone the program shows the trips of this data file in: its device profile's.
+int profileTimeZone(const char* command, const std::filesystem::path& dataFile)
+{
+    DeviceProfile profile;
+    const std::filesystem::path file = deviceProfilePath(GetAppDataFolder(), dataFile.stem().string());
+    if (GetAppDataFolder().empty())
+        return defaultTimeZoneEntry;
+    if (const Status loaded = loadDeviceProfile(file, true, profile); !loaded) {
+        std::fprintf(stderr, "kilvar-tool %s: %s\n", command, loaded.message().c_str());
+        return defaultTimeZoneEntry;
+    }
+    return profile.grid.gmtOffsetGrid;
+}
+
+}  // namespace
+
+std::optional<TripListingOptions> parseTripListing(Arguments arguments, const CommandOption& ownOption)
+{
+    TripListingOptions options;
+    bool haveFile = false;
+    bool kindChosen = false;
+    for (std::size_t i = 0; i < arguments.size(); ++i) {
+        if (arguments[i].starts_with("--")) {
+            if (!parseOption(arguments, i, options, kindChosen, ownOption))
+                return std::nullopt;
+        } else if (!haveFile) {
+            options.dataFile = arguments[i];
+            haveFile = true;
+        } else {
+            return std::nullopt;
+        }
+    }
+    if (!haveFile || options.out.empty())
+        return std::nullopt;
+    return options;
+}
+
+int writeListedTrips(const char* command, const TripListingOptions& options,
+                     const std::function<ListingWritten(const TripListing&, const std::filesystem::path&)>& write)
+{
+    DataFileTrips listed;
+    if (const int failed = loadLockedDataFileTrips(std::string("kilvar-tool ") + command, options.dataFile,
+                                                   options.comments.value_or(commentFileBeside(options.dataFile)),
+                                                   listed);
+        failed != exitSuccess)
+        return failed;
+    TripListing listing;
+    listing.trips = std::move(listed.trips);
+    const std::string& damage = listed.error;
+    listing.filter = options.filter;
+    listing.filter.gmtOffsetIndex = options.timeZone ? *options.timeZone : profileTimeZone(command, options.dataFile);
+    const ListingWritten written = write(listing, options.out);
+    if (!written.status) {
+        std::fprintf(stderr, "kilvar-tool %s: Unable to save file: %s (%s)\n", command, options.out.c_str(),
+                     written.status.message().c_str());
+        return exitWriteFailed;
+    }
+    std::printf("trips written: %zu\n", written.trips);
+    if (!damage.empty()) {
+        std::fprintf(stderr, "kilvar-tool %s: %s\n", command, damage.c_str());
+        return exitDamagedFile;
+    }
+    return exitSuccess;
+}
+
+}  // namespace kilvar::tool
