@@ -2,6 +2,7 @@
 
 #include "device/CarList.h"
 #include "device/DeviceConnection.h"
+#include "device/DeviceResult.h"
 
 namespace kilvar {
 
@@ -9,7 +10,7 @@ namespace {
 
 std::string unableToRead(const char* what, int code)
 {
-    return "Unable to read " + std::string(what) + " (device error " + std::to_string(code) + ").";
+    return "Unable to read " + std::string(what) + ". " + deviceResultText({code, DeviceOperation::readRecords});
 }
 
 }  // namespace
@@ -18,7 +19,8 @@ Status readConfiguration(DeviceConnection& connection, int currentYear, BasicSet
                          Configuration& configuration)
 {
     if (const int code = connection.readSettings(settings); code != result::success)
-        return Status::failure(unableToRead("the settings", code) + " Please contact the manufacturing.");
+        return Status::failure(unableToRead("the settings", code) +
+                               (code == result::notConnected ? "" : " Please contact the manufacturing."));
     if (!settings.isValid())
         return Status::failure(configurationText::noSettings);
 

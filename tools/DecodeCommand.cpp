@@ -36,7 +36,7 @@ int decodeCommand(Arguments arguments)
     std::vector<GpsData> records;
     const int code = decodePage(connection, address->block, address->page, address->sector, records);
     if (code != result::success)
-        return deviceError(code);
+        return deviceError({code, DeviceOperation::readSector});
     for (const GpsData& record : records)
         printRecord(record);
     std::printf("records %zu\n", records.size());

@@ -77,14 +77,14 @@ int infoCommand(Arguments arguments)
     for (const Car& car : cars)
         std::printf("%s\n", carDebugText(car).c_str());
     if (carsCode != result::success)
-        return deviceError(carsCode);
+        return deviceError({carsCode, DeviceOperation::readRecords});
 
     std::vector<ExceptionInterval> exceptions;
     const int exceptionsCode = connection.readExceptions(exceptions);
     for (const ExceptionInterval& exception : exceptions)
         std::printf("%s\n", exceptionDebugText(exception).c_str());
     if (exceptionsCode != result::success)
-        return deviceError(exceptionsCode);
+        return deviceError({exceptionsCode, DeviceOperation::readRecords});
     return exitSuccess;
 }
 

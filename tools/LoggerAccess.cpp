@@ -46,14 +46,14 @@ int openLoggerAndReadSettings(DeviceConnection& connection, BasicSettings& setti
     if (!openLogger(connection))
         return exitNoLogger;
     if (const int code = connection.readSettings(settings); code != result::success)
-        return deviceError(code);
+        return deviceError({code, DeviceOperation::readRecords});
     return exitSuccess;
 }
 
-int deviceError(int code)
+int deviceError(DeviceResult result)
 {
     std::fflush(stdout);
-    std::fprintf(stderr, "Device error %d\n", code);
+    std::fprintf(stderr, "%s\n", deviceResultText(result).c_str());
     return exitDeviceError;
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "device/DeviceConnection.h"
+#include "device/DeviceResult.h"
 #include "tools/Command.h"
 
 #include <cstdint>
@@ -28,7 +29,7 @@ bool openLogger(DeviceConnection& connection);
 // already reported on standard error.
 int openLoggerAndReadSettings(DeviceConnection& connection, BasicSettings& settings);
 
-// Reports a device result code on standard error and gives the exit code for it.
-int deviceError(int code);
+// Tells on standard error what a failed logger operation did and gives the exit code for it.
+int deviceError(DeviceResult result);
 
 }  // namespace kilvar::tool

@@ -50,7 +50,7 @@ int readSectorCommand(Arguments arguments)
     const int code = connection.readPage(address->block, address->page, address->sector, data, readRetries);
     std::printf("Result: %d\n", code);
     printDump(data);
-    return code < 0 ? deviceError(code) : exitSuccess;
+    return code < 0 ? deviceError({code, DeviceOperation::readSector}) : exitSuccess;
 }
 
 }  // namespace kilvar::tool

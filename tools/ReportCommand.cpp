@@ -11,6 +11,7 @@
 #include "common/ui/LocaleFormats.h"
 #include "device/BasicSettings.h"
 #include "device/DeviceConnection.h"
+#include "device/DeviceResult.h"
 #include "shell/PrintReport.h"
 #include "shell/ui/ReportDocument.h"
 #include "tools/Command.h"
@@ -192,8 +193,9 @@ std::optional<std::vector<Car>> loggerCars(const std::filesystem::path& dataFile
         return std::nullopt;
     BasicSettings settings;
     if (const int code = connection.readSettings(settings); code != result::success || !settings.isValid()) {
-        std::fprintf(
-            stderr, "The connected logger's settings could not be read (%d); its cars are not used.\n", code);
+        std::fprintf(stderr, "The connected logger's settings could not be read; its cars are not used. %s\n",
+                     code == result::success ? "The logger holds no valid settings."
+                                             : deviceResultText({code, DeviceOperation::readRecords}).c_str());
         return std::nullopt;
     }
     const std::optional<std::int64_t> fileSerial = parseWholeNumber(dataFile.stem().string());
@@ -205,7 +207,8 @@ std::optional<std::vector<Car>> loggerCars(const std::filesystem::path& dataFile
     }
     std::vector<Car> cars;
     if (const int code = connection.readCars(cars); code != result::success) {
-        std::fprintf(stderr, "The connected logger's cars could not be read (%d).\n", code);
+        std::fprintf(stderr, "The connected logger's cars could not be read; its cars are not used. %s\n",
+                     deviceResultText({code, DeviceOperation::readRecords}).c_str());
         return std::nullopt;
     }
     return cars;

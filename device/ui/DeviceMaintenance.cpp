@@ -2,6 +2,7 @@
 
 #include "common/ui/ProgressWindow.h"
 #include "common/ui/Prompter.h"
+#include "device/DeviceResult.h"
 #include "device/ui/DeviceContext.h"
 #include "device/ui/MainState.h"
 #include "device/ui/StatusBar.h"
@@ -38,7 +39,8 @@ void DeviceMaintenance::resetLogger()
         return;
     if (const int code = context_.state.connection.resetDevice(); code != result::success)
         context_.prompter.error(QStringLiteral("There was an error reseting the device. Error returned: ") +
-                                QString::number(code));
+                                QString::number(code) + QStringLiteral(". ") +
+                                QString::fromStdString(deviceResultText({code, DeviceOperation::command})));
     else
         context_.prompter.information(QStringLiteral("Device was reseted."));
 }

@@ -175,7 +175,8 @@ TEST_F(ConfigurationTest, ReadingStopsAtTheFirstFailure)
     Configuration configuration;
     addFaults("bad-data 0/59/0");
     EXPECT_EQ(readConfiguration(connection, 2013, settings, configuration).message(),
-              "Unable to read the cars (device error -1).");
+              "Unable to read the cars. A sector of the logger's records could not be read: check the USB "
+              "cable, plug the logger in again and retry.");
     sim().clearFaults();
 
     ASSERT_EQ(connection.eraseSettingsBlock(), result::success);
@@ -183,7 +184,7 @@ TEST_F(ConfigurationTest, ReadingStopsAtTheFirstFailure)
               "The device has no settings. Please contact the manufacturing.");
     connection.close();
     EXPECT_EQ(readConfiguration(connection, 2013, settings, configuration).message(),
-              "Unable to read the settings (device error -10). Please contact the manufacturing.");
+              "Unable to read the settings. The logger is not connected: plug it in and try again.");
 }
 
 }  // namespace

@@ -196,7 +196,8 @@ TEST_F(ConfigToolTest, FailuresHaveTheirExitCodes)
          {"config", "export", (folder / "x.ini").string()},
          "bad-data 0/59/0",
          3,
-         "Unable to read the cars (device error -1).\n"},
+         "Unable to read the cars. A sector of the logger's records could not be read: check the USB cable, "
+         "plug the logger in again and retry.\n"},
         {"no subcommand",
          "a.img",
          {"config", "show", prepared},

@@ -115,7 +115,7 @@ TEST_F(DeviceToolTest, ReadSectorReportsDeviceErrors)
     const ProgramRun result = tool("read-sector 0 59 0", "flagged 0/59/0");
     EXPECT_EQ(result.exitCode, 3);
     EXPECT_EQ(lines(result.out).at(0), "Result: -4");
-    EXPECT_EQ(result.err, "Device error -4\n");
+    EXPECT_EQ(result.err, "The logger marked the sector as bad; its data may be incomplete.\n");
 }
 
 TEST_F(DeviceToolTest, ReadSectorRefusesBadAddresses)

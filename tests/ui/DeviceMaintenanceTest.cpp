@@ -89,7 +89,9 @@ TEST_F(DeviceMaintenanceTest, ResetReportsItsResultAndDoesNothingWithoutALogger)
     maintenance.resetLogger();
     EXPECT_EQ(prompter.texts(),
               (QStringList{QStringLiteral("Device was reseted."),
-                           QStringLiteral("There was an error reseting the device. Error returned: -1")}));
+                           QStringLiteral("There was an error reseting the device. Error returned: -1. The logger "
+                                          "did not take the command: check the USB cable, plug the logger in "
+                                          "again and retry.")}));
 }
 
 TEST_F(DeviceMaintenanceTest, ReconnectShowsTheConnectionStateWithoutChangingTheColour)
