@@ -142,4 +142,12 @@ int DeviceConnection::writeSettings(const BasicSettings& settings)
     return writePage(0, 0, 0, settings.toBytes());
 }
 
+bool loggerAnswers(DeviceConnection& connection)
+{
+    if (!connection.isOpen())
+        return false;
+    BasicSettings settings;
+    return connection.readSettings(settings) == result::success && settings.validityFlag != 0;
+}
+
 }  // namespace kilvar

@@ -67,4 +67,10 @@ struct BasicSettings {
     static BasicSettings testDefaults();
 };
 
+class DeviceConnection;
+
+// Whether the logger itself is there: the connection is open and the logger gives a settings
+// record that has been written. A failed exchange alone may have been a glitch.
+bool loggerAnswers(DeviceConnection& connection);
+
 }  // namespace kilvar

@@ -56,6 +56,7 @@ struct FlashAddress {
         ++block;
     }
     bool insideMemory() const { return block < blockCount; }
+    friend bool operator==(const FlashAddress&, const FlashAddress&) = default;
 };
 
 // The one link to the logger: finds it on the USB bus by vendor and product identifier, opens and

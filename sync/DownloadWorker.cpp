@@ -97,6 +97,7 @@ std::optional<Trip> loadStoredTrips(DataFileLock& lock, DownloadManager& store, 
     if (!damage.empty()) {
         const DamageRepair repair = setAsideDamage(lock, damage, damageOffset);
         outcome.loadStatus = Status::failure(repair.message);
+        outcome.damageSetAside = repair.setRight;
         // Appended behind the damage, new trips would be out of every load's reach.
         if (!repair.setRight)
             outcome.end = End::DataFileUnreadable;
@@ -164,8 +165,10 @@ public:
         bool stop = index_ >= memorySectors;
         while (!stop && !start_.cancelRequested.load(std::memory_order_relaxed))
             stop = readNextSector() || index_ >= memorySectors || outcome_.end == End::WriteFailure;
-        if (start_.cancelRequested.load() && outcome_.end != End::WriteFailure)
+        if (start_.cancelRequested.load() && outcome_.end != End::WriteFailure) {
             outcome_.end = End::Cancelled;
+            outcome_.stoppedAt = addressOf(index_);
+        }
     }
 
 private:
@@ -194,6 +197,7 @@ private:
             return false;
         }
         outcome_.end = End::ReadFailure;
+        outcome_.stoppedAt = address;
         return true;
     }
 

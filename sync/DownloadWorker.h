@@ -2,6 +2,7 @@
 
 #include "common/Status.h"
 #include "common/Waiter.h"
+#include "device/DeviceConnection.h"
 #include "sync/DownloadManager.h"
 
 #include <array>
@@ -12,8 +13,6 @@
 #include <memory>
 
 namespace kilvar {
-
-class DeviceConnection;
 
 // The start record of one download. The user-interface thread keeps a share of it to request a
 // cancel, possibly after the worker has ended, so it is always held by a shared_ptr.
@@ -62,9 +61,13 @@ struct DownloadOutcome {
 
     End end = End::EndOfMemory;
     int lastResult = 0;  // result code of the last sector read
+    // ReadFailure: the sector whose read failed; Cancelled: the next sector the walk would have read.
+    FlashAddress stoppedAt;
+    // The load stopped at damage, and the file was copied aside and cut back to the lines before it.
+    bool damageSetAside = false;
     std::uint32_t tripsLoaded = 0;
     std::uint32_t tripsAdded = 0;
-    std::uint32_t sectorsRead = 0;  // sector reads from the logger, the looks ahead included
+    std::uint32_t sectorsRead = 0;           // sector reads from the logger, the looks ahead included
     Status loadStatus = Status::success();   // reading the stored trips
     Status writeStatus = Status::success();  // appending new trips to the data file
 };

@@ -4,6 +4,7 @@
 #include "sync/AppDataFolder.h"
 #include "sync/DataFile.h"
 #include "sync/DownloadWorker.h"
+#include "sync/SyncOutcome.h"
 #include "tools/Commands.h"
 #include "tools/LoggerAccess.h"
 
@@ -103,6 +104,25 @@ DownloadOutcome runWorker(const std::shared_ptr<StartLogData>& start)
     return worker.get();
 }
 
+int exitCodeOf(const DownloadOutcome& outcome)
+{
+    switch (outcome.end) {
+    case DownloadOutcome::End::Cancelled:
+        return exitInterrupted;
+    case DownloadOutcome::End::ReadFailure:
+        return exitDeviceError;
+    case DownloadOutcome::End::DataFileInUse:
+        return exitFileInUse;
+    case DownloadOutcome::End::DataFileUnreadable:
+    case DownloadOutcome::End::WriteFailure:
+        return exitDamagedFile;
+    case DownloadOutcome::End::EndOfLog:
+    case DownloadOutcome::End::EndOfMemory:
+        break;
+    }
+    return outcome.damageSetAside ? exitDamagedFile : exitSuccess;
+}
+
 }  // namespace
 
 int syncCommand(Arguments arguments)
@@ -139,17 +159,9 @@ int syncCommand(Arguments arguments)
         std::fprintf(stderr, "%s\n", outcome.writeStatus.message().c_str());
     std::printf("trips loaded %u, new %u, sectors read %u\n", outcome.tripsLoaded, outcome.tripsAdded,
                 outcome.sectorsRead);
-    switch (outcome.end) {
-    case DownloadOutcome::End::Cancelled:
-        return exitInterrupted;
-    case DownloadOutcome::End::DataFileInUse:
-        return exitFileInUse;
-    case DownloadOutcome::End::DataFileUnreadable:
-    case DownloadOutcome::End::WriteFailure:
-        return exitDamagedFile;
-    default:
-        return exitSuccess;
-    }
+    std::fflush(stdout);
+    std::fprintf(stderr, "%s\n", synchronizationOutcomeText(outcome).c_str());
+    return exitCodeOf(outcome);
 }
 
 }  // namespace kilvar::tool

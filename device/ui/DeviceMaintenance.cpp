@@ -29,7 +29,7 @@ void DeviceMaintenance::reconnect()
         return;
     }
     context_.prompter.error(QStringLiteral("Error. Unable to Connect."));
-    context_.status.setConnectionText(QStringLiteral("Disconnected"));
+    context_.status.showDisconnected();
     context_.status.setSerialText(QStringLiteral("Serial No:"));
 }
 

@@ -129,7 +129,7 @@ ReadOutcome readFromDevice(DeviceContext& context)
     MainState& state = context.state;
     if (!state.connection.isOpen()) {
         context.prompter.information(notConnectedText);
-        context.status.setConnectionText(QStringLiteral("Disconnected"));
+        context.status.showDisconnected();
         context.status.setSerialText(QStringLiteral("Serial No:"));
         return ReadOutcome::NotConnected;
     }

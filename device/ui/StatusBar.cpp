@@ -31,8 +31,7 @@ StatusBar::StatusBar(QWidget* parent) : QStatusBar(parent)
     addWidget(panels_[2], 1);
     addPermanentWidget(panels_[0]);
     addPermanentWidget(panels_[1]);
-    setPanelText(0, QStringLiteral("Disconnected"));
-    setPanelColour(0, yellow);
+    showDisconnected();
     setPanelText(1, QStringLiteral("Serial No:"));
 }
 
@@ -67,6 +66,12 @@ void StatusBar::showConnected()
 {
     setPanelText(0, QStringLiteral("Connected"));
     setPanelColour(0, lime);
+}
+
+void StatusBar::showDisconnected()
+{
+    setPanelText(0, QStringLiteral("Disconnected"));
+    setPanelColour(0, yellow);
 }
 
 }  // namespace kilvar

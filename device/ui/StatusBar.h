@@ -26,6 +26,10 @@ public:
 
     // "Connected" on lime, as at start-up and on arrival of the logger.
     void showConnected();
+    // "Disconnected" on yellow: the logger is gone.
+    void showDisconnected();
+    // The one-line outcome of the last long task, in the free panel.
+    void showOutcome(const QString& text) { setPanelText(2, text); }
     void setConnectionText(const QString& text) { setPanelText(0, text); }
     void setSerialText(const QString& text) { setPanelText(1, text); }
 

@@ -11,23 +11,10 @@
 
 namespace kilvar {
 
-namespace {
-
-// The settings record is what tells whether the logger itself is there.
-bool loggerAnswers(MainState& state)
-{
-    if (!state.connection.isOpen())
-        return false;
-    BasicSettings settings;
-    return state.connection.readSettings(settings) == result::success && settings.validityFlag != 0;
-}
-
-}  // namespace
-
 void onDeviceArrival(DeviceContext& context)
 {
     MainState& state = context.state;
-    if (loggerAnswers(state))
+    if (loggerAnswers(state.connection))
         return;
     state.connection.close();
     if (state.connection.open()) {
@@ -39,12 +26,11 @@ void onDeviceArrival(DeviceContext& context)
 void onDeviceRemoval(DeviceContext& context)
 {
     MainState& state = context.state;
-    if (!state.connection.isOpen() || loggerAnswers(state))
+    if (!state.connection.isOpen() || loggerAnswers(state.connection))
         return;
     state.connection.close();
     context.activity.append(QStringLiteral("Device disconected"));
-    context.status.setPanelColour(0, StatusBar::yellow);
-    context.status.setConnectionText(QStringLiteral("Disonnected"));
+    context.status.showDisconnected();
 }
 
 DeviceChanges::DeviceChanges(DeviceContext& context, SynchronizeFlow& download, QObject* parent)

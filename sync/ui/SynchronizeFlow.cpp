@@ -2,13 +2,17 @@
 
 #include "common/ui/ProgressWindow.h"
 #include "common/ui/Prompter.h"
+#include "device/BasicSettings.h"
 #include "device/DeviceConnection.h"
+#include "device/DeviceResult.h"
+#include "device/ui/ActivityList.h"
 #include "device/ui/DeviceContext.h"
 #include "device/ui/MainState.h"
 #include "device/ui/ReadFlow.h"
 #include "device/ui/StatusBar.h"
 #include "sync/AppDataFolder.h"
 #include "sync/DataFile.h"
+#include "sync/SyncOutcome.h"
 
 #include <QTimer>
 
@@ -124,7 +128,7 @@ std::optional<SynchronizeFlow::Target> SynchronizeFlow::chooseTarget(bool wholeL
     }
 
     context_.prompter.information(QStringLiteral("Device not connected."));
-    context_.status.setConnectionText(QStringLiteral("Disconnected"));
+    context_.status.showDisconnected();
     context_.status.setSerialText(QStringLiteral("Serial No:"));
     if (wholeLog)
         return std::nullopt;
@@ -198,9 +202,26 @@ void SynchronizeFlow::workerFinished(const DownloadOutcome& outcome)
     // The worker's last act was to queue this call; its thread ends at once.
     worker_.join();
     lastOutcome_ = outcome;
+    showOutcome(outcome);
     emit workerEnded();
     context_.progress.endTask(outcome.end == DownloadOutcome::End::Cancelled ? ProgressWindow::ResultCancel
                                                                              : ProgressWindow::ResultOk);
+}
+
+// Every synchronization ends with its one line; a logger that stopped answering and does not answer
+// now is gone, whether or not its removal was noticed.
+void SynchronizeFlow::showOutcome(const DownloadOutcome& outcome)
+{
+    const QString line = QString::fromStdString(synchronizationOutcomeText(outcome));
+    context_.activity.append(line);
+    context_.status.showOutcome(line);
+    DeviceConnection& connection = context_.state.connection;
+    if (outcome.end == DownloadOutcome::End::ReadFailure &&
+        DeviceResult{outcome.lastResult, DeviceOperation::readSector}.loggerStoppedAnswering() &&
+        !loggerAnswers(connection)) {
+        connection.close();
+        context_.status.showDisconnected();
+    }
 }
 
 void SynchronizeFlow::showProgress(const StartLogData& start)

@@ -83,6 +83,7 @@ private:
     int runWorker(const std::shared_ptr<StartLogData>& start);
     void startWorker(const std::shared_ptr<StartLogData>& start);
     void workerFinished(const DownloadOutcome& outcome);
+    void showOutcome(const DownloadOutcome& outcome);
     void showProgress(const StartLogData& start);
     void reportFileTrouble();
     void finishAfterDownload();

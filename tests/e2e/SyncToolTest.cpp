@@ -336,7 +336,11 @@ TEST_F(SyncToolTest, ADataFileThatStopsTheLoadIsSetRightAndNothingIsAppendedTwic
 
         const ProgramRun repaired = runProgram(sync({"--data-file", dataFile().string()}), environment());
 
-        EXPECT_EQ(repaired.exitCode, 0) << repaired.err;
+        EXPECT_EQ(repaired.exitCode, c.damaged ? 4 : 0) << repaired.err;
+        EXPECT_EQ(
+            repaired.err.ends_with(" A damaged part of the data file was set aside in a copy beside it.\n"),
+            c.damaged)
+            << repaired.err;
         const LoadedTrips loaded = readDataFile(dataFile());
         EXPECT_EQ(loaded.error, "");
         expectGeneratedTrips(loaded.trips);
@@ -354,6 +358,55 @@ TEST_F(SyncToolTest, ADataFileThatStopsTheLoadIsSetRightAndNothingIsAppendedTwic
         EXPECT_EQ(summaryOf(again).added, 0u) << again.err;
         EXPECT_EQ(test::readBytes(dataFile()), before);
     }
+}
+
+// The logger leaves the bus in the middle of the walk: the trips read until then are kept, the tool
+// says where the walk stopped and exits 3, and the next sync completes the file, every trip once.
+TEST_F(SyncToolTest, AnUnpluggedLoggerEndsWithWhereItStoppedAndTheNextSyncCompletesTheTrips)
+{
+    generateMonth();
+    completeFile();
+
+    // Opening reads the settings record (three transfers); each sector read of the walk takes three
+    // more, so the 101st sector of the walk, block 1 page 25, is the first one the logger misses.
+    const ProgramRun unplugged =
+        runProgram(sync({"--data-file", dataFile().string()}), environment({}, "unplug-after 303"));
+
+    EXPECT_EQ(unplugged.exitCode, 3) << unplugged.err;
+    const SyncSummary kept = summaryOf(unplugged);
+    EXPECT_GT(kept.added, 0u);
+    EXPECT_LT(kept.added, log_.expectedTrips.size());
+    EXPECT_TRUE(unplugged.err.ends_with(
+        "0 trips loaded. The logger stopped answering at block 1, page 25: " + std::to_string(kept.added) +
+        " new trips were kept; synchronize again to continue.\n"))
+        << unplugged.err;
+
+    const ProgramRun rest = runProgram(sync({"--data-file", dataFile().string()}), environment());
+    ASSERT_EQ(rest.exitCode, 0) << rest.err;
+    EXPECT_EQ(summaryOf(rest).loaded, kept.added);
+    const std::vector<Trip> completed = readDataFile(dataFile()).trips;
+    EXPECT_TRUE(rest.err.ends_with("Synchronization complete: " + std::to_string(kept.added) +
+                                   " trips loaded, " + std::to_string(completed.size() - kept.added) +
+                                   " new trips.\n"))
+        << rest.err;
+    // The trip the logger was driving when it left the bus was stored as far as it had been read;
+    // the next sync goes on from its last record, so it is kept in two parts. Every other trip is
+    // the uninterrupted sync's, and no record is in two trips or in none.
+    const std::vector<Trip> expected = readDataFile(folder_ / "reference.dat").trips;
+    std::size_t at = 0;
+    int cut = 0;
+    for (const Trip& trip : expected) {
+        ASSERT_LT(at, completed.size());
+        EXPECT_EQ(completed[at].startPosition, trip.startPosition) << "trip " << trip.id;
+        if (completed[at].endPosition != trip.endPosition && at + 1 < completed.size()) {
+            ++cut;
+            ++at;
+        }
+        EXPECT_EQ(completed[at].endPosition, trip.endPosition) << "trip " << trip.id;
+        ++at;
+    }
+    EXPECT_EQ(at, completed.size());
+    EXPECT_LE(cut, 1);
 }
 
 // A tmpfs too small for the whole log plays the full disk: the sync ends at the first trip that

@@ -461,6 +461,7 @@ TEST_F(DownloadWorkerTest, TransferFailuresEndTheWalkAtOnce)
         EXPECT_EQ(outcome.lastResult, c.lastResult);
         EXPECT_EQ(outcome.end, DownloadOutcome::End::ReadFailure);
         EXPECT_EQ(outcome.sectorsRead, 1u);
+        EXPECT_EQ(outcome.stoppedAt, (FlashAddress{1, 0, 1}));
         connection_.close();
         sim().detach();
     }
@@ -475,6 +476,7 @@ TEST_F(DownloadWorkerTest, AnUnpluggedLoggerEndsTheWalkAndThePendingTripIsKept)
 
     EXPECT_EQ(outcome.end, DownloadOutcome::End::ReadFailure);
     EXPECT_EQ(outcome.sectorsRead, 3u);
+    EXPECT_EQ(outcome.stoppedAt, (FlashAddress{1, 0, 3}));
     ASSERT_EQ(store_.count(), 1u);
     EXPECT_EQ(store_.fetch(0)->endPosition, (LogPosition{1, 0, 2, 100 + 37}));
     expectSameTrips(fileTrips(), store_.snapshot());

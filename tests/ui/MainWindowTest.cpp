@@ -125,7 +125,7 @@ TEST_F(MainWindowTest, SynchronizeFindsTheTripsThenAnUnpluggedLoggerShowsDisconn
 
     simLogger().detach();
     monitor->injectRemoval();
-    EXPECT_EQ(window->status().panelText(0), QStringLiteral("Disonnected"));
+    EXPECT_EQ(window->status().panelText(0), QStringLiteral("Disconnected"));
     EXPECT_EQ(window->status().panelColour(0), StatusBar::yellow);
     EXPECT_TRUE(window->activity().contains(QStringLiteral("Device disconected")));
     EXPECT_FALSE(window->state().connection.isOpen());
@@ -342,7 +342,7 @@ TEST_F(MainWindowTest, UnpluggingTheLoggerDuringADownloadStopsIt)
     EXPECT_EQ(prompter.texts(), QStringList{QString::fromLatin1(SynchronizeFlow::unpluggedMessage)});
     EXPECT_EQ(prompter.calls()[0].kind, ScriptedPrompter::Kind::Error);
     EXPECT_FALSE(window->state().connection.isOpen());
-    EXPECT_EQ(window->status().panelText(0), QStringLiteral("Disonnected"));
+    EXPECT_EQ(window->status().panelText(0), QStringLiteral("Disconnected"));
     EXPECT_TRUE(window->activity().contains(QStringLiteral("Device disconected")));
     EXPECT_LT(store.count(), static_cast<std::size_t>(expectedTrips));
     EXPECT_TRUE(window->isVisible());

@@ -89,11 +89,40 @@ TEST_F(SynchronizeFlowTest, DownloadsTheTripsOfTheLoggerIntoTheStoreAndItsDataFi
     EXPECT_TRUE(state.tripsLoaded);
     EXPECT_EQ(viewRuns, 1);
     EXPECT_EQ(visibility, (std::vector<bool>{false, true}));
+    const QString outcome =
+        QStringLiteral("Synchronization complete: 0 trips loaded, %1 new trips.").arg(expected);
+    EXPECT_EQ(status.panelText(2), outcome);
+    EXPECT_TRUE(activity.contains(outcome));
 
     // The next synchronization loads the file and finds nothing new.
     flow.download();
     EXPECT_EQ(store.count(), static_cast<std::size_t>(expected));
+    EXPECT_EQ(status.panelText(2),
+              QStringLiteral("Synchronization complete: %1 trips loaded, 0 new trips.").arg(expected));
     EXPECT_EQ(readDataFile(GetAppDataFolder() / "24681.dat").trips.size(), inFile.trips.size());
+}
+
+// The logger leaves the bus in the middle of the walk and no removal is noticed: the line says
+// where the walk stopped, and the connection state that the logger is gone.
+TEST_F(SynchronizeFlowTest, ALoggerThatStopsAnsweringEndsWithWhereAndDisconnected)
+{
+    const int expected = plugGenerated(24681, 10);
+    status.showConnected();
+    ASSERT_TRUE(simLogger().addFaults("unplug-after 900").ok());
+    flow.download();
+
+    EXPECT_TRUE(prompter.calls().empty()) << prompter.texts().join('|').toStdString();
+    ASSERT_LT(store.count(), static_cast<std::size_t>(expected));
+    const QString line = status.panelText(2);
+    EXPECT_TRUE(line.startsWith(QStringLiteral("0 trips loaded. The logger stopped answering at block ")))
+        << line.toStdString();
+    EXPECT_TRUE(line.endsWith(
+        QStringLiteral(": %1 new trips were kept; synchronize again to continue.").arg(store.count())))
+        << line.toStdString();
+    EXPECT_TRUE(activity.contains(line));
+    EXPECT_EQ(status.panelText(0), QStringLiteral("Disconnected"));
+    EXPECT_EQ(status.panelColour(0), StatusBar::yellow);
+    EXPECT_FALSE(state.connection.isOpen());
 }
 
 TEST_F(SynchronizeFlowTest, WithoutALoggerTheUserMayDecline)
