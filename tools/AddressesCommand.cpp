@@ -113,13 +113,16 @@ int loadTrips(const std::filesystem::path& file, DownloadManager& store)
     return exitSuccess;
 }
 
-int report(const AddressRefreshResult& result)
+int report(const AddressRefreshResult& result, const GeocodeLookup& lookup)
 {
     const std::string_view ending = endingText(result.ending);
     std::printf("addresses found: %zu\nlookups failed: %zu\nended: %.*s\n", result.addressesFound,
                 result.lookups - result.addressesFound, static_cast<int>(ending.size()), ending.data());
+    std::fflush(stdout);
     if (!result.message.empty())
         std::fprintf(stderr, "%s\n", result.message.c_str());
+    if (result.ending == AddressRefreshResult::Ending::networkError)
+        std::fprintf(stderr, "%s\n", lookup.failureText().c_str());
     if (!result.writeStatus.ok()) {
         std::fprintf(stderr, "kilvar-tool addresses: %s\n", result.writeStatus.message().c_str());
         return exitIncomplete;
@@ -147,12 +150,15 @@ int addressesCommand(Arguments arguments)
     if (const int loaded = loadTrips(options->file, store); loaded != exitSuccess)
         return loaded;
 
-    const GeocodeHost host = options->host ? GeocodeHost::parse(*options->host) : configuredGeocodeHost();
-    const AddressLookup lookup = [&host](const GpsCoordinate& point) { return lookupAddress(point, host); };
+    const GeocodeLookup lookup(options->host ? GeocodeHost::parse(*options->host) : configuredGeocodeHost());
+    if (const std::string problem = geocodeHostProblem(lookup.host()); !problem.empty()) {
+        std::fprintf(stderr, "%s\n", problem.c_str());
+        return exitUsage;
+    }
     ProgressOnStandardError progress;
     const InterruptAsCancel interruptAsCancel;
     AddressRefresh refresh(store, options->file, lookup, realWaiter(), progress);
-    return report(refresh.run());
+    return report(refresh.run(), lookup);
 }
 
 }  // namespace kilvar::tool

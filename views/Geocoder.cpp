@@ -9,6 +9,7 @@
 #include <cmath>
 #include <cstdint>
 #include <optional>
+#include <utility>
 
 namespace kilvar {
 
@@ -260,12 +261,89 @@ std::string decodeAddress(std::string_view raw)
     return address;
 }
 
-std::string lookupAddress(GpsCoordinate coordinate, const GeocodeHost& host, const GeocodeLimits& limits)
+std::string lookupAddress(GpsCoordinate coordinate, const GeocodeHost& host, const GeocodeLimits& limits,
+                          GeocodeFailure* failure)
 {
-    const std::string reply = reverseGeocode(coordinate, host, limits);
-    if (reply.find("ERROR") != std::string::npos)
+    GeocodeFailure why = GeocodeFailure::none;
+    const std::string reply = reverseGeocode(coordinate, host, limits, &why);
+    if (reply.find("ERROR") != std::string::npos) {
+        if (failure)
+            *failure = why == GeocodeFailure::none ? GeocodeFailure::badReply : why;
         return "ERROR";
+    }
     return decodeAddress(extractFormattedAddress(extractXmlPart(reply)));
+}
+
+namespace {
+
+constexpr std::string_view lookupFailed = "Addresses could not be looked up: ";
+constexpr std::string_view checkService =
+    ". Check the network connection, that the address service runs and that its host setting is right, "
+    "then refresh the addresses again.";
+
+std::string hostAndPort(const GeocodeHost& host)
+{
+    return host.name + ":" + std::to_string(host.port);
+}
+
+std::string failureCause(GeocodeFailure failure, const GeocodeHost& host)
+{
+    switch (failure) {
+    case GeocodeFailure::none:
+        break;
+    case GeocodeFailure::badHost:
+        return "the address service host \"" + host.text +
+               "\" is not a host name with an optional port from 1 to 65535";
+    case GeocodeFailure::notResolved:
+        return "the host name " + host.name + " could not be resolved";
+    case GeocodeFailure::refused:
+        return "connection to " + hostAndPort(host) + " refused";
+    case GeocodeFailure::timedOut:
+        return "connection to " + hostAndPort(host) + " timed out";
+    case GeocodeFailure::unreachable:
+        return hostAndPort(host) + " could not be reached";
+    case GeocodeFailure::sendFailed:
+        return "the request could not be sent to " + hostAndPort(host);
+    case GeocodeFailure::noReply:
+        return hostAndPort(host) + " sent no answer";
+    case GeocodeFailure::badReply:
+        return hostAndPort(host) + " answered with an error";
+    }
+    return "the lookup at " + hostAndPort(host) + " failed";
+}
+
+}  // namespace
+
+std::string geocodeFailureText(GeocodeFailure failure, const GeocodeHost& host)
+{
+    return std::string(lookupFailed) + failureCause(failure, host) + std::string(checkService);
+}
+
+std::string geocodeHostProblem(const GeocodeHost& host)
+{
+    if (!host.name.empty() && host.port != 0)
+        return {};
+    return std::string(lookupFailed) + failureCause(GeocodeFailure::badHost, host) +
+           ". Correct the Host setting of the address service, then refresh the addresses again.";
+}
+
+GeocodeLookup::GeocodeLookup(GeocodeHost host, GeocodeLimits limits)
+    : host_(std::move(host)), limits_(limits),
+      lastFailure_(std::make_shared<std::atomic<GeocodeFailure>>(GeocodeFailure::none))
+{}
+
+std::string GeocodeLookup::operator()(const GpsCoordinate& point) const
+{
+    GeocodeFailure failure = GeocodeFailure::none;
+    std::string address = lookupAddress(point, host_, limits_, &failure);
+    if (failure != GeocodeFailure::none)
+        lastFailure_->store(failure);
+    return address;
+}
+
+std::string GeocodeLookup::failureText() const
+{
+    return geocodeFailureText(lastFailure_->load(), host_);
 }
 
 }  // namespace kilvar

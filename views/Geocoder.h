@@ -2,10 +2,12 @@
 
 #include "sync/Trip.h"
 
+#include <atomic>
 #include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <string_view>
 
@@ -56,6 +58,27 @@ inline constexpr std::string_view geocodeConnectError = "ERROR opening transport
 inline constexpr std::string_view geocodeSendError = "ERROR sending GET call";
 inline constexpr std::string_view geocodeReceiveError = "ERROR receiveing data from google maps";
 
+// Why a lookup had no usable answer.
+enum class GeocodeFailure {
+    none,
+    badHost,      // the host setting names no host, or a port that cannot be used
+    notResolved,  // the host name does not resolve
+    refused,      // nothing listens at the host and port
+    timedOut,     // the connection was not made within the connect timeout
+    unreachable,  // the connection failed otherwise
+    sendFailed,   // the request could not be sent, or the socket not set up
+    noReply,      // the service closed the connection or stayed silent without a byte
+    badReply,     // the service answered with an error
+};
+
+// "Addresses could not be looked up: connection to 127.0.0.1:8080 refused. ..." with what to do
+// next; for the message that ends an address refresh.
+std::string geocodeFailureText(GeocodeFailure failure, const GeocodeHost& host);
+
+// The failure text of a host setting that cannot be a host (no name, a port outside 1 to 65535),
+// found before any lookup; empty for a usable host.
+std::string geocodeHostProblem(const GeocodeHost& host);
+
 // "#,##0.000000" in the invariant form: -122.084 gives "-122.084000".
 std::string formatCoordinate(double value);
 // The same text appended to out, for the map links and grid cells made by the thousand.
@@ -65,9 +88,9 @@ std::string buildGeocodeRequest(std::string_view latitudeText, std::string_view 
                                 std::string_view hostText);
 
 // One blocking exchange on its own connection: the raw reply (at most maxReplyBytes), or one of
-// the failure texts above.
+// the failure texts above; failure, when given, says why there was no reply.
 std::string reverseGeocode(GpsCoordinate coordinate, const GeocodeHost& host,
-                           const GeocodeLimits& limits = {});
+                           const GeocodeLimits& limits = {}, GeocodeFailure* failure = nullptr);
 
 // From the XML declaration on; empty when there is none or the reply starts with it.
 std::string extractXmlPart(std::string_view reply);
@@ -84,8 +107,27 @@ inline constexpr std::size_t maxAddressLength = 255;
 // by "/" and every control character by a blank, and cut to maxAddressLength characters.
 std::string decodeAddress(std::string_view raw);
 
-// An address, an empty text (answered, but no address in the reply) or "ERROR" (no usable answer).
-std::string lookupAddress(GpsCoordinate coordinate, const GeocodeHost& host,
-                          const GeocodeLimits& limits = {});
+// An address, an empty text (answered, but no address in the reply) or "ERROR" (no usable answer,
+// and failure, when given, says why).
+std::string lookupAddress(GpsCoordinate coordinate, const GeocodeHost& host, const GeocodeLimits& limits = {},
+                          GeocodeFailure* failure = nullptr);
+
+// The lookups of one address refresh at one service: each as lookupAddress, with the cause of the
+// last failed one kept for the message that ends the refresh. Copies share that cause; a lookup
+// may run on another thread than the one that reads it afterwards.
+class GeocodeLookup {
+public:
+    explicit GeocodeLookup(GeocodeHost host, GeocodeLimits limits = {});
+
+    std::string operator()(const GpsCoordinate& point) const;
+    const GeocodeHost& host() const { return host_; }
+    // geocodeFailureText of the last failed lookup.
+    std::string failureText() const;
+
+private:
+    GeocodeHost host_;
+    GeocodeLimits limits_;
+    std::shared_ptr<std::atomic<GeocodeFailure>> lastFailure_;
+};
 
 }  // namespace kilvar

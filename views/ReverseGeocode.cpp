@@ -86,8 +86,9 @@ std::optional<in_addr> resolveHost(const std::string& name)
     return resolved.sin_addr;
 }
 
-// Without a limit, connect waits minutes for an unreachable host.
-bool connectWithin(int fd, in_addr address, std::uint16_t port, Clock::time_point deadline)
+// Without a limit, connect waits minutes for an unreachable host. 0, or why the connection failed
+// (ETIMEDOUT when the deadline passed).
+int connectWithin(int fd, in_addr address, std::uint16_t port, Clock::time_point deadline)
 {
     sockaddr_in target{};
     target.sin_family = AF_INET;
@@ -95,16 +96,32 @@ bool connectWithin(int fd, in_addr address, std::uint16_t port, Clock::time_poin
     target.sin_addr = address;
     const int flags = ::fcntl(fd, F_GETFL);
     if (flags < 0 || ::fcntl(fd, F_SETFL, flags | O_NONBLOCK) < 0)
-        return false;
+        return errno;
     if (::connect(fd, reinterpret_cast<const sockaddr*>(&target), sizeof target) < 0) {
-        if (errno != EINPROGRESS || !waitUntilReady(fd, POLLOUT, deadline))
-            return false;
+        if (errno != EINPROGRESS)
+            return errno;
+        if (!waitUntilReady(fd, POLLOUT, deadline))
+            return ETIMEDOUT;
         int error = 0;
         socklen_t length = sizeof error;
-        if (::getsockopt(fd, SOL_SOCKET, SO_ERROR, &error, &length) < 0 || error != 0)
-            return false;
+        if (::getsockopt(fd, SOL_SOCKET, SO_ERROR, &error, &length) < 0)
+            return errno;
+        if (error != 0)
+            return error;
     }
-    return ::fcntl(fd, F_SETFL, flags) == 0;
+    return ::fcntl(fd, F_SETFL, flags) == 0 ? 0 : errno;
+}
+
+GeocodeFailure connectFailure(int error)
+{
+    switch (error) {
+    case ECONNREFUSED:
+        return GeocodeFailure::refused;
+    case ETIMEDOUT:
+        return GeocodeFailure::timedOut;
+    default:
+        return GeocodeFailure::unreachable;
+    }
 }
 
 bool sendWhole(int fd, std::string_view request)
@@ -148,8 +165,14 @@ Received receiveReply(int fd, const GeocodeLimits& limits, Clock::time_point ove
 
 }  // namespace
 
-std::string reverseGeocode(GpsCoordinate coordinate, const GeocodeHost& host, const GeocodeLimits& limits)
+std::string reverseGeocode(GpsCoordinate coordinate, const GeocodeHost& host, const GeocodeLimits& limits,
+                           GeocodeFailure* failure)
 {
+    auto failed = [failure](GeocodeFailure why, std::string_view text) {
+        if (failure)
+            *failure = why;
+        return std::string(text);
+    };
     const auto overallDeadline = Clock::now() + limits.overallTimeout;
     const std::string request = buildGeocodeRequest(formatCoordinate(coordinate.latitude),
                                                     formatCoordinate(coordinate.longitude), host.text);
@@ -158,22 +181,24 @@ std::string reverseGeocode(GpsCoordinate coordinate, const GeocodeHost& host, co
     // there is no library to start.
     const SocketHandle socket;
     if (!socket.valid())
-        return std::string(geocodeSocketError);
+        return failed(GeocodeFailure::sendFailed, geocodeSocketError);
     if (!setTimeout(socket.fd(), SO_RCVTIMEO, limits.ioTimeout))
-        return std::string(geocodeReceiveTimeoutError);
+        return failed(GeocodeFailure::sendFailed, geocodeReceiveTimeoutError);
     if (!setTimeout(socket.fd(), SO_SNDTIMEO, limits.ioTimeout))
-        return std::string(geocodeSendTimeoutError);
-    const auto address = host.port == 0 ? std::nullopt : resolveHost(host.name);
+        return failed(GeocodeFailure::sendFailed, geocodeSendTimeoutError);
+    if (!geocodeHostProblem(host).empty())
+        return failed(GeocodeFailure::badHost, geocodeResolveError);
+    const auto address = resolveHost(host.name);
     if (!address)
-        return std::string(geocodeResolveError);
+        return failed(GeocodeFailure::notResolved, geocodeResolveError);
     const auto connectDeadline = std::min(overallDeadline, Clock::now() + limits.connectTimeout);
-    if (!connectWithin(socket.fd(), *address, host.port, connectDeadline))
-        return std::string(geocodeConnectError);
+    if (const int error = connectWithin(socket.fd(), *address, host.port, connectDeadline); error != 0)
+        return failed(connectFailure(error), geocodeConnectError);
     if (!sendWhole(socket.fd(), request))
-        return std::string(geocodeSendError);
+        return failed(GeocodeFailure::sendFailed, geocodeSendError);
     Received received = receiveReply(socket.fd(), limits, overallDeadline);
     if (received.byteCount == 0)
-        return std::string(geocodeReceiveError);
+        return failed(GeocodeFailure::noReply, geocodeReceiveError);
     return std::move(received.reply);
 }
 

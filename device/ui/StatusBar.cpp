@@ -28,6 +28,8 @@ StatusBar::StatusBar(QWidget* parent) : QStatusBar(parent)
     }
     // The connection state and the serial number stay in view while a hint shows: the hints take the
     // free panel's place on the left.
+    // A long outcome line is cut at the window's edge instead of widening the window.
+    panels_[2]->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     addWidget(panels_[2], 1);
     addPermanentWidget(panels_[0]);
     addPermanentWidget(panels_[1]);
@@ -66,6 +68,12 @@ void StatusBar::showConnected()
 {
     setPanelText(0, QStringLiteral("Connected"));
     setPanelColour(0, lime);
+}
+
+void StatusBar::showOutcome(const QString& text)
+{
+    setPanelText(2, text);
+    panels_[2]->setToolTip(text);
 }
 
 void StatusBar::showDisconnected()

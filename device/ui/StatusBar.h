@@ -28,8 +28,9 @@ public:
     void showConnected();
     // "Disconnected" on yellow: the logger is gone.
     void showDisconnected();
-    // The one-line outcome of the last long task, in the free panel.
-    void showOutcome(const QString& text) { setPanelText(2, text); }
+    // The one-line outcome of the last long task, in the free panel; its tooltip holds it whole
+    // when the window is too narrow.
+    void showOutcome(const QString& text);
     void setConnectionText(const QString& text) { setPanelText(0, text); }
     void setSerialText(const QString& text) { setPanelText(1, text); }
 

@@ -137,17 +137,20 @@ TEST_F(AddressesToolTest, FillsEveryAddressButHiddenOnesAndASecondRunLooksUpNoth
 }
 
 // The command-line host wins over the preferences file, and a failing service ends the run with
-// every trip written back as it was.
+// every trip written back as it was and a message that names the host and the cause.
 TEST_F(AddressesToolTest, ServiceFailuresEndTheRunAndKeepTheTrips)
 {
     struct Case {
         std::string fault;
         std::string out;
         std::size_t requests;
+        std::string cause;  // after the host
     };
     const Case cases[] = {
-        {"over-query-limit", "addresses found: 0\nlookups failed: 1\nended: network error\n", 1},
-        {"refuse", "addresses found: 0\nlookups failed: 1\nended: network error\n", 0},
+        {"over-query-limit", "addresses found: 0\nlookups failed: 1\nended: network error\n", 1,
+         " answered with an error"},
+        {"refuse", "addresses found: 0\nlookups failed: 1\nended: network error\n", 0, " refused"},
+        {"close", "addresses found: 0\nlookups failed: 1\nended: network error\n", 1, " sent no answer"},
     };
     setPreferredHost("127.0.0.1:1");
     for (const Case& c : cases) {
@@ -156,6 +159,13 @@ TEST_F(AddressesToolTest, ServiceFailuresEndTheRunAndKeepTheTrips)
         const ToolRun run = runTool("--geocode-host " + server.hostText());
         EXPECT_EQ(run.exitCode, 1) << c.fault;
         EXPECT_EQ(run.out, c.out) << c.fault;
+        const std::string where =
+            c.fault == "refuse" ? "connection to " + server.hostText() : server.hostText();
+        EXPECT_TRUE(
+            run.err.ends_with("Addresses could not be looked up: " + where + c.cause +
+                              ". Check the network connection, that the address service runs and that "
+                              "its host setting is right, then refresh the addresses again.\n"))
+            << c.fault << ": " << run.err;
         EXPECT_EQ(server.requestLines().size(), c.requests) << c.fault;
         EXPECT_EQ(readDataFile(dataFile()).trips, written) << c.fault;
     }
@@ -381,6 +391,20 @@ TEST_F(AddressesToolTest, MissingFileAndBadArguments)
     writeTrips();
     EXPECT_EQ(runTool("--geocode-host").exitCode, 64);
     EXPECT_EQ(runTool("--bogus x").exitCode, 64);
+
+    // A host setting that cannot be a host is told before any lookup, and the file is left alone.
+    const std::string before = test::readBytes(dataFile());
+    for (const std::string host : {":8080", "127.0.0.1:99999", "127.0.0.1:0"}) {
+        const ToolRun run = runTool("--geocode-host " + host);
+        EXPECT_EQ(run.exitCode, 64) << host;
+        EXPECT_EQ(run.err,
+                  "Addresses could not be looked up: the address service host \"" + host +
+                      "\" is not a host name with an optional port from 1 to 65535. Correct the Host "
+                      "setting of the address service, then refresh the addresses again.\n")
+            << host;
+        EXPECT_EQ(run.out, "") << host;
+    }
+    EXPECT_EQ(test::readBytes(dataFile()), before);
 }
 
 }  // namespace

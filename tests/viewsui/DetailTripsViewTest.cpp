@@ -208,6 +208,46 @@ TEST_F(DetailTripsViewTest, AFileThatCannotBeWrittenIsReportedBeforeTheFirstLook
     EXPECT_FALSE(prompter.messages[0].contains("press Addresses to write them"));
 }
 
+// The window's own lookups: a refused connection ends the refresh with the host and the cause; a
+// host setting that cannot be a host is told before any lookup. The trips stay as they were.
+TEST_F(DetailTripsViewTest, AFailedServiceIsNamedWithItsHostAndCause)
+{
+    const QString advice =
+        QStringLiteral(". Check the network connection, that the address service runs and that "
+                       "its host setting is right, then refresh the addresses again.");
+    const QString correct =
+        QStringLiteral(". Correct the Host setting of the address service, then refresh the "
+                       "addresses again.");
+    const struct {
+        const char* host;
+        QString message;
+    } cases[] = {
+        // Port 1 on the loopback: nothing listens there.
+        {"127.0.0.1:1", "Addresses could not be looked up: connection to 127.0.0.1:1 refused" + advice},
+        {":8080",
+         "Addresses could not be looked up: the address service host \":8080\" is not a host name with an "
+         "optional port from 1 to 65535" +
+             correct},
+        {"localhost:99999",
+         "Addresses could not be looked up: the address service host \"localhost:99999\" is not a host name "
+         "with an optional port from 1 to 65535" +
+             correct},
+    };
+    store.append(numberedTrip(1));
+    storeInDataFile();
+    const std::string loaded = test::readBytes(folder / "12345.dat");
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.host);
+        prompter.messages.clear();
+        view.addressRefresh().host = GeocodeHost::parse(c.host);
+
+        view.run();
+
+        EXPECT_EQ(prompter.messages, QStringList{c.message});
+        EXPECT_EQ(test::readBytes(folder / "12345.dat"), loaded);
+    }
+}
+
 TEST_F(DetailTripsViewTest, SecondStartWhileRunningDoesNothing)
 {
     store.append(numberedTrip(1));

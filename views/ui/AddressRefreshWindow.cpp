@@ -87,13 +87,28 @@ void AddressRefreshWindow::runInWindow()
     emit refreshEnded();
 }
 
+// A host setting that cannot be a host is told before any lookup; a lookup that failed is told
+// with its host and its cause.
 AddressRefreshResult AddressRefreshWindow::runAddressRefresh(const std::filesystem::path& dataFile)
 {
+    std::optional<GeocodeLookup> service;
+    if (!lookup) {
+        service.emplace(host ? *host : configuredGeocodeHost());
+        if (const std::string problem = geocodeHostProblem(service->host()); !problem.empty()) {
+            prompter_.error(QString::fromStdString(problem));
+            AddressRefreshResult refused;
+            refused.ending = AddressRefreshResult::Ending::networkError;
+            return refused;
+        }
+    }
     WindowSurface surface(progress_, model_);
-    AddressRefresh refresh(store_, dataFile, lookupOffThread(), waiter_, surface);
+    AddressRefresh refresh(store_, dataFile, offThread(service ? AddressLookup(*service) : lookup), waiter_,
+                           surface);
     AddressRefreshResult result = refresh.run();
     if (result.ending == AddressRefreshResult::Ending::cancelled)
         prompter_.information(QString::fromStdString(result.message));
+    if (result.ending == AddressRefreshResult::Ending::networkError && service)
+        prompter_.error(QString::fromStdString(service->failureText()));
     if (result.ending == AddressRefreshResult::Ending::notWritable)
         prompter_.error(QString::fromStdString(result.writeStatus.message()));
     else if (!result.writeStatus.ok())
@@ -103,15 +118,11 @@ AddressRefreshResult AddressRefreshWindow::runAddressRefresh(const std::filesyst
     return result;
 }
 
-AddressLookup AddressRefreshWindow::lookupOffThread() const
+AddressLookup AddressRefreshWindow::offThread(AddressLookup blocking)
 {
-    AddressLookup blocking = lookup;
-    if (!blocking) {
-        blocking = [host = configuredGeocodeHost()](const GpsCoordinate& point) {
-            return lookupAddress(point, host);
-        };
-    }
-    return [blocking](const GpsCoordinate& point) { return callOffThread([&] { return blocking(point); }); };
+    return [blocking = std::move(blocking)](const GpsCoordinate& point) {
+        return callOffThread([&] { return blocking(point); });
+    };
 }
 
 }  // namespace kilvar

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "views/AddressRefresh.h"
+#include "views/Geocoder.h"
 #include "views/ui/EventLoopWaiting.h"
 
 #include <QObject>
@@ -34,8 +35,10 @@ public:
     // What the last refresh did; none before the first has ended.
     const std::optional<AddressRefreshResult>& lastResult() const { return lastResult_; }
 
-    // The lookup of one address (it may block); the configured geocoding service when unset.
+    // The lookup of one address (it may block); when unset, lookups go to host, or to the
+    // configured geocoding service when that is unset too.
     AddressLookup lookup;
+    std::optional<GeocodeHost> host;
 
 signals:
     void refreshEnded();
@@ -43,7 +46,7 @@ signals:
 private:
     void runInWindow();
     AddressRefreshResult runAddressRefresh(const std::filesystem::path& dataFile);
-    AddressLookup lookupOffThread() const;
+    static AddressLookup offThread(AddressLookup blocking);
 
     DownloadManager& store_;
     DetailTripsModel& model_;
