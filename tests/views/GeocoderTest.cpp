@@ -188,13 +188,15 @@ TEST_F(GeocoderAgainstServer, FaultModes)
         std::string fault;
         std::string_view address;  // what lookupAddress gives
         bool endsAtTheReceiveLimit = false;
+        GeocodeFailure failure = GeocodeFailure::none;
     };
     const Case cases[] = {
-        {"close", "ERROR"},
+        {"close", "ERROR", false, GeocodeFailure::noReply},
         {"stall", "", true},  // half a reply, cut before the address
         {"keep-open", sydneyAddress, true},
         {"zero-results", ""},
-        {"over-query-limit", "ERROR"},
+        {"over-query-limit", "ERROR", false, GeocodeFailure::badReply},
+        {"refuse", "ERROR", false, GeocodeFailure::refused},
         {"no-closing-tag", ""},
         {"several-results", sydneyAddress},
         {"huge", sydneyAddress},
@@ -203,9 +205,31 @@ TEST_F(GeocoderAgainstServer, FaultModes)
     for (const Case& c : cases) {
         test::GeocoderProcess server(c.fault);
         const GeocodeLimits limits = c.endsAtTheReceiveLimit ? openReplyLimits() : GeocodeLimits{};
-        EXPECT_EQ(lookupAddress(sydney, GeocodeHost::parse(server.hostText()), limits), c.address) << c.fault;
-        EXPECT_EQ(server.requestLines().size(), 1u) << c.fault;
+        GeocodeFailure failure = GeocodeFailure::none;
+        EXPECT_EQ(lookupAddress(sydney, GeocodeHost::parse(server.hostText()), limits, &failure), c.address)
+            << c.fault;
+        EXPECT_EQ(failure, c.failure) << c.fault;
+        EXPECT_EQ(server.requestLines().size(), c.fault == "refuse" ? 0u : 1u) << c.fault;
     }
+}
+
+// The causes the local service cannot play, as the message names them.
+TEST(GeocodeFailureText, NamesTheHostAndTheCause)
+{
+    const GeocodeHost host = GeocodeHost::parse("maps.example.net:8080");
+    const std::string advice =
+        ". Check the network connection, that the address service runs and that its host "
+        "setting is right, then refresh the addresses again.";
+    const std::pair<GeocodeFailure, std::string> cases[] = {
+        {GeocodeFailure::notResolved, "the host name maps.example.net could not be resolved"},
+        {GeocodeFailure::timedOut, "connection to maps.example.net:8080 timed out"},
+        {GeocodeFailure::unreachable, "maps.example.net:8080 could not be reached"},
+        {GeocodeFailure::sendFailed, "the request could not be sent to maps.example.net:8080"},
+    };
+    for (const auto& [failure, cause] : cases)
+        EXPECT_EQ(geocodeFailureText(failure, host), "Addresses could not be looked up: " + cause + advice);
+    EXPECT_EQ(geocodeHostProblem(host), "");
+    EXPECT_EQ(geocodeHostProblem(GeocodeHost::parse("maps.example.net")), "");
 }
 
 TEST_F(GeocoderAgainstServer, NothingReceived)
