@@ -177,7 +177,6 @@ private:
     TripComments* comments_ = nullptr;
     std::unique_ptr<PreferenceFiles> preferences_;
     ReportSettingsPanel* reportPanel_ = nullptr;
-    OdometerGrid* odometerGrid_ = nullptr;
     std::unique_ptr<ReportSources> reportSources_;
     std::unique_ptr<ReportPreview> ownPreview_;
     PrintReportFlow* printReport_ = nullptr;

@@ -52,7 +52,7 @@ protected:
     {
         carPanel.refresh();
         mileTracking.refresh();
-        odometerGrid.refresh();
+        odometerGrid.showRows();
     }
 
     SaveOutcome save() { return saveConfigurationToDevice(context, editors); }
