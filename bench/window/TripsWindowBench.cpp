@@ -121,7 +121,10 @@ int main(int argc, char** argv)
         return 1;
     }
     DetailTripsModel model;
-    model.setGrid(fillRun(store.snapshot(), defaultGmtOffsetIndex, defaultMapServiceText));
+    // As Run and Grid fill the grid: from the store's own list.
+    model.setGrid(store.readAll([](std::span<const Trip> trips) {
+        return fillRun(trips, defaultGmtOffsetIndex, defaultMapServiceText);
+    }));
 
     QtPrompter prompter;
     ProgressWindow progress;
@@ -133,7 +136,8 @@ int main(int argc, char** argv)
     std::sort(runs.begin(), runs.end());
 
     model.clear();  // as Grid does, before it fills the grid again
-    model.setGrid(fillGrid(store.snapshot(), TripFilter{}, defaultMapServiceText));
+    model.setGrid(store.readAll(
+        [](std::span<const Trip> trips) { return fillGrid(trips, TripFilter{}, defaultMapServiceText); }));
     std::printf("address refresh with nothing to look up, %d trips: %.3f s (median of 3; %.3f to %.3f s; "
                 "processor %.3f s) (goal: under 0.5)\n",
                 tripCount, runs[1].seconds, runs[0].seconds, runs[2].seconds, runs[1].processorSeconds);
