@@ -3,7 +3,6 @@
 #include "common/NumberText.h"
 #include "sync/AppDataFolder.h"
 #include "sync/DataFile.h"
-#include "sync/DataFileLock.h"
 #include "sync/DownloadWorker.h"
 #include "tools/Command.h"
 #include "views/CommentFile.h"
@@ -29,17 +28,24 @@ DataFileTrips loadDataFileTrips(const std::filesystem::path& dataFile,
     return listed;
 }
 
-int loadLockedDataFileTrips(std::string_view prefix, const std::filesystem::path& dataFile,
-                            const std::filesystem::path& commentFile, DataFileTrips& listed)
+int lockDataFileArgument(std::string_view prefix, const std::filesystem::path& dataFile, DataFileLock& lock)
 {
     if (!isDataFileArgument(prefix, dataFile))
         return exitDamagedFile;
-    const DataFileLock lock = DataFileLock::acquire(dataFile, DataFileLock::Missing::fail);
-    if (!lock.held()) {
-        std::fprintf(stderr, "%.*s: %s\n", static_cast<int>(prefix.size()), prefix.data(),
-                     lock.status().message().c_str());
-        return lock.busy() ? exitFileInUse : exitDamagedFile;
-    }
+    lock = DataFileLock::acquire(dataFile, DataFileLock::Missing::fail);
+    if (lock.held())
+        return exitSuccess;
+    std::fprintf(stderr, "%.*s: %s\n", static_cast<int>(prefix.size()), prefix.data(),
+                 lock.status().message().c_str());
+    return lock.busy() ? exitFileInUse : exitDamagedFile;
+}
+
+int loadLockedDataFileTrips(std::string_view prefix, const std::filesystem::path& dataFile,
+                            const std::filesystem::path& commentFile, DataFileTrips& listed)
+{
+    DataFileLock lock;
+    if (const int code = lockDataFileArgument(prefix, dataFile, lock); code != exitSuccess)
+        return code;
     listed = loadDataFileTrips(dataFile, commentFile);
     return exitSuccess;
 }

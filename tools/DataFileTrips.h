@@ -1,6 +1,7 @@
 #pragma once
 
 #include "shell/ConfigFiles.h"
+#include "sync/DataFileLock.h"
 #include "sync/Trip.h"
 
 #include <filesystem>
@@ -20,6 +21,11 @@ struct DataFileTrips {
 };
 DataFileTrips loadDataFileTrips(const std::filesystem::path& dataFile,
                                 const std::filesystem::path& commentFile);
+
+// Checks that dataFile is a data file and takes its lock, so that a sync appending meanwhile is not
+// read as a torn last line. When it cannot, says why on standard error after prefix and returns
+// the tool's exit code; exitSuccess otherwise.
+int lockDataFileArgument(std::string_view prefix, const std::filesystem::path& dataFile, DataFileLock& lock);
 
 // loadDataFileTrips under the data file's lock, so that a sync appending meanwhile is not read as
 // a torn last line. When the path is no data file or the lock cannot be had, says why on standard

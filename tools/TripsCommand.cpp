@@ -1,13 +1,15 @@
 // kilvar-tool trips FILE
 // The trips of a data file, one tab-separated line each: id, type, car, start and end as stored
 // (logger time, UTC), distance in miles, start and end address, number of points. A file that
-// cannot be read to its end prints the trips before the damage, then the reason, and exits 4.
+// cannot be read to its end prints the trips before the damage, then the reason, and exits 4. It reads
+// under the data file's lock, so a sync appending meanwhile is never seen as a torn last line.
 
 #include "common/DateTime.h"
 #include "common/NumberText.h"
 #include "sync/DataFile.h"
 #include "tools/Command.h"
 #include "tools/Commands.h"
+#include "tools/DataFileTrips.h"
 
 #include <cstdio>
 #include <filesystem>
@@ -44,8 +46,9 @@ int tripsCommand(Arguments arguments)
     if (arguments.size() != 1 || arguments[0].starts_with("-"))
         return printUsage(*findCommand("trips"));
     const std::filesystem::path path = arguments[0];
-    if (!isDataFileArgument("kilvar-tool", path))
-        return exitDamagedFile;
+    DataFileLock lock;
+    if (const int code = lockDataFileArgument("kilvar-tool", path, lock); code != exitSuccess)
+        return code;
     TripFileReader reader(path);
     while (const auto trip = reader.readTrip())
         printTrip(*trip);

@@ -1,6 +1,7 @@
 // kilvar-tool trips on what a user may hand it: the trips of a file, and why a path gives none.
 
 #include "sync/DataFile.h"
+#include "sync/DataFileLock.h"
 #include "tests/support/ToolProcess.h"
 
 #include <gtest/gtest.h>
@@ -61,6 +62,22 @@ TEST(TripsToolTest, SaysWhyAPathGivesNoTrips)
         EXPECT_EQ(std::count(run.out.begin(), run.out.end(), '\n'), static_cast<long>(c.trips)) << run.out;
         EXPECT_EQ(run.err, c.err);
     }
+}
+
+TEST(TripsToolTest, WaitsForASyncWritingTheFileAndThenGivesUp)
+{
+    test::TempFolder folder;
+    const std::filesystem::path dataFile = folder / "12345.dat";
+    test::writeBytes(dataFile, tripLineOfLength(1, 80));
+    const DataFileLock other = DataFileLock::acquire(dataFile, DataFileLock::Missing::fail);
+    ASSERT_TRUE(other.held());
+
+    const test::ProgramRun run = test::runProgram(
+        {KILVAR_BUILD_DIR "/tools/kilvar-tool", "trips", dataFile.string()}, {}, folder.path());
+
+    EXPECT_EQ(run.exitCode, 75);
+    EXPECT_EQ(run.out, "");
+    EXPECT_EQ(run.err, "kilvar-tool: " + dataFileInUseText(dataFile) + "\n");
 }
 
 }  // namespace
