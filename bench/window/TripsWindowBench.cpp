@@ -2,6 +2,8 @@
 // the stored trips loaded into the trip store, Run's fill of the grid, the address refresh with
 // nothing to look up behind the progress window (timed, the median of three), then Grid. Prints the
 // refresh's time and the process's peak resident memory (VmHWM), each with its goal.
+#include "bench/GeneratedTrips.h"
+#include "common/DateTime.h"
 #include "common/ui/ProgressWindow.h"
 #include "common/ui/QtPrompter.h"
 #include "sync/DataFile.h"
@@ -19,6 +21,7 @@
 #include <ctime>
 #include <filesystem>
 #include <fstream>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -28,33 +31,16 @@ namespace kilvar {
 namespace {
 
 constexpr int tripCount = 100'000;
-constexpr int pointsPerTrip = 19;
 
-// Trips of 19 points whose addresses are all known (one in ten PersonalHidden, which has none),
-// written one at a time: the file's trips are not held here, only in the store that loads them.
+// The trips written one at a time: the file's trips are held only by the store that loads them.
+// Every trip has both addresses, so the refresh has nothing to look up.
 void writeDataFile(const std::filesystem::path& path)
 {
+    std::mt19937 random(2013);
+    double time = *encodeDateTime(2013, 1, 1, 7);
     std::ofstream file(path, std::ios::binary);
-    for (int i = 0; i < tripCount; ++i) {
-        Trip trip;
-        trip.id = i + 1;
-        trip.carId = 1 + i % 3;
-        trip.tripType = static_cast<std::uint8_t>(i % 10 == 0 ? PersonalHidden : i % 2);
-        trip.distance = 3.5 + i % 40;
-        trip.startTime = 41000 + i * 0.05;
-        trip.endTime = trip.startTime + 0.02;
-        if (!trip.isHidden()) {
-            trip.startAddress = "1234 Example Boulevard/ Springfield/ CA 94110/ USA";
-            trip.endAddress = "77 Main Street/ Oakland/ CA 94607/ USA";
-        }
-        trip.startPosition = {static_cast<std::uint32_t>(1 + i / 400), static_cast<std::uint8_t>(i % 64), 1,
-                              static_cast<std::uint32_t>(i * 40)};
-        trip.endPosition = trip.startPosition;
-        trip.endPosition.recordTag += 39;
-        for (int k = 0; k < pointsPerTrip; ++k)
-            trip.coordinates.push_back({37.7749 + k * 0.001 + i * 1e-6, -122.4194 - k * 0.001});
-        file << tripLine(trip);
-    }
+    for (int i = 0; i < tripCount; ++i)
+        file << tripLine(bench::generatedTrip(i, time, random));
     if (!file.flush()) {
         std::fprintf(stderr, "%s cannot be written\n", path.c_str());
         std::exit(1);
@@ -121,6 +107,7 @@ int main(int argc, char** argv)
         return 1;
     }
     DetailTripsModel model;
+    model.setTripStore(&store);
     // As Run and Grid fill the grid: from the store's own list.
     model.setGrid(store.readAll([](std::span<const Trip> trips) {
         return fillRun(trips, defaultGmtOffsetIndex, defaultMapServiceText);

@@ -37,6 +37,7 @@ DetailTripsView::DetailTripsView(DetailTripsPage& page, DownloadManager& store, 
     : QObject(parent), page_(page), store_(store), prompter_(prompter), progress_(progress), host_(host),
       refresh_(new AddressRefreshWindow(store, page.model(), prompter, progress, this))
 {
+    page_.model().setTripStore(&store_);
     connect(&page_, &DetailTripsPage::gridClicked, this, progress_.whenIdle([this] { refreshGrid(); }));
     connect(&page_, &DetailTripsPage::addressesClicked, this,
             progress_.whenIdle([this] { refreshAddresses(); }));
