@@ -1,6 +1,7 @@
 // Loading and rewriting a data file of 100,000 trips of 19 points each, the most a logger's log
 // yields in practice.
 
+#include "bench/GeneratedTrips.h"
 #include "common/DateTime.h"
 #include "sync/DataFile.h"
 
@@ -21,33 +22,11 @@ constexpr int tripCount = 100'000;
 std::vector<Trip> generatedTrips()
 {
     std::mt19937 random(2013);
-    std::uniform_real_distribution<double> step(-0.01, 0.01);
-    std::uniform_real_distribution<double> miles(0.5, 60);
-    std::vector<Trip> trips(tripCount);
     double time = *encodeDateTime(2013, 1, 1, 7);
-    for (int i = 0; i < tripCount; ++i) {
-        Trip& trip = trips[static_cast<std::size_t>(i)];
-        trip.id = i + 1;
-        trip.tripType = static_cast<std::uint8_t>(i % 3);
-        trip.carId = 1 + i % 3;
-        trip.startTime = time;
-        time += 37.0 / 1440;
-        trip.endTime = time;
-        time += 163.0 / 1440;
-        trip.distance = miles(random);
-        trip.startAddress = "1234 Example Boulevard/ Springfield/ CA 94110/ USA";
-        trip.endAddress = "77 Main Street/ Oakland/ CA 94607/ USA";
-        trip.startPosition = {static_cast<std::uint32_t>(1 + i / 400), static_cast<std::uint8_t>(i % 64), 1,
-                              static_cast<std::uint32_t>(i * 40)};
-        trip.endPosition = trip.startPosition;
-        trip.endPosition.recordTag += 39;
-        GpsCoordinate point{37.7749 + step(random), -122.4194 + step(random)};
-        for (int k = 0; k < 19; ++k) {
-            trip.coordinates.push_back(point);
-            point.latitude += step(random) / 10;
-            point.longitude += step(random) / 10;
-        }
-    }
+    std::vector<Trip> trips;
+    trips.reserve(tripCount);
+    for (int i = 0; i < tripCount; ++i)
+        trips.push_back(bench::generatedTrip(i, time, random));
     return trips;
 }
 

@@ -13,6 +13,7 @@
 #include <cstdint>
 #include <cstring>
 #include <functional>
+#include <limits>
 #include <unordered_map>
 #include <utility>
 
@@ -298,11 +299,13 @@ namespace {
 
 constexpr std::size_t readChunk = 1 << 20;
 
-void splitFields(std::string_view line, std::vector<std::string_view>& fields)
+// At most `limit` fields: the last one then holds the rest of the line, commas and all.
+void splitFields(std::string_view line, std::vector<std::string_view>& fields,
+                 std::size_t limit = std::numeric_limits<std::size_t>::max())
 {
     fields.clear();
     for (;;) {
-        const std::size_t comma = line.find(',');
+        const std::size_t comma = fields.size() + 1 < limit ? line.find(',') : std::string_view::npos;
         fields.push_back(line.substr(0, comma));
         if (comma == std::string_view::npos)
             return;
@@ -486,13 +489,23 @@ struct TripEndsHash {
     }
 };
 
-using AddressIndex = std::unordered_map<TripEnds, const Trip*, TripEndsHash>;
+using AddressIndex = std::unordered_map<TripEnds, const TripAddresses*, TripEndsHash>;
 
-// The field's bytes as they stand when they already read as the address or no address was found;
-// otherwise the address, made safe for the line.
+// The field stays as it stands when it already reads as the address or no address was found. The
+// byte comparison first: in a file written by this program the field holds the address's bytes.
+bool keepsAddressField(std::string_view field, const std::string& address)
+{
+    if (address.empty())
+        return true;
+    if (field == address)
+        return isValidUtf8(field);
+    return decodeUtf8OrCp1252(field) == address;
+}
+
+// The field's bytes as they stand when it keeps them; otherwise the address, made safe for the line.
 void appendAddressField(std::string& out, std::string_view field, const std::string& address)
 {
-    if (address.empty() || decodeUtf8OrCp1252(field) == address)
+    if (keepsAddressField(field, address))
         out += field;
     else
         appendText(out, address);
@@ -503,7 +516,8 @@ void appendAddressField(std::string& out, std::string_view field, const std::str
 std::optional<std::string> lineWithAddresses(std::string_view line, const AddressIndex& index,
                                              std::vector<std::string_view>& fields)
 {
-    splitFields(line, fields);
+    // Only the fields up to the positions are read: the points after them need no splitting.
+    splitFields(line, fields, minimumFieldCount);
     if (fields.size() < minimumFieldCount)
         return std::nullopt;
     const auto found = index.find(TripEnds{readPosition(fields, 8), readPosition(fields, 12)});
@@ -511,6 +525,9 @@ std::optional<std::string> lineWithAddresses(std::string_view line, const Addres
         return std::nullopt;
     const std::string_view startField = fields[startAddressField];
     const std::string_view endField = fields[startAddressField + 1];
+    if (keepsAddressField(startField, found->second->startAddress) &&
+        keepsAddressField(endField, found->second->endAddress))
+        return std::nullopt;
     std::string replaced(line.substr(0, static_cast<std::size_t>(startField.data() - line.data())));
     appendAddressField(replaced, startField, found->second->startAddress);
     replaced += ',';
@@ -522,21 +539,100 @@ std::optional<std::string> lineWithAddresses(std::string_view line, const Addres
     return replaced;
 }
 
-Status readWholeFile(const std::filesystem::path& path, std::string& content)
+// Hands each line of `text` with its line end to `take` and returns the bytes handed over. Unless
+// `text` ends the file, a last line without its end is left, as is one ending in a CR that an LF of
+// the next piece may follow.
+template <typename Take> std::size_t forEachLine(std::string_view text, bool endOfFile, Take&& take)
 {
-    return readPieces(path, std::nullopt, [&content](std::string_view piece) {
-        content += piece;
+    std::string_view rest = text;
+    while (!rest.empty()) {
+        const auto lineEnd = std::find_if(rest.begin(), rest.end(), isLineEnd);
+        if (!endOfFile && (lineEnd == rest.end() || (*lineEnd == '\r' && lineEnd + 1 == rest.end())))
+            break;
+        const std::string_view line = rest.substr(0, static_cast<std::size_t>(lineEnd - rest.begin()));
+        const std::size_t terminator = lineEnd == rest.end() ? 0 : lineEndLength(rest.substr(line.size()));
+        take(line, rest.substr(line.size(), terminator));
+        rest.remove_prefix(line.size() + terminator);
+    }
+    return text.size() - rest.size();
+}
+
+// Hands each line of the file with its line end to `take`, read a piece at a time, so that the
+// file is never held whole; the first failure `take` returns ends the reading.
+template <typename Take> Status readLines(const std::filesystem::path& path, Take&& take)
+{
+    std::string pending;
+    Status taken = Status::success();
+    const auto takeWhileOk = [&](std::string_view line, std::string_view lineEnd) {
+        if (taken)
+            taken = take(line, lineEnd);
+    };
+    Status status = readPieces(path, std::nullopt, [&](std::string_view piece) {
+        pending += piece;
+        pending.erase(0, forEachLine(pending, false, takeWhileOk));
+        return taken;
+    });
+    if (status)
+        forEachLine(pending, true, takeWhileOk);
+    return status ? taken : status;
+}
+
+// Whether a line of the file would change: a file whose lines all hold their addresses is left
+// as it is, unwritten.
+Status anyLineChanges(const std::filesystem::path& path, const AddressIndex& index, bool& changes)
+{
+    changes = false;
+    std::vector<std::string_view> fields;
+    return readLines(path, [&](std::string_view line, std::string_view) {
+        changes = changes || lineWithAddresses(line, index, fields);
         return Status::success();
     });
 }
 
+// The file with the addresses of the index, written to `writer` in pieces of about a megabyte.
+Status copyWithAddresses(const std::filesystem::path& path, const AddressIndex& index,
+                         AtomicFileWriter& writer)
+{
+    std::string out;
+    out.reserve(copyChunk + TripFileReader::maxLineLength * 2);
+    std::vector<std::string_view> fields;
+    Status status = readLines(path, [&](std::string_view line, std::string_view lineEnd) {
+        if (std::optional<std::string> replaced = lineWithAddresses(line, index, fields))
+            out += *replaced;
+        else
+            out += line;
+        out += lineEnd;
+        if (out.size() < copyChunk)
+            return Status::success();
+        Status written = writer.write(out);
+        out.clear();
+        return written;
+    });
+    return status ? writer.write(out) : status;
+}
+
 }  // namespace
+
+TripAddresses addressesOf(const Trip& trip)
+{
+    return {trip.startPosition, trip.endPosition, trip.startAddress, trip.endAddress};
+}
 
 Status writeAddresses(const std::filesystem::path& path, std::span<const Trip> trips, Waiter& waiter)
 {
-    AddressIndex index;
+    std::vector<TripAddresses> addresses;
     for (const Trip& trip : trips)
         if (!trip.startAddress.empty() || !trip.endAddress.empty())
+            addresses.push_back(addressesOf(trip));
+    return writeAddresses(path, addresses, waiter);
+}
+
+Status writeAddresses(const std::filesystem::path& path, std::span<const TripAddresses> trips, Waiter& waiter)
+{
+    AddressIndex index;
+    index.reserve(trips.size());
+    for (const TripAddresses& trip : trips)
+        if (!trip.empty())
             index.emplace(TripEnds{trip.startPosition, trip.endPosition}, &trip);
     if (index.empty())
         return Status::success();
@@ -544,32 +640,12 @@ Status writeAddresses(const std::filesystem::path& path, std::span<const Trip> t
     DataFileLock lock = DataFileLock::acquire(path, DataFileLock::Missing::fail, waiter);
     if (!lock.held())
         return lock.status();
-    std::string content;
-    if (Status status = readWholeFile(path, content); !status)
+    bool changes = false;
+    if (Status status = anyLineChanges(path, index, changes); !status || !changes)
         return status;
 
-    std::string out;
-    out.reserve(content.size() + content.size() / 4);
-    std::vector<std::string_view> fields;
-    bool changed = false;
-    std::string_view rest = content;
-    while (!rest.empty()) {
-        const auto lineEnd = std::find_if(rest.begin(), rest.end(), isLineEnd);
-        const std::string_view line = rest.substr(0, static_cast<std::size_t>(lineEnd - rest.begin()));
-        const std::size_t terminator = lineEnd == rest.end() ? 0 : lineEndLength(rest.substr(line.size()));
-        if (std::optional<std::string> replaced = lineWithAddresses(line, index, fields)) {
-            out += *replaced;
-            changed = true;
-        } else {
-            out += line;
-        }
-        out += rest.substr(line.size(), terminator);
-        rest.remove_prefix(line.size() + terminator);
-    }
-    if (!changed)
-        return Status::success();
     AtomicFileWriter writer(path);
-    if (Status status = writer.write(out); !status)
+    if (Status status = copyWithAddresses(path, index, writer); !status)
         return status;
     return lock.replace(writer);
 }

@@ -6,6 +6,7 @@
 #include <functional>
 #include <mutex>
 #include <optional>
+#include <span>
 #include <vector>
 
 namespace kilvar {
@@ -24,6 +25,21 @@ public:
     std::size_t count() const;
     std::optional<Trip> fetch(std::size_t index) const;
     std::vector<Trip> snapshot() const;
+    // Lets `use` read the trip at index (false when there is none), or every trip, under the lock
+    // and without a copy: one access, so `use` must not call the store.
+    template <typename Use> bool read(std::size_t index, Use&& use) const
+    {
+        std::lock_guard guard(lock_);
+        if (index >= trips_.size())
+            return false;
+        use(trips_[index]);
+        return true;
+    }
+    template <typename Use> decltype(auto) readAll(Use&& use) const
+    {
+        std::lock_guard guard(lock_);
+        return use(std::span<const Trip>(trips_));
+    }
     void append(Trip trip);
     // Replaces the trip at index; false when there is none.
     bool replace(std::size_t index, Trip trip);

@@ -8,10 +8,21 @@
 
 namespace kilvar {
 
+namespace {
+
+// A trip with points whose places are not withheld, and a start or an end address missing.
+bool needsLookup(const Trip& trip)
+{
+    return !trip.coordinates.empty() && !trip.isHidden() &&
+           (trip.startAddress.empty() || trip.endAddress.empty());
+}
+
+}  // namespace
+
 AddressRefresh::AddressRefresh(DownloadManager& store, std::filesystem::path dataFile, AddressLookup lookup,
-                               Waiter& waiter, AddressRefreshSurface& surface)
+                               Waiter& waiter, AddressRefreshSurface& surface, SteadyNow now)
     : store_(store), dataFile_(std::move(dataFile)), lookup_(std::move(lookup)), waiter_(waiter),
-      surface_(surface)
+      surface_(surface), now_(std::move(now))
 {}
 
 AddressRefreshResult AddressRefresh::run()
@@ -20,7 +31,9 @@ AddressRefreshResult AddressRefresh::run()
     using Ending = AddressRefreshResult::Ending;
     result_ = AddressRefreshResult{};
     writeList_.clear();
+    writeList_.reserve(store_.count());
     consecutiveFailures_ = 0;
+    shownTrip_.reset();
     surface_.setLabel(Label::LabelOf, "of");
     surface_.setLabel(Label::LabelTotalAddresses, std::to_string(store_.count()));
     if (Status writable = checkWriteBack(); !writable) {
@@ -30,8 +43,7 @@ AddressRefreshResult AddressRefresh::run()
     }
 
     for (std::size_t i = 0; i < store_.count(); ++i) {
-        surface_.setLabel(Label::LabelIndexCount, std::to_string(i + 1));
-        surface_.setProgress(i, store_.count());
+        showTrip(i, i == 0 || i + 1 == store_.count());
         surface_.processEvents();
         if (surface_.cancelRequested()) {
             result_.ending = Ending::cancelled;
@@ -46,21 +58,29 @@ AddressRefreshResult AddressRefresh::run()
             writeBack();
             return result_;
         }
-        std::optional<Trip> trip = store_.fetch(i);
-        if (!trip)
+        bool lookUp = false;
+        const bool stored = store_.read(i, [&](const Trip& trip) {
+            lookUp = needsLookup(trip);
+            if (!lookUp)
+                writeList_.push_back(addressesOf(trip));
+        });
+        if (!stored)
             continue;
-        if (!trip->coordinates.empty()) {
+        if (lookUp) {
+            std::optional<Trip> trip = store_.fetch(i);
+            if (!trip)
+                continue;
             if (fillAddress(i, *trip, AddressField::start) == Outcome::networkError ||
                 fillAddress(i, *trip, AddressField::end) == Outcome::networkError) {
                 result_.ending = Ending::networkError;
-                writeList_.push_back(std::move(*trip));
+                keepForWriteBack(std::move(*trip));
                 addRemainingTrips(i + 1);
                 writeBack();
                 return result_;
             }
             surface_.processEvents();
+            keepForWriteBack(std::move(*trip));
         }
-        writeList_.push_back(std::move(*trip));
         result_.tripsFinished = i + 1;
     }
     writeBack();
@@ -74,6 +94,7 @@ AddressRefresh::Outcome AddressRefresh::fillAddress(std::size_t index, Trip& tri
         return Outcome::done;
     const GpsCoordinate point =
         field == AddressField::start ? trip.coordinates.front() : trip.coordinates.back();
+    showTrip(index, true);
     for (int attempt = 0; attempt < attemptsPerAddress; ++attempt) {
         ++result_.lookups;
         std::string found = lookup_(point);
@@ -94,12 +115,31 @@ AddressRefresh::Outcome AddressRefresh::fillAddress(std::size_t index, Trip& tri
     return Outcome::done;
 }
 
+// The counter "12 of 240" and the bar at this trip: when `always`, or once showInterval has passed.
+void AddressRefresh::showTrip(std::size_t index, bool always)
+{
+    if (shownTrip_ == index)
+        return;
+    const auto now = now_();
+    if (!always && shownTrip_ && now - shownAt_ < showInterval)
+        return;
+    surface_.setLabel(AddressRefreshSurface::Label::LabelIndexCount, std::to_string(index + 1));
+    surface_.setProgress(index, store_.count());
+    shownTrip_ = index;
+    shownAt_ = now;
+}
+
+void AddressRefresh::keepForWriteBack(Trip&& trip)
+{
+    writeList_.push_back(
+        {trip.startPosition, trip.endPosition, std::move(trip.startAddress), std::move(trip.endAddress)});
+}
+
 // Trips not visited go back to the file as they are.
 void AddressRefresh::addRemainingTrips(std::size_t from)
 {
     for (std::size_t i = from; i < store_.count(); ++i)
-        if (std::optional<Trip> trip = store_.fetch(i))
-            writeList_.push_back(std::move(*trip));
+        store_.read(i, [this](const Trip& trip) { writeList_.push_back(addressesOf(trip)); });
 }
 
 // Only the address fields of the file's lines change: the store may hold fewer trips than the file

@@ -2,6 +2,7 @@
 
 #include "common/Status.h"
 #include "common/Waiter.h"
+#include "sync/DataFile.h"
 #include "sync/DownloadManager.h"
 #include "sync/Trip.h"
 
@@ -9,6 +10,7 @@
 #include <cstddef>
 #include <filesystem>
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -35,6 +37,8 @@ public:
 
 // An address, an empty text (worth another attempt) or "ERROR" (the network failed).
 using AddressLookup = std::function<std::string(const GpsCoordinate&)>;
+// A monotonic clock: when the trip counter was last shown.
+using SteadyNow = std::function<std::chrono::steady_clock::time_point()>;
 
 struct AddressRefreshResult {
     enum class Ending {
@@ -60,14 +64,20 @@ struct AddressRefreshResult {
 // cancelled (see writeAddresses: the file keeps every line, only address fields change). Without a
 // data file nothing is written. A data file that could not be replaced at the end is found out
 // before the first lookup, and the refresh ends there: lookups that cannot be kept only cost time.
+// Events are processed for every trip, so Cancel is noticed at once, but the trip counter changes at
+// most every showInterval: repainting it for each of 100,000 trips that need no lookup would cost
+// more than the refresh itself. The first and the last trip, and every trip that is looked up, are
+// always shown.
 class AddressRefresh {
 public:
     static constexpr int attemptsPerAddress = 3;
     static constexpr std::chrono::milliseconds waitAfterEmptyResult{500};
     static constexpr int failureLimit = 18;
+    static constexpr std::chrono::milliseconds showInterval{50};
 
     AddressRefresh(DownloadManager& store, std::filesystem::path dataFile, AddressLookup lookup,
-                   Waiter& waiter, AddressRefreshSurface& surface);
+                   Waiter& waiter, AddressRefreshSurface& surface,
+                   SteadyNow now = &std::chrono::steady_clock::now);
 
     AddressRefreshResult run();
 
@@ -75,6 +85,8 @@ private:
     enum class Outcome { done, networkError };
 
     Outcome fillAddress(std::size_t index, Trip& trip, AddressField field);
+    void showTrip(std::size_t index, bool always);
+    void keepForWriteBack(Trip&& trip);
     void addRemainingTrips(std::size_t from);
     void writeBack();
     Status checkWriteBack() const;
@@ -85,10 +97,13 @@ private:
     AddressLookup lookup_;
     Waiter& waiter_;
     AddressRefreshSurface& surface_;
+    SteadyNow now_;
 
     AddressRefreshResult result_;
-    std::vector<Trip> writeList_;
+    std::vector<TripAddresses> writeList_;  // the trips' addresses, not their points
     int consecutiveFailures_ = 0;
+    std::optional<std::size_t> shownTrip_;
+    std::chrono::steady_clock::time_point shownAt_;
 };
 
 std::string_view endingText(AddressRefreshResult::Ending ending);

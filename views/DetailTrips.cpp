@@ -35,7 +35,7 @@ void fillAddressCells(DetailTripRow& row, const Trip& trip, bool coordinatesWhen
 }
 
 void appendRecord(DetailTripsGrid& grid, const Trip& trip, std::size_t storeIndex, double offsetHours,
-                  bool coordinatesWhenMissing, std::string_view mapService)
+                  bool coordinatesWhenMissing)
 {
     DetailTripRow& row = grid.rows.emplace_back();
     row.storeIndex = storeIndex;
@@ -47,12 +47,8 @@ void appendRecord(DetailTripsGrid& grid, const Trip& trip, std::size_t storeInde
     row.localStart = toLocalTime(trip.startTime, offsetHours);
     row.localEnd = toLocalTime(trip.endTime, offsetHours);
     row.comment = trip.comment;
-    if (row.hidden) {
-        grid.mapLinks.emplace_back();
-        return;
-    }
-    fillAddressCells(row, trip, coordinatesWhenMissing);
-    grid.mapLinks.push_back(buildMapLink(trip.coordinates, mapService));
+    if (!row.hidden)
+        fillAddressCells(row, trip, coordinatesWhenMissing);
 }
 
 }  // namespace
@@ -62,6 +58,16 @@ double gmtOffsetHours(int entryIndex)
     if (entryIndex < firstZoneEntry || entryIndex > lastZoneEntry)
         return 0;
     return entryIndex - utcEntry;
+}
+
+std::string DetailTripsGrid::mapLink(std::size_t record, std::span<const Trip> trips) const
+{
+    if (record >= rows.size() || rows[record].hidden)
+        return {};
+    const DetailTripRow& row = rows[record];
+    if (row.storeIndex >= trips.size() || trips[row.storeIndex].id != row.id)
+        return {};
+    return buildMapLink(trips[row.storeIndex].coordinates, mapService);
 }
 
 std::optional<std::size_t> DetailTripsGrid::recordOfStoreIndex(std::size_t storeIndex) const
@@ -122,9 +128,9 @@ DetailTripsGrid fillRun(std::span<const Trip> trips, int gmtOffsetIndex, std::st
     const double offsetHours = gmtOffsetHours(gmtOffsetIndex);
     DetailTripsGrid grid;
     grid.rows.reserve(trips.size());
-    grid.mapLinks.reserve(trips.size());
+    grid.mapService = mapService;
     for (std::size_t i = 0; i < trips.size(); ++i)
-        appendRecord(grid, trips[i], i, offsetHours, true, mapService);
+        appendRecord(grid, trips[i], i, offsetHours, true);
     return grid;
 }
 
@@ -134,9 +140,9 @@ DetailTripsGrid fillGrid(std::span<const Trip> trips, const TripFilter& filter, 
     const std::vector<std::size_t> listed = listedTrips(trips, filter);
     DetailTripsGrid grid;
     grid.rows.reserve(listed.size());
-    grid.mapLinks.reserve(listed.size());
+    grid.mapService = mapService;
     for (const std::size_t i : listed)
-        appendRecord(grid, trips[i], i, offsetHours, false, mapService);
+        appendRecord(grid, trips[i], i, offsetHours, false);
     return grid;
 }
 

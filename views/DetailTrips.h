@@ -40,13 +40,16 @@ struct DetailTripRow {
     std::string comment;
 };
 
-// The grid's records in store order and the map link of each: record k uses mapLinks[k]. Both are
-// rebuilt together, so they always correspond; the table grows with the grid.
+// The grid's records in store order. A record's map link is built when it is asked for (Map It,
+// the map view) from the trip's points in the store: 100,000 links made up front cost 34 MB.
 struct DetailTripsGrid {
     std::vector<DetailTripRow> rows;
-    std::vector<std::string> mapLinks;
+    std::string mapService;
 
     std::size_t size() const { return rows.size(); }
+    // The route of the record's trip, taken from `trips`, the list the grid was filled from; empty
+    // for a PersonalHidden trip, a trip of fewer than two points or one the list no longer holds.
+    std::string mapLink(std::size_t record, std::span<const Trip> trips) const;
     bool empty() const { return rows.empty(); }
     // The record listing the trip at this store index, if the grid lists it.
     std::optional<std::size_t> recordOfStoreIndex(std::size_t storeIndex) const;

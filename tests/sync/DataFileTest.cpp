@@ -764,6 +764,42 @@ TEST(DataFileAddresses, LeaveTheFileUntouchedWhenNothingChanges)
     EXPECT_EQ(readBytes(path), content);
 }
 
+// The file is read and written a megabyte at a time: a line end split between two pieces (the CR
+// of a CR LF the last byte of the first) stays one line end, and every line after it is found.
+TEST(DataFileAddresses, LinesAcrossTheFilesPiecesAreReplacedInPlace)
+{
+    TempFolder folder;
+    const auto path = folder / "12345.dat";
+    constexpr std::size_t piece = 1 << 20;
+    const auto withoutLineEnd = [](std::string line) { return line.substr(0, line.size() - 2); };
+    std::string head;
+    std::uint32_t tag = 1000;
+    while (head.size() < piece - 20000)
+        head += tripLine(tripAt(1, tag += 10));
+    const Trip straddling = tripAt(2, 10);
+    const Trip loneCr = tripAt(3, 20);
+    const Trip last = tripAt(4, 30);
+    const std::size_t straddlingLength = tripLine(straddling).size();
+    head += "#" + std::string(piece - 1 - head.size() - (straddlingLength - 2) - 2, 'x') + "\n";
+    ASSERT_EQ(head.size() + straddlingLength - 2, piece - 1);  // the CR of its CR LF ends the piece
+    std::string tail;
+    for (int k = 0; k < 3000; ++k)
+        tail += tripLine(tripAt(5, tag += 10));
+    writeBytes(path, head + tripLine(straddling) + withoutLineEnd(tripLine(loneCr)) + "\r" + tail +
+                         withoutLineEnd(tripLine(last)));
+
+    std::vector<Trip> store{straddling, loneCr, last};
+    for (Trip& trip : store) {
+        trip.startAddress = "S" + std::to_string(trip.id);
+        trip.endAddress = "E" + std::to_string(trip.id);
+    }
+    ASSERT_TRUE(writeAddresses(path, store));
+
+    EXPECT_EQ(readBytes(path), head + withAddresses(straddling, "S2", "E2") +
+                                   withoutLineEnd(withAddresses(loneCr, "S3", "E3")) + "\r" + tail +
+                                   withoutLineEnd(withAddresses(last, "S4", "E4")));
+}
+
 TEST(DataFileAddresses, AMissingOrTakenFileIsAFailureThatChangesNothing)
 {
     TempFolder folder;

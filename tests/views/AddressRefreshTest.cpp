@@ -6,6 +6,7 @@
 #include <fstream>
 #include <gtest/gtest.h>
 #include <map>
+#include <optional>
 #include <sstream>
 #include <unistd.h>
 
@@ -34,12 +35,14 @@ public:
         shown.push_back(std::to_string(index) + (field == AddressField::start ? " start " : " end ") +
                         std::string(address));
     }
+    void setProgress(std::size_t done, std::size_t total) override { progress = {done, total}; }
     void processEvents() override { ++eventPoints; }
     bool cancelRequested() override { return ++cancelChecks == cancelAtCheck; }
 
     std::map<Label, std::string> labels;
     std::vector<std::pair<Label, std::string>> labelHistory;
     std::vector<std::string> shown;
+    std::pair<std::size_t, std::size_t> progress;
     int eventPoints = 0;
     int cancelChecks = 0;
     int cancelAtCheck = 0;  // the check that answers Cancel (1 is the first); 0 never
@@ -177,6 +180,46 @@ TEST_F(AddressRefreshTest, FillsAddressesShowsThemAndWritesEveryTrip)
     EXPECT_EQ(fileAddresses(), (std::vector<Pair>{{"A1", "B1"}, {"A2", "B2"}}));
 }
 
+// Events are processed for every trip, the counter only at the first and the last trip, at every
+// trip that is looked up, and otherwise once the interval has passed since it last changed.
+TEST_F(AddressRefreshTest, TheCounterChangesAtMostOncePerInterval)
+{
+    struct Case {
+        const char* name;
+        std::chrono::milliseconds clockStep;  // how far the clock moves at each reading
+        std::optional<std::size_t> lookedUp;  // the trip without a start address, if any
+        std::vector<std::string> counters;
+    };
+    const Case cases[] = {
+        {"a still clock", 0ms, std::nullopt, {"1", "10"}},
+        {"a still clock and a lookup", 0ms, 5, {"1", "6", "10"}},
+        {"every third reading past the interval", 20ms, std::nullopt, {"1", "4", "7", "10"}},
+    };
+    for (const Case& c : cases) {
+        DownloadManager caseStore;
+        for (int i = 0; i < 10; ++i) {
+            Trip trip = makeTrip(i + 1, {point(i + 1)});
+            trip.startAddress = static_cast<std::size_t>(i) == c.lookedUp ? "" : "Start";
+            trip.endAddress = "End";
+            caseStore.append(trip);
+        }
+        ScriptedLookup caseLookup{{"Found"}, {}};
+        RecordingSurface caseSurface;
+        auto clock = std::chrono::steady_clock::time_point{};
+        AddressRefresh refresh(caseStore, {}, caseLookup.function(), waiter, caseSurface,
+                               [&clock, step = c.clockStep] { return clock += step; });
+        EXPECT_EQ(refresh.run().ending, Ending::completed) << c.name;
+
+        std::vector<std::string> counters;
+        for (const auto& [label, text] : caseSurface.labelHistory)
+            if (label == Label::LabelIndexCount)
+                counters.push_back(text);
+        EXPECT_EQ(counters, c.counters) << c.name;
+        EXPECT_EQ(caseSurface.eventPoints, c.lookedUp ? 11 : 10) << c.name;  // one more after a lookup
+        EXPECT_EQ(caseSurface.progress, (std::pair<std::size_t, std::size_t>{9, 10})) << c.name;
+    }
+}
+
 TEST_F(AddressRefreshTest, LooksUpOnlyWhatIsMissing)
 {
     store.append(makeTrip(1, {point(1), point(2)}, PersonalHidden));
@@ -191,7 +234,7 @@ TEST_F(AddressRefreshTest, LooksUpOnlyWhatIsMissing)
 
     EXPECT_EQ(result.ending, Ending::completed);
     EXPECT_EQ(lookup.asked, (std::vector{point(4), point(5), point(5)}));
-    EXPECT_EQ(surface.eventPoints, 4 + 3);  // one per pass, one more after the lookups of a trip with points
+    EXPECT_EQ(surface.eventPoints, 4 + 2);  // one per pass, one more after the lookups of a trip
     using Pair = std::pair<std::string, std::string>;
     EXPECT_EQ(fileAddresses(), (std::vector<Pair>{{"", ""}, {"Known", "End2"}, {"Start4", "End4"}}));
 }

@@ -110,14 +110,13 @@ TEST_F(DetailTripsFill, RunListsEveryTripWithCoordinatesForMissingAddresses)
 {
     const DetailTripsGrid grid = fillRun(trips, utcPlusOne, service);
     ASSERT_EQ(grid.size(), trips.size());
-    ASSERT_EQ(grid.mapLinks.size(), trips.size());
     for (std::size_t k = 0; k < grid.size(); ++k) {
         EXPECT_EQ(grid.rows[k].storeIndex, k);
         EXPECT_EQ(grid.rows[k].id, trips[k].id);
     }
     EXPECT_EQ(grid.rows[0].startAddress, "47.606209, -122.332071");
     EXPECT_EQ(grid.rows[0].endAddress, "47.620422, -122.349358");
-    EXPECT_EQ(grid.mapLinks[0], buildMapLink(trips[0].coordinates, service));
+    EXPECT_EQ(grid.mapLink(0, trips), buildMapLink(trips[0].coordinates, service));
     EXPECT_TRUE(grid.rows[0].work);
     EXPECT_EQ(grid.rows[0].localStart, at(3, 4, 9));
     EXPECT_EQ(grid.rows[0].localEnd, at(3, 4, 10));
@@ -127,13 +126,13 @@ TEST_F(DetailTripsFill, RunListsEveryTripWithCoordinatesForMissingAddresses)
     EXPECT_TRUE(grid.rows[2].hidden);
     EXPECT_EQ(grid.rows[2].startAddress, "");
     EXPECT_EQ(grid.rows[2].endAddress, "");
-    EXPECT_EQ(grid.mapLinks[2], "");
+    EXPECT_EQ(grid.mapLink(2, trips), "");
     // Without points: empty cells and no link; one point: coordinates but no route.
     EXPECT_EQ(grid.rows[3].startAddress, "");
-    EXPECT_EQ(grid.mapLinks[3], "");
+    EXPECT_EQ(grid.mapLink(3, trips), "");
     EXPECT_EQ(grid.rows[4].startAddress, "1.000000, 2.000000");
     EXPECT_EQ(grid.rows[4].endAddress, "1.000000, 2.000000");
-    EXPECT_EQ(grid.mapLinks[4], "");
+    EXPECT_EQ(grid.mapLink(4, trips), "");
     EXPECT_EQ(grid.rows[4].comment, "dentist");
 }
 
@@ -148,7 +147,7 @@ TEST_F(DetailTripsFill, GridShowsStoredAddressesOfTheTripsThatPass)
     for (std::size_t k = 0; k < grid.size(); ++k) {
         EXPECT_EQ(grid.rows[k].storeIndex, expected[k]);
         EXPECT_FALSE(grid.rows[k].work);
-        EXPECT_EQ(grid.mapLinks[k],
+        EXPECT_EQ(grid.mapLink(k, trips),
                   grid.rows[k].hidden ? "" : buildMapLink(trips[expected[k]].coordinates, service));
     }
     EXPECT_EQ(grid.rows[0].startAddress, "Pike Place Market/ Seattle");
@@ -169,14 +168,19 @@ TEST_F(DetailTripsFill, FoundAddressGoesToTheRowListingTheTrip)
     EXPECT_EQ(grid.rows[1].startAddress, "");
 }
 
-TEST(DetailTrips, LinkTableGrowsWithTheGrid)
+// A link is built when asked for, from the list the grid was filled from: a list that no longer
+// holds the record's trip at its place gives none rather than another trip's route.
+TEST(DetailTrips, MapLinksComeFromTheTripsWhenAskedFor)
 {
     std::vector<Trip> trips;
     for (std::int32_t id = 1; id <= 12000; ++id)
         trips.push_back(makeTrip(id, Work));
     const DetailTripsGrid grid = fillRun(trips, utcIndex, service);
-    ASSERT_EQ(grid.mapLinks.size(), 12000U);
-    EXPECT_EQ(grid.mapLinks.back(), buildMapLink(trips.back().coordinates, service));
+    EXPECT_EQ(grid.mapLink(11999, trips), buildMapLink(trips.back().coordinates, service));
+    EXPECT_EQ(grid.mapLink(12000, trips), "");
+    EXPECT_EQ(grid.mapLink(11999, std::span(trips).first(100)), "");
+    std::vector<Trip> reloaded(trips.begin() + 1, trips.end());
+    EXPECT_EQ(grid.mapLink(5, reloaded), "");
 }
 
 TEST(DetailTrips, RunRangeCoversEveryTrip)

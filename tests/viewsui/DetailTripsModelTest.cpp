@@ -1,5 +1,6 @@
 #include "views/ui/DetailTripsModel.h"
 
+#include "sync/DownloadManager.h"
 #include "tests/viewsui/TripsPageFixture.h"
 #include "views/MapLinks.h"
 #include "views/ui/DisplayTexts.h"
@@ -23,6 +24,20 @@ DetailTripsGrid gridOf(const std::vector<std::int32_t>& ids)
     for (const std::int32_t id : ids)
         trips.push_back(numberedTrip(id, id % 2 == 0 ? Work : Personal));
     return fillRun(trips, 12, "http://maps.test");
+}
+
+// The trips of these numbers in the store, and the model showing them with their map links.
+void showTrips(DetailTripsModel& model, DownloadManager& store, const std::vector<std::int32_t>& ids)
+{
+    for (const std::int32_t id : ids)
+        store.append(numberedTrip(id, id % 2 == 0 ? Work : Personal));
+    model.setTripStore(&store);
+    model.setGrid(fillRun(store.snapshot(), 12, "http://maps.test"));
+}
+
+std::string linkOfStoredTrip(const DownloadManager& store, std::size_t index)
+{
+    return buildMapLink(store.fetch(index)->coordinates, "http://maps.test");
 }
 
 std::vector<QString> column(const QAbstractItemModel& model, int col)
@@ -61,16 +76,17 @@ TEST(DetailTripsModel, HighestNumberOnTopAndOnlyNoSwitchesTheOrder)
 TEST(DetailTripsModel, MapLinkOfADisplayRowFollowsTheSort)
 {
     DetailTripsModel model;
-    std::vector<std::int32_t> ids;
-    for (std::int32_t id = 1; id <= 10; ++id)
-        ids.push_back(id);
-    model.setGrid(gridOf(ids));
-    const std::vector<std::string> links = model.grid().mapLinks;
-    EXPECT_EQ(model.mapLinkAt(0).toStdString(), links[9]);
-    EXPECT_EQ(model.mapLinkAt(9).toStdString(), links[0]);
+    DownloadManager store;
+    showTrips(model, store, {1, 2, 3, 4, 5, 6, 7, 8, 9, 10});
+    EXPECT_EQ(model.mapLinkAt(0).toStdString(), linkOfStoredTrip(store, 9));
+    EXPECT_EQ(model.mapLinkAt(9).toStdString(), linkOfStoredTrip(store, 0));
+    EXPECT_EQ(model.index(9, 0).data(DetailTripsModel::MapLinkRole).toString().toStdString(),
+              linkOfStoredTrip(store, 0));
     model.sort(Col::NumberColumn, Qt::AscendingOrder);
-    EXPECT_EQ(model.mapLinkAt(0).toStdString(), links[0]);
+    EXPECT_EQ(model.mapLinkAt(0).toStdString(), linkOfStoredTrip(store, 0));
     EXPECT_EQ(model.mapLinkAt(10), QString());
+    model.setTripStore(nullptr);
+    EXPECT_EQ(model.mapLinkAt(0), QString());
 }
 
 // Records keep store order even when the numbers do not rise with it; the rows and their links
@@ -78,12 +94,13 @@ TEST(DetailTripsModel, MapLinkOfADisplayRowFollowsTheSort)
 TEST(DetailTripsModel, NumbersOutOfStoreOrderStillSortAndKeepTheirLinks)
 {
     DetailTripsModel model;
-    model.setGrid(gridOf({30, 10, 20}));
+    DownloadManager store;
+    showTrips(model, store, {30, 10, 20});
     using Texts = std::vector<QString>;
     EXPECT_EQ(column(model, Col::NumberColumn), (Texts{"30", "20", "10"}));
     for (int row = 0; row < 3; ++row) {
         const auto record = model.index(row, 0).data(DetailTripsModel::RecordRole).toULongLong();
-        EXPECT_EQ(model.mapLinkAt(row).toStdString(), model.grid().mapLinks[record]);
+        EXPECT_EQ(model.mapLinkAt(row).toStdString(), linkOfStoredTrip(store, record));
         EXPECT_EQ(model.index(row, 0).data().toString(), QString::number(model.grid().rows[record].id));
     }
 }

@@ -81,8 +81,9 @@ TEST_F(DetailTripsViewTest, RunShowsCoordinatesDuringTheRefreshAndAddressesAfter
     EXPECT_EQ(cellOf(2, Col::StartAddressColumn), "Start 3");
     EXPECT_EQ(cellOf(1, Col::StartAddressColumn), "Private");
     EXPECT_EQ(cellOf(1, Col::EndAddressColumn), "Private");
-    EXPECT_EQ(model().grid().mapLinks[1], "");
-    EXPECT_EQ(model().grid().mapLinks[0], buildMapLink(numberedTrip(1).coordinates, "http://maps.test"));
+    EXPECT_EQ(model().mapLinkAt(1), "");
+    EXPECT_EQ(model().mapLinkAt(2).toStdString(),
+              buildMapLink(numberedTrip(1).coordinates, "http://maps.test"));
 
     EXPECT_EQ(storedAddresses(), (std::vector<std::string>{"Start 1|End 1", "|", "Start 3|End 3"}));
     EXPECT_TRUE(prompter.messages.isEmpty());

@@ -1,5 +1,6 @@
 #include "views/ui/DetailTripsModel.h"
 
+#include "sync/DownloadManager.h"
 #include "views/ui/DisplayTexts.h"
 
 #include <algorithm>
@@ -90,7 +91,7 @@ QVariant DetailTripsModel::data(const QModelIndex& index, int role) const
     case RecordRole:
         return static_cast<qulonglong>(record);
     case MapLinkRole:
-        return qText(grid_.mapLinks[record]);
+        return mapLinkOfRecord(record);
     case PrivateRole:
         return row.hidden;
     default:
@@ -179,7 +180,14 @@ QString DetailTripsModel::mapLinkAt(int displayRow) const
 {
     if (displayRow < 0 || displayRow >= rowCount())
         return {};
-    return qText(grid_.mapLinks[recordAt(displayRow)]);
+    return mapLinkOfRecord(recordAt(displayRow));
+}
+
+QString DetailTripsModel::mapLinkOfRecord(std::size_t record) const
+{
+    if (store_ == nullptr)
+        return {};
+    return qText(store_->readAll([&](std::span<const Trip> trips) { return grid_.mapLink(record, trips); }));
 }
 
 bool DetailTripsModel::isPrivate(int displayRow) const

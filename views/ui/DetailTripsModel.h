@@ -12,6 +12,8 @@
 
 namespace kilvar {
 
+class DownloadManager;
+
 // The records of the detail trips grid (DetailTripMapTable) in the order the "No" column shows
 // them: descending at start, newest trip on top. No other column sorts, and nothing is edited here.
 class DetailTripsModel : public QAbstractTableModel {
@@ -53,6 +55,8 @@ public:
     // Only the "No" column sorts; other columns leave the order as it is.
     void sort(int column, Qt::SortOrder order = Qt::AscendingOrder) override;
 
+    // The trips the grid is filled from, whose points make the map links; none gives no links.
+    void setTripStore(const DownloadManager* store) { store_ = store; }
     void setGrid(DetailTripsGrid grid);
     void clear();
     const DetailTripsGrid& grid() const { return grid_; }
@@ -84,9 +88,11 @@ public:
 
 private:
     QString displayText(const DetailTripRow& row, int column) const;
+    QString mapLinkOfRecord(std::size_t record) const;
     void rebuildOrder();
 
     DetailTripsGrid grid_;
+    const DownloadManager* store_ = nullptr;
     Qt::SortOrder order_ = Qt::DescendingOrder;
     std::vector<std::size_t> byId_;        // records by ascending "No"
     std::vector<int> displayRowOfRecord_;  // the inverse, for the current order

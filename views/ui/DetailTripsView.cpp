@@ -37,6 +37,7 @@ DetailTripsView::DetailTripsView(DetailTripsPage& page, DownloadManager& store, 
     : QObject(parent), page_(page), store_(store), prompter_(prompter), progress_(progress), host_(host),
       refresh_(new AddressRefreshWindow(store, page.model(), prompter, progress, this))
 {
+    page_.model().setTripStore(&store_);
     connect(&page_, &DetailTripsPage::gridClicked, this, progress_.whenIdle([this] { refreshGrid(); }));
     connect(&page_, &DetailTripsPage::addressesClicked, this,
             progress_.whenIdle([this] { refreshAddresses(); }));
@@ -57,18 +58,24 @@ void DetailTripsView::run()
     page_.model().clear();
     QCoreApplication::processEvents();
 
-    const std::vector<Trip> trips = store_.snapshot();
-    if (trips.empty()) {
+    // The grid is filled from the store's own list: a copy of 100,000 trips would cost 60 MB.
+    const int offsetIndex = host_.gmtOffsetGridIndex();
+    const std::string service = mapService();
+    std::optional<DateRange> range;
+    DetailTripsGrid grid = store_.readAll([&](std::span<const Trip> trips) {
+        range = runDateRange(trips, offsetIndex);
+        return fillRun(trips, offsetIndex, service);
+    });
+    if (grid.empty()) {
         prompter_.information(qText(noRecordsMessage));
         host_.setRunEnabled(true);
         cursor.reset();
         host_.showMainWindow();
         return;
     }
-    const int offsetIndex = host_.gmtOffsetGridIndex();
-    page_.model().setGrid(fillRun(trips, offsetIndex, mapService()));
+    page_.model().setGrid(std::move(grid));
     QCoreApplication::processEvents();
-    if (const std::optional<DateRange> range = runDateRange(trips, offsetIndex)) {
+    if (range) {
         page_.setDateRange(*range);
         emit runRangeFound(*range);
     }
@@ -97,11 +104,15 @@ void DetailTripsView::refreshGrid()
     const WaitCursor cursor;
     const TripFilter filter = page_.filter(host_.gmtOffsetGridIndex());
     page_.model().clear();
-    const std::vector<Trip> trips = store_.snapshot();
-    page_.model().setGrid(fillGrid(trips, filter, mapService()));
+    const std::string service = mapService();
+    bool storeEmpty = true;
+    page_.model().setGrid(store_.readAll([&](std::span<const Trip> trips) {
+        storeEmpty = trips.empty();
+        return fillGrid(trips, filter, service);
+    }));
     // An empty grid over a store that holds trips is the filter's doing, and says so.
-    page_.setEmptyGridText(!trips.empty() && page_.model().recordCount() == 0 ? qText(noTripsMatchText)
-                                                                              : QString());
+    page_.setEmptyGridText(!storeEmpty && page_.model().recordCount() == 0 ? qText(noTripsMatchText)
+                                                                           : QString());
     emit gridFiltered(filter);
     page_.setGridEnabled(true);
     QCoreApplication::processEvents();

@@ -1,5 +1,6 @@
 // Map It against a map service on a local HTTP server: the top row of a grid sorted by "No"
 // descending opens entry 9, and the web view shows the page once it has loaded.
+#include "sync/DownloadManager.h"
 #include "views/MapLinks.h"
 #include "views/ui/DetailTripsDelegate.h"
 #include "views/ui/DetailTripsModel.h"
@@ -65,8 +66,12 @@ TEST(MapView, MapItOnTheTopRowLoadsTheHighestTripsRoute)
         trip.coordinates = {{10.0 + id, -100.5}, {15.0 + id, -100.25}, {20.0 + id, -100.0}};
         trips.push_back(trip);
     }
+    DownloadManager store;
+    for (const Trip& trip : trips)
+        store.append(trip);
+    page.model().setTripStore(&store);
     page.model().setGrid(fillRun(trips, 12, server.address()));
-    const std::string entry9 = page.model().grid().mapLinks[9];
+    const std::string entry9 = buildMapLink(trips[9].coordinates, server.address());
 
     // The trips view opens the map of the row whose Map It was clicked.
     QObject::connect(&page, &DetailTripsPage::mapItClicked, &page, &DetailTripsPage::openMapOfRow);
