@@ -176,7 +176,7 @@ private:
     bool readNextSector()
     {
         const FlashAddress address = addressOf(index_);
-        SectorRead sector = take(index_);
+        const SectorRead& sector = take(index_);
         outcome_.lastResult = sector.result;
         if (sector.result == result::success || sector.result == result::sectorFlagged) {
             badSectorReads_ = 0;
@@ -201,25 +201,27 @@ private:
         return true;
     }
 
-    // The sector at index: looked at ahead already, or read now.
-    SectorRead take(std::uint32_t index)
+    // The sector at index: looked at ahead already, or read now. Valid until the next take.
+    const SectorRead& take(std::uint32_t index)
     {
         if (const auto ahead = readAhead_.find(index); ahead != readAhead_.end()) {
-            SectorRead sector = std::move(ahead->second);
+            current_ = std::move(ahead->second);
             readAhead_.erase(ahead);
-            return sector;
+            return current_;
         }
-        return read(index);
+        read(index, current_);
+        return current_;
     }
 
-    SectorRead read(std::uint32_t index)
+    // Reuses the sector's record list, so that a walk does not allocate for every sector.
+    void read(std::uint32_t index, SectorRead& sector)
     {
         const FlashAddress address = addressOf(index);
-        SectorRead sector;
+        sector.records.clear();
+        sector.records.reserve(recordsPerSector);
         sector.result = decodePage(start_.connection, static_cast<std::uint16_t>(address.block), address.page,
                                    address.sector, sector.records, sector.buffer);
         outcome_.sectorsRead = ++start_.sectorsRead;
-        return sector;
     }
 
     // A look ahead that the walk reaches later is not read twice.
@@ -228,7 +230,9 @@ private:
         const auto ahead = readAhead_.find(index);
         if (ahead != readAhead_.end())
             return ahead->second;
-        return readAhead_.emplace(index, read(index)).first->second;
+        SectorRead& sector = readAhead_[index];
+        read(index, sector);
+        return sector;
     }
 
     // At an erased sector: the log has ended when nothing within the probe distance is written.
@@ -277,6 +281,7 @@ private:
     std::uint32_t index_ = 0;
     std::uint32_t first_ = 0;
     std::optional<std::uint32_t> resumeAfterTag_;
+    SectorRead current_;
     std::map<std::uint32_t, SectorRead> readAhead_;
     std::uint32_t badSectorReads_ = 0;
     std::uint32_t walkThroughUntil_ = 0;
