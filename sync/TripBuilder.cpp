@@ -169,10 +169,9 @@ std::vector<GpsCoordinate> thinCoordinates(std::span<const GpsCoordinate> points
     std::vector<GpsCoordinate> thinned;
     thinned.reserve(2 * thinningDivisor);
     thinned.push_back(points.front());
-    for (std::size_t j = 1; j + 1 < count; ++j) {
-        if (j % step == 0) {
-            thinned.push_back(points[j]);
-        }
+    // Every step-th point in between: the multiples of step below the last point.
+    for (std::size_t j = step; j + 1 < count; j += step) {
+        thinned.push_back(points[j]);
     }
     thinned.push_back(points.back());
     return thinned;
