@@ -8,6 +8,7 @@
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
+#include <span>
 #include <string>
 
 namespace kilvar {
@@ -49,7 +50,10 @@ void detailTripsRunFill(benchmark::State& state)
 {
     const DownloadManager& store = benchStore();
     for (auto _ : state) {
-        DetailTripsGrid grid = fillRun(store.snapshot(), defaultGmtOffsetIndex, defaultMapServiceText);
+        // As Run does: from the store's own list, without a copy of it.
+        DetailTripsGrid grid = store.readAll([](std::span<const Trip> trips) {
+            return fillRun(trips, defaultGmtOffsetIndex, defaultMapServiceText);
+        });
         benchmark::DoNotOptimize(grid.rows.data());
     }
     state.SetItemsProcessed(state.iterations() * storedTrips);
