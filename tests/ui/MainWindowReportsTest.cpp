@@ -8,9 +8,7 @@
 #include "shell/ui/SidePanel.h"
 #include "shell/ui/WelcomePage.h"
 #include "sync/DownloadManager.h"
-#include "tests/ui/GeneratedLogger.h"
-#include "tests/support/Widgets.h"
-#include "tests/ui/UiFixture.h"
+#include "tests/ui/GeneratedLoggerWindow.h"
 #include "views/ui/DetailTripsPage.h"
 #include "views/ui/DetailTripsView.h"
 #include "views/ui/RangeDatePicker.h"
@@ -30,30 +28,15 @@ public:
     std::vector<std::vector<ReportSection>> shown;
 };
 
-class MainWindowReportsTest : public ::testing::Test {
+class MainWindowReportsTest : public GeneratedLoggerWindowTest {
 protected:
     void SetUp() override
     {
-        setenv("XDG_DATA_HOME", folder.path().c_str(), 1);
-        simLogger().clearFaults();
-        ASSERT_GT(generateLogger(folder / "logger.img", folder / "listing.txt", 13579, 7), 5);
-        ASSERT_TRUE(simLogger().attach(folder / "logger.img").ok());
-        MainWindow::Options options{&prompter, std::make_unique<HotPlugMonitor>(), &waiter, &store};
+        ASSERT_GT(plugInGeneratedLogger(), 5);
+        MainWindow::Options options = windowOptions();
         options.preview = &preview;
-        window = std::make_unique<MainWindow>(std::move(options));
-        // No geocoding service here: the address refresh after a download stops at its first lookup.
-        window->tripsView().setAddressLookup([](const GpsCoordinate&) { return std::string("ERROR"); });
-        window->show();
+        showWindow(std::move(options));
     }
-
-    void TearDown() override
-    {
-        window.reset();
-        simLogger().detach();
-        unsetenv("XDG_DATA_HOME");
-    }
-
-    template <typename Widget> Widget& widget(const char* name) { return widgetNamed<Widget>(*window, name); }
 
     bool reportInView() const
     {
@@ -61,12 +44,7 @@ protected:
                window->sidePanel().isExpanded(SidePanel::Category::reportSettings);
     }
 
-    TempFolder folder;
-    NoWaiter waiter;
-    ScriptedPrompter prompter;
-    DownloadManager store;
     RecordingPreview preview;
-    std::unique_ptr<MainWindow> window;
 };
 
 TEST_F(MainWindowReportsTest, PrintReportAfterSynchronize)

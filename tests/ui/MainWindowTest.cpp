@@ -9,8 +9,7 @@
 #include "sync/AppDataFolder.h"
 #include "sync/DataFile.h"
 #include "sync/DownloadManager.h"
-#include "tests/ui/GeneratedLogger.h"
-#include "tests/ui/UiFixture.h"
+#include "tests/ui/GeneratedLoggerWindow.h"
 #include "views/ui/DetailTripsView.h"
 
 #include <QAction>
@@ -26,36 +25,17 @@
 namespace kilvar::test {
 namespace {
 
-class MainWindowTest : public ::testing::Test {
+class MainWindowTest : public GeneratedLoggerWindowTest {
 protected:
     void SetUp() override
     {
-        setenv("XDG_DATA_HOME", folder.path().c_str(), 1);
-        simLogger().clearFaults();
-        expectedTrips = generateLogger(folder / "logger.img", folder / "listing.txt", 13579, 7);
-        ASSERT_TRUE(simLogger().attach(folder / "logger.img").ok());
+        expectedTrips = plugInGeneratedLogger();
         auto injected = std::make_unique<HotPlugMonitor>();
         monitor = injected.get();
-        window = std::make_unique<MainWindow>(
-            MainWindow::Options{&prompter, std::move(injected), &waiter, &store});
-        // No geocoding service here: the address refresh after a download stops at its first lookup.
-        window->tripsView().setAddressLookup([](const GpsCoordinate&) { return std::string("ERROR"); });
-        window->show();
+        showWindow(windowOptions(std::move(injected)));
     }
 
-    void TearDown() override
-    {
-        window.reset();
-        simLogger().detach();
-        unsetenv("XDG_DATA_HOME");
-    }
-
-    TempFolder folder;
-    NoWaiter waiter;
-    ScriptedPrompter prompter;
-    DownloadManager store;
     HotPlugMonitor* monitor = nullptr;
-    template <typename Widget> Widget& widget(const char* name) { return widgetNamed<Widget>(*window, name); }
     QWidget* currentPage() { return widget<QTabWidget>("cxPageControl1").currentWidget(); }
 
     // The settings record read from the logger's block 0 so far.
@@ -80,7 +60,6 @@ protected:
         timer->start(1);
     }
 
-    std::unique_ptr<MainWindow> window;
     int expectedTrips = 0;
 };
 
