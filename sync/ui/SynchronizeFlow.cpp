@@ -208,15 +208,16 @@ void SynchronizeFlow::workerFinished(const DownloadOutcome& outcome)
                                                                              : ProgressWindow::ResultOk);
 }
 
-// Every synchronization ends with its one line; a logger that stopped answering and does not answer
-// now is gone, whether or not its removal was noticed.
+// Every synchronization ends with its one line. A logger that stopped answering and does not answer
+// now is gone; when its removal was noticed during the walk, the removal's own handling closes the
+// connection once the progress window is down, whichever of the two the worker saw first.
 void SynchronizeFlow::showOutcome(const DownloadOutcome& outcome)
 {
     const QString line = QString::fromStdString(synchronizationOutcomeText(outcome));
     context_.activity.append(line);
     context_.status.showOutcome(line);
     DeviceConnection& connection = context_.state.connection;
-    if (outcome.end == DownloadOutcome::End::ReadFailure &&
+    if (!unplugged_ && outcome.end == DownloadOutcome::End::ReadFailure &&
         DeviceResult{outcome.lastResult, DeviceOperation::readSector}.loggerStoppedAnswering() &&
         !loggerAnswers(connection)) {
         connection.close();

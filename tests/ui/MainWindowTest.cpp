@@ -20,7 +20,9 @@
 #include <QTimer>
 
 #include <algorithm>
+#include <chrono>
 #include <functional>
+#include <thread>
 
 namespace kilvar::test {
 namespace {
@@ -296,16 +298,38 @@ TEST_F(MainWindowTest, APlugEventDuringADownloadWaitsForTheWorker)
     EXPECT_EQ(window->status().panelText(0), QStringLiteral("Connected"));
 }
 
-// Pulling the logger out during a download stops the walk; the connection is closed and the status
-// changed only once the worker has ended, and the user is told what happened.
-TEST_F(MainWindowTest, UnpluggingTheLoggerDuringADownloadStopsIt)
+// Pulling the logger out during a download stops the walk, whether the worker first sees the
+// removal (it stops before its next sector) or its own read failing; the connection is closed and
+// the status changed only once the worker has ended, and the user is told what happened.
+enum class UnplugOrder { removalFirst, readFailureFirst };
+
+class UnplugDuringDownloadTest : public MainWindowTest, public testing::WithParamInterface<UnplugOrder> {
+protected:
+    // Unplugs the logger and lets a read fail before the removal event arrives. Every transfer
+    // counted after the unplug fails; the pause lets the worker get past its last sector, and
+    // should it not, the removal is merely seen first, which must end the same way.
+    static void unplugAndLetAReadFail()
+    {
+        simLogger().detach();
+        const int transfersAtUnplug = simLogger().counters().transfers();
+        const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        while (simLogger().counters().transfers() == transfersAtUnplug && std::chrono::steady_clock::now() < giveUp)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+};
+
+TEST_P(UnplugDuringDownloadTest, StopsTheWalkAndClosesTheConnectionOnceTheWorkerHasEnded)
 {
     simLogger().setLatency(std::chrono::microseconds(300));
     bool openAfterEvent = false;
     bool openAtWorkerEnd = false;
     QString statusAtWorkerEnd;
     duringTheDownload([&] {
-        simLogger().detach();
+        if (GetParam() == UnplugOrder::readFailureFirst)
+            unplugAndLetAReadFail();
+        else
+            simLogger().detach();
         monitor->injectRemoval(true);
         openAfterEvent = window->state().connection.isOpen();
     });
@@ -326,6 +350,12 @@ TEST_F(MainWindowTest, UnpluggingTheLoggerDuringADownloadStopsIt)
     EXPECT_LT(store.count(), static_cast<std::size_t>(expectedTrips));
     EXPECT_TRUE(window->isVisible());
 }
+
+INSTANTIATE_TEST_SUITE_P(Orders, UnplugDuringDownloadTest,
+                         testing::Values(UnplugOrder::removalFirst, UnplugOrder::readFailureFirst),
+                         [](const testing::TestParamInfo<UnplugOrder>& info) {
+                             return info.param == UnplugOrder::removalFirst ? "RemovalFirst" : "ReadFailureFirst";
+                         });
 
 }  // namespace
 }  // namespace kilvar::test
