@@ -240,7 +240,9 @@ Status appendTripLine(DataFileAppender& file, const Trip& trip)
         return file.openStatus_;
     if (trip.coordinates.empty())
         return pointlessTrip(trip);
-    const std::string line = tripLine(trip);
+    std::string& line = file.line_;
+    line.clear();
+    appendLine(line, trip);
     const auto before = static_cast<off_t>(file.end_);
     std::string_view rest = line;
     while (!rest.empty()) {

@@ -64,6 +64,7 @@ private:
     std::filesystem::path path_;
     Status openStatus_ = Status::failure("The local data file is not open.");
     std::chrono::steady_clock::time_point lastFlush_{};
+    std::string line_;  // the line being written, its room kept from trip to trip
 };
 
 // Opens the data file at its end, creating it empty when missing, and removes the temporary files

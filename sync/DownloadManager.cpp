@@ -37,6 +37,12 @@ void DownloadManager::append(Trip trip)
     trips_.push_back(std::move(trip));
 }
 
+void DownloadManager::reserve(std::size_t count)
+{
+    std::lock_guard guard(lock_);
+    trips_.reserve(count);
+}
+
 bool DownloadManager::replace(std::size_t index, Trip trip)
 {
     std::lock_guard guard(lock_);

@@ -41,6 +41,8 @@ public:
         return use(std::span<const Trip>(trips_));
     }
     void append(Trip trip);
+    // Makes room for count trips in all, so that appending up to there moves none of them.
+    void reserve(std::size_t count);
     // Replaces the trip at index; false when there is none.
     bool replace(std::size_t index, Trip trip);
     bool remove(std::size_t index);

@@ -117,6 +117,7 @@ std::span<const GpsData> recordsAfterTag(std::span<const GpsData> records, std::
 
 constexpr std::uint32_t sectorsPerBlock = pagesPerBlock * sectorsPerPage;
 constexpr std::uint32_t memorySectors = blockCount * sectorsPerBlock;
+constexpr std::uint32_t sectorsPerTripRoom = 8;
 
 std::uint32_t indexOf(const FlashAddress& address)
 {
@@ -320,10 +321,9 @@ void synchronize(StartLogData& start, DownloadManager& store, Waiter& waiter, Do
 
     // The file first, then the store: what is shown is what is kept. After the first failed
     // append nothing more is written, so the file never holds a gap.
-    TripBuilder builder(static_cast<std::int32_t>(outcome.tripsLoaded) + 1, [&](const Trip& built) {
-        if (outcome.end == End::WriteFailure || stored.holds(built))
+    TripBuilder builder(static_cast<std::int32_t>(outcome.tripsLoaded) + 1, [&](Trip&& trip) {
+        if (outcome.end == End::WriteFailure || stored.holds(trip))
             return;
-        Trip trip = built;
         trip.id = static_cast<std::int32_t>(outcome.tripsLoaded + outcome.tripsAdded) + 1;
         if (Status written = appendTripLine(appender, trip); !written) {
             outcome.writeStatus = std::move(written);
@@ -333,6 +333,11 @@ void synchronize(StartLogData& start, DownloadManager& store, Waiter& waiter, Do
         store.append(std::move(trip));
         outcome.tripsAdded = ++start.tripsAdded;
     });
+    // A walk of the whole memory makes room in the store at once, for a trip in every 8 sectors
+    // (more than the drives of a usual day fill), rather than moving every trip to fresh memory
+    // each time the store grows; a log of shorter trips lets it grow from there.
+    if (start.fullWalk && resume.insideMemory())
+        store.reserve(store.count() + (memorySectors - indexOf(resume)) / sectorsPerTripRoom);
     LogWalk(start, outcome, builder).run(resume, resumeAfterTag);
     builder.finishTrip();
 }

@@ -121,18 +121,10 @@ double sumDistance(std::span<const GpsData> records, std::vector<GpsCoordinate>&
     return total;
 }
 
-}  // namespace
-
-bool joinsTrip(std::span<const GpsData> pending, const GpsData& record)
-{
-    const GpsData& last = pending.back();
-    const GpsData& ref = pending.size() >= 2 ? pending[pending.size() - 2] : last;
-    const bool nearInTime = withinGap(last, record) || withinGap(ref, record);
-    return nearInTime && last.carId == record.carId && tripTypeOf(last) == tripTypeOf(record);
-}
-
+// The points buffer is the caller's, so that building trip after trip allocates it once.
 std::optional<BuiltTrip> buildTrip(std::span<const GpsData> records, const LogPosition& start,
-                                   const LogPosition& end, std::int32_t number)
+                                   const LogPosition& end, std::int32_t number,
+                                   std::vector<GpsCoordinate>& points)
 {
     if (records.size() < 2) {
         return std::nullopt;
@@ -146,12 +138,29 @@ std::optional<BuiltTrip> buildTrip(std::span<const GpsData> records, const LogPo
     trip.endTime = dateTimeOf(records.back());
     trip.startPosition = start;
     trip.endPosition = end;
-    std::vector<GpsCoordinate> points;
-    points.reserve(std::min<std::size_t>(records.size(), 1024));
+    points.clear();
     trip.distance = sumDistance(records, points);
     trip.coordinates = thinCoordinates(points);
     built.accepted = isAcceptedDistance(trip.distance);
     return built;
+}
+
+}  // namespace
+
+bool joinsTrip(std::span<const GpsData> pending, const GpsData& record)
+{
+    const GpsData& last = pending.back();
+    const GpsData& ref = pending.size() >= 2 ? pending[pending.size() - 2] : last;
+    const bool nearInTime = withinGap(last, record) || withinGap(ref, record);
+    return nearInTime && last.carId == record.carId && tripTypeOf(last) == tripTypeOf(record);
+}
+
+std::optional<BuiltTrip> buildTrip(std::span<const GpsData> records, const LogPosition& start,
+                                   const LogPosition& end, std::int32_t number)
+{
+    std::vector<GpsCoordinate> points;
+    points.reserve(std::min<std::size_t>(records.size(), 1024));
+    return buildTrip(records, start, end, number, points);
 }
 
 double distanceMiles(const GpsCoordinate& a, const GpsCoordinate& b)
@@ -167,7 +176,7 @@ std::vector<GpsCoordinate> thinCoordinates(std::span<const GpsCoordinate> points
     }
     const std::size_t step = count / thinningDivisor;
     std::vector<GpsCoordinate> thinned;
-    thinned.reserve(2 * thinningDivisor);
+    thinned.reserve(2 + (count - 2) / step);  // exactly: the list is kept with its trip
     thinned.push_back(points.front());
     // Every step-th point in between: the multiples of step below the last point.
     for (std::size_t j = step; j + 1 < count; j += step) {
@@ -181,6 +190,7 @@ TripBuilder::TripBuilder(std::int32_t nextTripNumber, Acceptor acceptor)
     : nextTripNumber_(nextTripNumber), acceptor_(std::move(acceptor))
 {
     pending_.reserve(recordLimit);
+    points_.reserve(recordLimit);
 }
 
 void TripBuilder::addRecord(const GpsData& record, const LogPosition& position)
@@ -212,12 +222,12 @@ void TripBuilder::finishTrip()
 
 void TripBuilder::completePendingTrip()
 {
-    const auto built = buildTrip(pending_, pendingStart_, pendingEnd_, nextTripNumber_);
+    auto built = buildTrip(pending_, pendingStart_, pendingEnd_, nextTripNumber_, points_);
     if (!built || !built->accepted) {
         return;
     }
     if (acceptor_) {
-        acceptor_(built->trip);
+        acceptor_(std::move(built->trip));
     }
     ++nextTripNumber_;
 }

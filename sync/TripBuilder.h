@@ -50,7 +50,8 @@ std::vector<GpsCoordinate> thinCoordinates(std::span<const GpsCoordinate> points
 // acceptor. Accepted trips are numbered consecutively; a rejected group uses no number.
 class TripBuilder {
 public:
-    using Acceptor = std::function<void(const Trip&)>;
+    // Takes the trip over: the builder keeps nothing of it.
+    using Acceptor = std::function<void(Trip&&)>;
 
     TripBuilder(std::int32_t nextTripNumber, Acceptor acceptor);
 
@@ -62,6 +63,7 @@ private:
     void completePendingTrip();
 
     std::vector<GpsData> pending_;
+    std::vector<GpsCoordinate> points_;  // every trip's points before thinning, in one buffer
     LogPosition pendingStart_;
     LogPosition pendingEnd_;
     std::int32_t nextTripNumber_;

@@ -16,6 +16,10 @@ namespace kilvar::sim {
 namespace {
 
 constexpr std::uint64_t prefetchDistance = 4096;
+constexpr std::uint64_t cacheLineSize = 64;
+// A walk in order has the page tables for this much of the image ahead of it set up in one call,
+// rather than taking a page fault for every few pages it reaches.
+constexpr std::uint64_t populateDistance = 2 * 1024 * 1024;
 constexpr std::uint64_t blockBytes =
     std::uint64_t{flashPagesPerBlock} * flashSectorsPerPage * flashSectorSize;
 
@@ -74,7 +78,8 @@ FlashImage::~FlashImage()
 
 FlashImage::FlashImage(FlashImage&& other) noexcept
     : fd_(std::exchange(other.fd_, -1)), size_(std::exchange(other.size_, 0)),
-      map_(std::exchange(other.map_, nullptr)), mapped_(std::exchange(other.mapped_, 0))
+      map_(std::exchange(other.map_, nullptr)), mapped_(std::exchange(other.mapped_, 0)),
+      populatedTo_(std::exchange(other.populatedTo_, 0)), nextInOrder_(std::exchange(other.nextInOrder_, 0))
 {}
 
 FlashImage& FlashImage::operator=(FlashImage&& other) noexcept
@@ -87,6 +92,8 @@ FlashImage& FlashImage::operator=(FlashImage&& other) noexcept
         size_ = std::exchange(other.size_, 0);
         map_ = std::exchange(other.map_, nullptr);
         mapped_ = std::exchange(other.mapped_, 0);
+        populatedTo_ = std::exchange(other.populatedTo_, 0);
+        nextInOrder_ = std::exchange(other.nextInOrder_, 0);
     }
     return *this;
 }
@@ -97,6 +104,7 @@ void FlashImage::unmap() const
         ::munmap(const_cast<std::uint8_t*>(map_), mapped_);
     map_ = nullptr;
     mapped_ = 0;
+    populatedTo_ = 0;
 }
 
 // Sector reads come from a read-only shared mapping of the file, which sees every write at once:
@@ -142,12 +150,29 @@ bool FlashImage::read(SectorAddress address, std::span<std::uint8_t, flashSector
                          : 0;
     if (got > 0)
         std::memcpy(data.data(), map_ + offset, got);
-    // A walk reads the sectors in order: the next page of the image is asked for early, so that the
-    // copy of each sector does not wait for memory.
-    if (offset + prefetchDistance < mapped_)
-        __builtin_prefetch(map_ + offset + prefetchDistance);
+    // A walk reads the sectors in order: the whole sector a page ahead is asked for early, so that
+    // the copy of each sector does not wait for memory.
+    if (offset + prefetchDistance + flashSectorSize <= mapped_)
+        for (std::uint64_t line = 0; line < flashSectorSize; line += cacheLineSize)
+            __builtin_prefetch(map_ + offset + prefetchDistance + line);
+    populateAhead(offset);
     std::fill(data.begin() + static_cast<std::ptrdiff_t>(got), data.end(), erasedByte);
     return true;
+}
+
+// Only reads in order ask for it: a synchronization that reads a few sectors here and there sets
+// up no more than it touches. A failed call costs nothing but the faults it would have saved.
+void FlashImage::populateAhead(std::uint64_t offset) const
+{
+    const bool inOrder = offset == nextInOrder_;
+    nextInOrder_ = offset + flashSectorSize;
+    if (!inOrder || offset + populateDistance / 2 < populatedTo_ || offset >= mapped_)
+        return;
+    const std::uint64_t pageSize = static_cast<std::uint64_t>(::sysconf(_SC_PAGESIZE));
+    const std::uint64_t from = std::max(populatedTo_, offset / pageSize * pageSize);
+    const std::uint64_t to = std::min(mapped_, from + populateDistance);
+    ::madvise(const_cast<std::uint8_t*>(map_ + from), to - from, MADV_POPULATE_READ);
+    populatedTo_ = to;
 }
 
 bool FlashImage::write(SectorAddress address, std::span<const std::uint8_t, flashSectorSize> data)

@@ -50,11 +50,14 @@ private:
     bool extendErasedTo(std::uint64_t offset);
     bool mapWhole() const;
     void unmap() const;
+    void populateAhead(std::uint64_t offset) const;
 
     int fd_ = -1;
     std::uint64_t size_ = 0;
     mutable const std::uint8_t* map_ = nullptr;
     mutable std::uint64_t mapped_ = 0;
+    mutable std::uint64_t populatedTo_ = 0;  // where the page tables set up ahead of a walk end
+    mutable std::uint64_t nextInOrder_ = 0;  // the offset a read in order asks for next
 };
 
 }  // namespace kilvar::sim

@@ -32,6 +32,10 @@ SimLogger& SimLogger::instance()
 
 SimLogger::SimLogger()
 {
+    // Room for every block kept, so that a long walk does not copy them again and again as they
+    // grow; pages nothing is written to cost no memory.
+    commandBlocks_.reserve(recordLimit);
+    writtenData_.reserve(recordLimit);
     configureFromEnvironment();
 }
 
@@ -216,31 +220,31 @@ bool SimLogger::transferAllowed(std::uint64_t plug)
     return true;
 }
 
-// A "halt" fault for the sector this command block asks for. The calling thread then stops for
-// good, as a program killed in the middle of a download would see it: tests kill the program there.
-bool SimLogger::haltsAt(std::span<const std::uint8_t> commandBlock)
+// The sector of a "halt" fault this command block asks for, under the lock. The calling thread then
+// stops for good, as a program killed in the middle of a download would see it: tests kill the
+// program there.
+std::optional<SectorAddress> SimLogger::haltsAt(std::span<const std::uint8_t> commandBlock)
 {
     if (commandBlock.size() != commandBlockSize || commandBlock[0] != opcode::readSector)
-        return false;
+        return std::nullopt;
     const SectorAddress address{static_cast<std::uint16_t>(commandBlock[1] | commandBlock[2] << 8),
                                 commandBlock[3], commandBlock[4]};
-    {
-        const std::lock_guard guard(lock_);
-        if (!faults_.fire(FaultKind::halt, address))
-            return false;
-    }
-    warn("halted at " + std::to_string(address.block) + "/" + std::to_string(address.page) + "/" +
-         std::to_string(address.sector));
-    return true;
+    if (!faults_.fire(FaultKind::halt, address))
+        return std::nullopt;
+    return address;
 }
 
 int SimLogger::bulkWrite(std::uint64_t plug, int endpoint, std::span<const std::uint8_t> bytes, int timeoutMs)
 {
     pause();
-    if (haltsAt(bytes))
+    std::unique_lock guard(lock_);
+    if (const std::optional<SectorAddress> halt = haltsAt(bytes)) {
+        guard.unlock();
+        warn("halted at " + std::to_string(halt->block) + "/" + std::to_string(halt->page) + "/" +
+             std::to_string(halt->sector));
         for (;;)
             ::pause();
-    const std::lock_guard guard(lock_);
+    }
     ++counters_.bulkWrites;
     counters_.timeoutsMs.insert(timeoutMs);
     if (!transferAllowed(plug))

@@ -91,7 +91,7 @@ private:
     void configureFromEnvironment();
     bool transferAllowed(std::uint64_t plug);
     void pause() const;
-    bool haltsAt(std::span<const std::uint8_t> commandBlock);
+    std::optional<SectorAddress> haltsAt(std::span<const std::uint8_t> commandBlock);
     int receive(std::span<const std::uint8_t> bytes);
     int send(std::span<std::uint8_t> bytes);
 

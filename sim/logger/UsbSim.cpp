@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <cerrno>
 #include <cstdio>
 #include <memory>
@@ -83,11 +84,17 @@ public:
         return handles_.emplace_back(std::move(handle)).get();
     }
 
+    // Every transfer asks: the handle found last is known without the lock until it is closed.
     bool known(const usb_dev_handle* handle)
     {
+        if (handle != nullptr && handle == lastKnown_.load(std::memory_order_acquire))
+            return true;
         const std::lock_guard guard(lock_);
-        return std::any_of(handles_.begin(), handles_.end(),
-                           [handle](const auto& entry) { return entry.get() == handle; });
+        const bool found = std::any_of(handles_.begin(), handles_.end(),
+                                       [handle](const auto& entry) { return entry.get() == handle; });
+        if (found)
+            lastKnown_.store(handle, std::memory_order_release);
+        return found;
     }
 
     bool close(usb_dev_handle* handle)
@@ -97,6 +104,8 @@ public:
                                      [handle](const auto& entry) { return entry.get() == handle; });
         if (it == handles_.end())
             return false;
+        if (lastKnown_.load(std::memory_order_relaxed) == handle)
+            lastKnown_.store(nullptr, std::memory_order_release);
         handles_.erase(it);
         return true;
     }
@@ -151,6 +160,7 @@ private:
     bool found_ = false;
     bool loggerListed_ = false;
     std::vector<std::unique_ptr<usb_dev_handle>> handles_;
+    std::atomic<const usb_dev_handle*> lastKnown_{nullptr};  // set and cleared under lock_
 };
 
 std::span<const std::uint8_t> outgoing(const char* bytes, int size)

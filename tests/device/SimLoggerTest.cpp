@@ -2,6 +2,10 @@
 
 #include "tests/device/SimFixture.h"
 
+#include <fcntl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 namespace kilvar::test {
 namespace {
 
@@ -92,6 +96,49 @@ TEST_F(FlashImageTest, AnExistingImageIsReadInPlace)
     EXPECT_EQ(connection.readPage(7, 1, 2, buffer, readRetries), result::success);
     EXPECT_EQ(toBytes(buffer), data);
     EXPECT_EQ(sim().sector({7, 1, 2}).value(), buffer);
+}
+
+// A walk in order has the pages of the image ahead of it mapped early; what another process writes
+// into the file there afterwards is what the logger reads.
+TEST_F(FlashImageTest, AWalkReadsWhatAnotherProcessWroteAheadOfIt)
+{
+    const auto offsetOf = [](int block, int page, int sector) {
+        return static_cast<off_t>(((block * 64 + page) * 4 + sector) * 512);
+    };
+    {
+        std::ofstream file(image_, std::ios::binary);
+        const Bytes written(8u * 128 * 1024, 0x11);
+        file.write(reinterpret_cast<const char*>(written.data()), static_cast<std::streamsize>(written.size()));
+    }
+    ASSERT_TRUE(sim().attach(image_).ok());
+    openConnection();
+    Sector buffer{};
+    for (int sector = 0; sector < 64; ++sector) {
+        ASSERT_EQ(connection.readPage(1, static_cast<std::uint8_t>(sector / 4), static_cast<std::uint8_t>(sector % 4),
+                                      buffer, readRetries),
+                  result::success);
+        ASSERT_EQ(toBytes(buffer), Bytes(512, 0x11)) << "sector " << sector;
+    }
+
+    const Bytes inPlace(512, 0x5A);
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        const int fd = ::open(image_.c_str(), O_WRONLY);
+        const bool done = fd >= 0 && ::pwrite(fd, inPlace.data(), 512, offsetOf(1, 40, 2)) == 512 &&
+                          ::pwrite(fd, inPlace.data(), 512, offsetOf(3, 0, 0)) == 512;
+        ::_exit(done ? 0 : 1);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_EQ(WEXITSTATUS(status), 0);
+
+    EXPECT_EQ(connection.readPage(1, 40, 1, buffer, readRetries), result::success);
+    EXPECT_EQ(toBytes(buffer), Bytes(512, 0x11));
+    EXPECT_EQ(connection.readPage(1, 40, 2, buffer, readRetries), result::success);
+    EXPECT_EQ(toBytes(buffer), inPlace);
+    EXPECT_EQ(connection.readPage(3, 0, 0, buffer, readRetries), result::success);
+    EXPECT_EQ(toBytes(buffer), inPlace);
 }
 
 TEST_F(FlashImageTest, CountersTellOpcodesApart)
