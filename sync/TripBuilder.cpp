@@ -37,13 +37,23 @@ struct SphericalPoint {
     double longitude;
 };
 
-// The cosine of the angle between the points, from the spherical law of cosines, limited to -1 to 1.
-double cosineOfAngle(const SphericalPoint& a, const SphericalPoint& b)
+// The cosine of the angle between the points, from the spherical law of cosines, limited to -1 to 1;
+// cosLongitude is the cosine of the difference of their longitudes.
+double cosineOfAngle(const SphericalPoint& a, const SphericalPoint& b, double cosLongitude)
 {
-    // cos(0) is exactly 1: points on one meridian need no cosine.
-    const double cosLongitude = a.longitude == b.longitude ? 1.0 : std::cos(a.longitude - b.longitude);
     const double cosine = a.sinLatitude * b.sinLatitude + a.cosLatitude * b.cosLatitude * cosLongitude;
     return std::clamp(cosine, -1.0, 1.0);
+}
+
+// cos(0) is exactly 1: points on one meridian need no cosine.
+double cosineOfAngle(const SphericalPoint& a, const SphericalPoint& b)
+{
+    return cosineOfAngle(a, b, a.longitude == b.longitude ? 1.0 : std::cos(a.longitude - b.longitude));
+}
+
+double cosineOfAngle(const SphericalPoint& a, const SphericalPoint& b, LongitudeCosines& cosines)
+{
+    return cosineOfAngle(a, b, a.longitude == b.longitude ? 1.0 : cosines.of(a.longitude - b.longitude));
 }
 
 double milesOfAngle(double cosine)
@@ -51,12 +61,12 @@ double milesOfAngle(double cosine)
     return std::acos(cosine) * earthRadiusMiles;
 }
 
-double distanceMiles(const SphericalPoint& a, const SphericalPoint& b)
+double distanceMiles(const SphericalPoint& a, const SphericalPoint& b, LongitudeCosines& cosines)
 {
     if (a.coordinate == b.coordinate) {
         return 0;
     }
-    return milesOfAngle(cosineOfAngle(a, b));
+    return milesOfAngle(cosineOfAngle(a, b, cosines));
 }
 
 // The smallest cosine whose distance is under the minimum step. The distance falls as the cosine
@@ -94,8 +104,10 @@ SphericalPoint pointOf(const GpsData& record, const SphericalPoint& before)
 
 // The distance of the points in log order: intermediate points closer than the minimum step to
 // the last kept point add nothing; the last point always adds its distance.
-double sumDistance(std::span<const GpsData> records, std::vector<GpsCoordinate>& points)
+double sumDistance(std::span<const GpsData> records, TripScratch& scratch)
 {
+    std::vector<GpsCoordinate>& points = scratch.points;
+    points.clear();
     const double shortStep = shortStepCosine();
     SphericalPoint kept(coordinateOf(records.front()));
     points.push_back(kept.coordinate);
@@ -107,7 +119,7 @@ double sumDistance(std::span<const GpsData> records, std::vector<GpsCoordinate>&
         if (point.coordinate == kept.coordinate) {
             continue;  // no distance at all
         }
-        const double cosine = cosineOfAngle(kept, point);
+        const double cosine = cosineOfAngle(kept, point, scratch.cosines);
         if (cosine >= shortStep) {
             continue;  // under the minimum step
         }
@@ -116,15 +128,13 @@ double sumDistance(std::span<const GpsData> records, std::vector<GpsCoordinate>&
         points.push_back(point.coordinate);
     }
     const SphericalPoint last = pointOf(records.back(), previous);
-    total += distanceMiles(kept, last);
+    total += distanceMiles(kept, last, scratch.cosines);
     points.push_back(last.coordinate);
     return total;
 }
 
-// The points buffer is the caller's, so that building trip after trip allocates it once.
 std::optional<BuiltTrip> buildTrip(std::span<const GpsData> records, const LogPosition& start,
-                                   const LogPosition& end, std::int32_t number,
-                                   std::vector<GpsCoordinate>& points)
+                                   const LogPosition& end, std::int32_t number, TripScratch& scratch)
 {
     if (records.size() < 2) {
         return std::nullopt;
@@ -138,9 +148,8 @@ std::optional<BuiltTrip> buildTrip(std::span<const GpsData> records, const LogPo
     trip.endTime = dateTimeOf(records.back());
     trip.startPosition = start;
     trip.endPosition = end;
-    points.clear();
-    trip.distance = sumDistance(records, points);
-    trip.coordinates = thinCoordinates(points);
+    trip.distance = sumDistance(records, scratch);
+    trip.coordinates = thinCoordinates(scratch.points);
     built.accepted = isAcceptedDistance(trip.distance);
     return built;
 }
@@ -158,14 +167,27 @@ bool joinsTrip(std::span<const GpsData> pending, const GpsData& record)
 std::optional<BuiltTrip> buildTrip(std::span<const GpsData> records, const LogPosition& start,
                                    const LogPosition& end, std::int32_t number)
 {
-    std::vector<GpsCoordinate> points;
-    points.reserve(std::min<std::size_t>(records.size(), 1024));
-    return buildTrip(records, start, end, number, points);
+    TripScratch scratch;
+    return buildTrip(records, start, end, number, scratch);
 }
 
 double distanceMiles(const GpsCoordinate& a, const GpsCoordinate& b)
 {
-    return distanceMiles(SphericalPoint(a), SphericalPoint(b));
+    if (a == b) {
+        return 0;
+    }
+    return milesOfAngle(cosineOfAngle(SphericalPoint(a), SphericalPoint(b)));
+}
+
+double LongitudeCosines::of(double difference)
+{
+    const auto key = std::bit_cast<std::uint64_t>(difference);
+    Entry& entry = entries_[(key * 0x9E3779B97F4A7C15ULL) >> (64 - indexBits)];
+    if (entry.key != key) {
+        entry.key = key;
+        entry.cosine = std::cos(difference);
+    }
+    return entry.cosine;
 }
 
 std::vector<GpsCoordinate> thinCoordinates(std::span<const GpsCoordinate> points)
@@ -190,7 +212,7 @@ TripBuilder::TripBuilder(std::int32_t nextTripNumber, Acceptor acceptor)
     : nextTripNumber_(nextTripNumber), acceptor_(std::move(acceptor))
 {
     pending_.reserve(recordLimit);
-    points_.reserve(recordLimit);
+    scratch_.points.reserve(recordLimit);
 }
 
 void TripBuilder::addRecord(const GpsData& record, const LogPosition& position)
@@ -222,7 +244,7 @@ void TripBuilder::finishTrip()
 
 void TripBuilder::completePendingTrip()
 {
-    auto built = buildTrip(pending_, pendingStart_, pendingEnd_, nextTripNumber_, points_);
+    auto built = buildTrip(pending_, pendingStart_, pendingEnd_, nextTripNumber_, scratch_);
     if (!built || !built->accepted) {
         return;
     }

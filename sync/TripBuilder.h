@@ -46,6 +46,29 @@ double distanceMiles(const GpsCoordinate& a, const GpsCoordinate& b);
 // At most 19 points, the first and the last always kept.
 std::vector<GpsCoordinate> thinCoordinates(std::span<const GpsCoordinate> points);
 
+// The cosines of longitude differences worked out so far, by the exact difference. The logger
+// gives coordinates in steps of a ten-thousandth of a minute, so the points of a log lie apart by
+// few distinct differences; a cosine found here is the very value std::cos gave for it.
+class LongitudeCosines {
+public:
+    double of(double difference);
+
+private:
+    static constexpr int indexBits = 13;
+    struct Entry {
+        std::uint64_t key = 0;  // the difference's bits; +0, whose cosine is 1, until first used
+        double cosine = 1.0;
+    };
+    std::vector<Entry> entries_ = std::vector<Entry>(std::size_t{1} << indexBits);
+};
+
+// What building trip after trip reuses: the buffer of a trip's points before thinning, and the
+// cosines.
+struct TripScratch {
+    std::vector<GpsCoordinate> points;
+    LongitudeCosines cosines;
+};
+
 // Groups the decoded records, fed in log order, into trips and hands every accepted trip to the
 // acceptor. Accepted trips are numbered consecutively; a rejected group uses no number.
 class TripBuilder {
@@ -63,7 +86,7 @@ private:
     void completePendingTrip();
 
     std::vector<GpsData> pending_;
-    std::vector<GpsCoordinate> points_;  // every trip's points before thinning, in one buffer
+    TripScratch scratch_;
     LogPosition pendingStart_;
     LogPosition pendingEnd_;
     std::int32_t nextTripNumber_;
