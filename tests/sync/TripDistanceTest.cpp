@@ -153,15 +153,20 @@ TEST(TripDistanceTest, StepsAtTheMinimumStepAreKeptOrDroppedAsTheFormulaSays)
     EXPECT_GT(kept, 0u);
 }
 
-// Generated drives cut into groups of every length: the distance of each to the last bit, and the
-// same points.
-TEST(TripDistanceTest, GeneratedDrivesGiveTheFormulasDistancesToTheLastBit)
+std::vector<GpsData> sixtyDaysOfDrives()
 {
     sim::DriveOptions options;
     options.days = 60;
     options.seed = 11;
     options.serial = 4321;
-    const std::vector<GpsData> records = sim::generateDrives(options).records;
+    return sim::generateDrives(options).records;
+}
+
+// Generated drives cut into groups of every length: the distance of each to the last bit, and the
+// same points.
+TEST(TripDistanceTest, GeneratedDrivesGiveTheFormulasDistancesToTheLastBit)
+{
+    const std::vector<GpsData> records = sixtyDaysOfDrives();
     ASSERT_GT(records.size(), 50'000u);
     std::mt19937 random(7);
     std::uniform_int_distribution<std::size_t> length(2, 1500);
@@ -177,6 +182,24 @@ TEST(TripDistanceTest, GeneratedDrivesGiveTheFormulasDistancesToTheLastBit)
         first += count;
     }
     EXPECT_GT(groups, 50u);
+}
+
+// Trip after trip, the builder reuses what it worked out for the trips before: the distance of
+// each trip is still the formula's to the last bit.
+TEST(TripDistanceTest, TripAfterTripTheBuilderGivesTheFormulasDistancesToTheLastBit)
+{
+    const std::vector<GpsData> records = sixtyDaysOfDrives();
+    std::vector<Trip> trips;
+    TripBuilder builder(1, [&trips](const Trip& trip) { trips.push_back(trip); });
+    for (std::uint32_t i = 0; i < records.size(); ++i)
+        builder.addRecord(records[i], {0, 0, 0, i});
+    builder.finishTrip();
+    ASSERT_GT(trips.size(), 100u);
+    for (const Trip& trip : trips) {
+        const std::uint32_t first = trip.startPosition.recordTag;
+        const std::span<const GpsData> group(records.data() + first, trip.endPosition.recordTag - first + 1);
+        ASSERT_EQ(bitsOf(trip.distance), bitsOf(referenceTrip(group).distance)) << "records from " << first;
+    }
 }
 
 }  // namespace
