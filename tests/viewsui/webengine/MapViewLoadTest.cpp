@@ -7,6 +7,7 @@
 #include "views/ui/DetailTripsPage.h"
 #include "views/ui/MapArea.h"
 
+#include <QOpenGLContext>
 #include <QSignalSpy>
 #include <QTableView>
 #include <QTcpServer>
@@ -57,6 +58,9 @@ TEST(MapView, MapItOnTheTopRowLoadsTheHighestTripsRoute)
     page.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&page));
     EXPECT_EQ(page.mapArea().webView_, nullptr);
+    // The OpenGL context the browser engine shares is registered at start and made at Map It.
+    ASSERT_NE(QOpenGLContext::globalShareContext(), nullptr);
+    EXPECT_FALSE(QOpenGLContext::globalShareContext()->isValid());
 
     std::vector<Trip> trips;
     for (std::int32_t id = 1; id <= 10; ++id) {
@@ -90,6 +94,7 @@ TEST(MapView, MapItOnTheTopRowLoadsTheHighestTripsRoute)
     EXPECT_TRUE(shown[0][0].toBool());
     EXPECT_TRUE(map.webViewShown());
     EXPECT_FALSE(map.mapRequested());
+    EXPECT_TRUE(QOpenGLContext::globalShareContext()->isValid());
     ASSERT_FALSE(server.requestLines().isEmpty());
     const std::string path = entry9.substr(server.address().size());
     EXPECT_EQ(server.requestLines()[0].toStdString(), "GET " + path + " HTTP/1.1");
