@@ -30,8 +30,8 @@ void recordTexts(const DetailTripsModel& model, std::size_t index, CsvRecord& re
     record.endDateTime = cell(DetailTripsModel::EndTimeColumn);
     // The grid says "Private" where a private trip's addresses are hidden; the file leaves them
     // empty, as kilvar-tool csv does.
-    record.startAddress = row.hidden ? std::string() : row.startAddress;
-    record.endAddress = row.hidden ? std::string() : row.endAddress;
+    record.startAddress = row.hidden ? std::string() : model.storedText(index, DetailTripsModel::StartAddressColumn);
+    record.endAddress = row.hidden ? std::string() : model.storedText(index, DetailTripsModel::EndAddressColumn);
     record.comment = cell(DetailTripsModel::CommentColumn);
 }
 

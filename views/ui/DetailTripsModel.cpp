@@ -37,8 +37,9 @@ int DetailTripsModel::columnCount(const QModelIndex& parent) const
     return parent.isValid() ? 0 : columnTotal;
 }
 
-QString DetailTripsModel::displayText(const DetailTripRow& row, int column) const
+QString DetailTripsModel::displayText(std::size_t record, int column) const
 {
+    const DetailTripRow& row = grid_.rows[record];
     switch (column) {
     case NumberColumn:
         return QString::number(row.id);
@@ -52,11 +53,10 @@ QString DetailTripsModel::displayText(const DetailTripRow& row, int column) cons
     case EndTimeColumn:
         return dateTimeText(row.localEnd, dateTimeFormat_);
     case StartAddressColumn:
-        return row.hidden ? privateText() : qText(row.startAddress);
     case EndAddressColumn:
-        return row.hidden ? privateText() : qText(row.endAddress);
+        return row.hidden ? privateText() : qText(storedText(record, column));
     case CommentColumn:
-        return qText(row.comment);
+        return qText(storedText(record, column));
     default:
         return {};
     }
@@ -71,10 +71,10 @@ QVariant DetailTripsModel::data(const QModelIndex& index, int role) const
     const int column = index.column();
     switch (role) {
     case Qt::DisplayRole:
-        return displayText(row, column);
+        return displayText(record, column);
     case Qt::ToolTipRole:
         if (column == StartAddressColumn || column == EndAddressColumn)
-            return displayText(row, column);
+            return displayText(record, column);
         return {};
     case Qt::CheckStateRole:
         if (column == WorkColumn)
@@ -87,7 +87,7 @@ QVariant DetailTripsModel::data(const QModelIndex& index, int role) const
             return QVariant::fromValue(Qt::AlignRight | Qt::AlignTop);
         return QVariant::fromValue(Qt::AlignLeft | Qt::AlignTop);
     case CommentRole:
-        return qText(row.comment);
+        return qText(storedText(record, CommentColumn));
     case RecordRole:
         return static_cast<qulonglong>(record);
     case MapLinkRole:
@@ -197,33 +197,53 @@ bool DetailTripsModel::isPrivate(int displayRow) const
 
 bool DetailTripsModel::hasComment(int displayRow) const
 {
-    return displayRow >= 0 && displayRow < rowCount() && !grid_.rows[recordAt(displayRow)].comment.empty();
+    if (displayRow < 0 || displayRow >= rowCount() || store_ == nullptr)
+        return false;
+    return store_->readAll([&](std::span<const Trip> trips) {
+        const Trip* trip = grid_.tripOf(recordAt(displayRow), trips);
+        return trip != nullptr && !trip->comment.empty();
+    });
 }
 
 std::vector<int> DetailTripsModel::displayRowsWithComment() const
 {
     std::vector<int> rows;
-    for (std::size_t record = 0; record < grid_.size(); ++record)
-        if (!grid_.rows[record].comment.empty())
-            rows.push_back(displayRowOf(record));
+    if (store_ == nullptr)
+        return rows;
+    store_->readAll([&](std::span<const Trip> trips) {
+        for (std::size_t record = 0; record < grid_.size(); ++record)
+            if (const Trip* trip = grid_.tripOf(record, trips); trip != nullptr && !trip->comment.empty())
+                rows.push_back(displayRowOf(record));
+    });
     return rows;
 }
 
-void DetailTripsModel::showAddress(std::size_t storeIndex, AddressField field, std::string_view address)
+std::string DetailTripsModel::storedText(std::size_t record, int column) const
 {
-    const std::optional<std::size_t> record = grid_.showAddress(storeIndex, field, address);
-    if (!record)
+    if (store_ == nullptr)
+        return {};
+    return store_->readAll([&](std::span<const Trip> trips) {
+        if (column == CommentColumn)
+            return grid_.commentText(record, trips);
+        return grid_.addressText(record, column == StartAddressColumn ? AddressField::start : AddressField::end,
+                                 trips);
+    });
+}
+
+void DetailTripsModel::showAddress(std::size_t storeIndex, AddressField field)
+{
+    const std::optional<std::size_t> record = grid_.recordOfStoreIndex(storeIndex);
+    if (!record || grid_.rows[*record].hidden)
         return;
     const int column = field == AddressField::start ? StartAddressColumn : EndAddressColumn;
     const QModelIndex cell = index(displayRowOf(*record), column);
     emit dataChanged(cell, cell, {Qt::DisplayRole, Qt::ToolTipRole});
 }
 
-void DetailTripsModel::setComment(std::size_t record, std::string comment)
+void DetailTripsModel::showComment(std::size_t record)
 {
     if (record >= grid_.size())
         return;
-    grid_.rows[record].comment = std::move(comment);
     const int row = displayRowOf(record);
     emit dataChanged(index(row, 0), index(row, columnTotal - 1), {Qt::DisplayRole, CommentRole});
 }
@@ -232,7 +252,7 @@ QString DetailTripsModel::cellText(std::size_t record, int column) const
 {
     if (record >= grid_.size())
         return {};
-    return displayText(grid_.rows[record], column);
+    return displayText(record, column);
 }
 
 void DetailTripsModel::setLocale(const QLocale& locale)
