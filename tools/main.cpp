@@ -1,5 +1,6 @@
 #include "tools/Command.h"
 #include "tools/Commands.h"
+#include "tools/QtModule.h"
 
 #include <array>
 #include <cstdio>
@@ -11,7 +12,8 @@ namespace kilvar::tool {
 std::span<const Command> commands()
 {
     static const std::array table{
-        // One line per command; keep them in alphabetical order.
+        // One line per command; keep them in alphabetical order. Those with a QtCommands entry
+        // run in the Qt module.
         Command{"addresses", "FILE [--geocode-host HOST[:PORT]]", addressesCommand},
         Command{"config", "export FILE | import FILE", configCommand},
         Command{"csv",
@@ -22,7 +24,7 @@ std::span<const Command> commands()
         Command{"export",
                 "DATAFILE --format gpx|kml [--from YYYY-MM-DD] [--to YYYY-MM-DD] [--work|--personal] "
                 "[--comments FILE] [--time-zone INDEX] --out FILE",
-                exportCommand},
+                nullptr, &QtCommands::exportMap},
         Command{"help", "", helpCommand},
         Command{"info", "", infoCommand},
         Command{"read-sector", "BLOCK PAGE SECTOR", readSectorCommand},
@@ -30,7 +32,7 @@ std::span<const Command> commands()
                 "DATAFILE [--summary] [--detail] [--km] [--estimate] [--business-start DATE] [--from DATE]\n"
                 "         [--to DATE] [--time-zone INDEX] [--odometer CAR=END ...] (--pdf FILE | --text)\n"
                 "         (dates as YYYY-MM-DD; the time zone entry 0 is -12 hours, 24 is +12, 4 the default -8)",
-                reportCommand},
+                nullptr, &QtCommands::report},
         Command{"sync", "[--data-file PATH] [--full]", syncCommand},
         Command{"trips", "FILE  (times as stored: logger time, UTC)", tripsCommand},
     };
@@ -43,25 +45,6 @@ const Command* findCommand(std::string_view name)
         if (name == command.name)
             return &command;
     return nullptr;
-}
-
-int printUsage(const Command& command)
-{
-    std::fprintf(stderr, "usage: kilvar-tool %s %s\n", command.name, command.usage);
-    return exitUsage;
-}
-
-bool isDataFileArgument(std::string_view prefix, const std::filesystem::path& path)
-{
-    std::error_code error;
-    const std::filesystem::file_type type = std::filesystem::status(path, error).type();
-    if (type == std::filesystem::file_type::regular)
-        return true;
-    const char* why = type == std::filesystem::file_type::directory   ? "is a folder, not a data file"
-                      : type == std::filesystem::file_type::not_found ? "no such data file"
-                                                                      : "is not a data file";
-    std::fprintf(stderr, "%.*s: %s: %s\n", static_cast<int>(prefix.size()), prefix.data(), path.c_str(), why);
-    return false;
 }
 
 int helpCommand(Arguments)
@@ -81,5 +64,7 @@ int main(int argc, char** argv)
         return helpCommand({});
     const std::vector<std::string> arguments(argv + 2, argv + argc);
     const Command* command = findCommand(argv[1]);
-    return command ? command->run(arguments) : helpCommand({});
+    if (!command)
+        return helpCommand({});
+    return command->run ? command->run(arguments) : runInQtModule(*command, arguments);
 }

@@ -16,7 +16,7 @@
 
 namespace kilvar::tool {
 
-int exportCommand(Arguments arguments)
+int exportCommand(const Command& command, Arguments arguments)
 {
     std::optional<MapFormat> format;
     const auto formatOption = [&format](const std::string& name, const std::string& value) {
@@ -27,7 +27,7 @@ int exportCommand(Arguments arguments)
     };
     const std::optional<TripListingOptions> options = parseTripListing(arguments, formatOption);
     if (!options || !format)
-        return printUsage(*findCommand("export"));
+        return printUsage(command);
     return writeListedTrips("export", *options, [&format](const TripListing& listing, const std::filesystem::path& out) {
         const std::vector<std::size_t> listed = listedTrips(listing.trips, listing.filter);
         return ListingWritten{writeMapFile(*format, out, listing.trips, listed),

@@ -272,11 +272,11 @@ int writePdf(const ReportPrint& print, const std::filesystem::path& path, const 
 
 }  // namespace
 
-int reportCommand(Arguments arguments)
+int reportCommand(const Command& command, Arguments arguments)
 {
     const std::optional<ReportOptions> options = parseReportOptions(arguments);
     if (!options)
-        return printUsage(*findCommand("report"));
+        return printUsage(command);
 
     DataFileTrips listed;
     if (const int failed =
@@ -295,7 +295,7 @@ int reportCommand(Arguments arguments)
         cars = std::move(*fromLogger);
         odometerRows = odometerRowsOf(cars);
         if (!applyOdometer(*options, odometerRows, cars))
-            return printUsage(*findCommand("report"));
+            return printUsage(command);
     } else {
         if (profile)
             for (const OdometerRow& row : profile->odometer)
