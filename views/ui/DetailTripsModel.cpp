@@ -139,12 +139,16 @@ void DetailTripsModel::setGrid(DetailTripsGrid grid)
 {
     beginResetModel();
     grid_ = std::move(grid);
-    byId_.resize(grid_.size());
-    std::iota(byId_.begin(), byId_.end(), std::size_t{0});
-    // Records come in store order, which is normally already by trip number.
-    const auto idLess = [this](std::size_t a, std::size_t b) { return grid_.rows[a].id < grid_.rows[b].id; };
-    if (!std::is_sorted(byId_.begin(), byId_.end(), idLess))
-        std::stable_sort(byId_.begin(), byId_.end(), idLess);
+    byId_.clear();
+    // Records come in store order, which is normally already by trip number: then a record's place
+    // in that order is the record itself, and no table is needed.
+    const auto idLess = [](const DetailTripRow& a, const DetailTripRow& b) { return a.id < b.id; };
+    if (!std::is_sorted(grid_.rows.begin(), grid_.rows.end(), idLess)) {
+        byId_.resize(grid_.size());
+        std::iota(byId_.begin(), byId_.end(), std::size_t{0});
+        std::stable_sort(byId_.begin(), byId_.end(),
+                         [this, idLess](std::size_t a, std::size_t b) { return idLess(grid_.rows[a], grid_.rows[b]); });
+    }
     rebuildOrder();
     endResetModel();
 }
@@ -164,16 +168,21 @@ void DetailTripsModel::rebuildOrder()
     }
 }
 
+// A place in the ascending "No" order to the display row that shows it, and back: the same turn.
+std::size_t DetailTripsModel::turned(std::size_t place) const
+{
+    return order_ == Qt::AscendingOrder ? place : grid_.size() - 1 - place;
+}
+
 std::size_t DetailTripsModel::recordAt(int displayRow) const
 {
-    const auto count = byId_.size();
-    const auto row = static_cast<std::size_t>(displayRow);
-    return byId_[order_ == Qt::AscendingOrder ? row : count - 1 - row];
+    const std::size_t place = turned(static_cast<std::size_t>(displayRow));
+    return byId_.empty() ? place : byId_[place];
 }
 
 int DetailTripsModel::displayRowOf(std::size_t record) const
 {
-    return displayRowOfRecord_[record];
+    return byId_.empty() ? static_cast<int>(turned(record)) : displayRowOfRecord_[record];
 }
 
 QString DetailTripsModel::mapLinkAt(int displayRow) const

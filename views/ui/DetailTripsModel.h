@@ -98,7 +98,9 @@ private:
     DetailTripsGrid grid_;
     const DownloadManager* store_ = nullptr;
     Qt::SortOrder order_ = Qt::DescendingOrder;
-    std::vector<std::size_t> byId_;        // records by ascending "No"
+    std::size_t turned(std::size_t place) const;
+
+    std::vector<std::size_t> byId_;        // records by ascending "No"; empty when that is record order
     std::vector<int> displayRowOfRecord_;  // the inverse, for the current order
     QLocale locale_;
     LocalDateTimeFormat dateTimeFormat_;
