@@ -94,8 +94,9 @@ void csvRecordOf(const DetailTripsGrid& grid, std::size_t index, std::span<const
     record.carId = row.carId;
     record.work = row.work;
     record.distance = formatGrouped(row.distance, 1);
-    record.startDateTime = formatStoredDateTime(row.localStart);
-    record.endDateTime = formatStoredDateTime(row.localEnd);
+    const std::optional<DateRange> times = grid.localTimes(index, trips);
+    record.startDateTime = times ? formatStoredDateTime(times->start) : std::string();
+    record.endDateTime = times ? formatStoredDateTime(times->end) : std::string();
     record.startAddress = grid.addressText(index, AddressField::start, trips);
     record.endAddress = grid.addressText(index, AddressField::end, trips);
     record.comment = grid.commentText(index, trips);

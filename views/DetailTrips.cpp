@@ -19,7 +19,7 @@ DateTime wholeDay(DateTime value)
     return std::trunc(value);
 }
 
-void appendRecord(DetailTripsGrid& grid, const Trip& trip, std::size_t storeIndex, double offsetHours)
+void appendRecord(DetailTripsGrid& grid, const Trip& trip, std::size_t storeIndex)
 {
     DetailTripRow& row = grid.rows.emplace_back();
     row.storeIndex = storeIndex;
@@ -28,8 +28,6 @@ void appendRecord(DetailTripsGrid& grid, const Trip& trip, std::size_t storeInde
     row.work = trip.isWork();
     row.hidden = trip.isHidden();
     row.distance = trip.distance;
-    row.localStart = toLocalTime(trip.startTime, offsetHours);
-    row.localEnd = toLocalTime(trip.endTime, offsetHours);
 }
 
 }  // namespace
@@ -49,6 +47,14 @@ const Trip* DetailTripsGrid::tripOf(std::size_t record, std::span<const Trip> tr
     if (row.storeIndex >= trips.size() || trips[row.storeIndex].id != row.id)
         return nullptr;
     return &trips[row.storeIndex];
+}
+
+std::optional<DateRange> DetailTripsGrid::localTimes(std::size_t record, std::span<const Trip> trips) const
+{
+    const Trip* trip = tripOf(record, trips);
+    if (trip == nullptr)
+        return std::nullopt;
+    return DateRange{toLocalTime(trip->startTime, offsetHours), toLocalTime(trip->endTime, offsetHours)};
 }
 
 std::string DetailTripsGrid::addressText(std::size_t record, AddressField field, std::span<const Trip> trips) const
@@ -125,25 +131,25 @@ std::vector<std::size_t> listedTrips(std::span<const Trip> trips, const TripFilt
 
 DetailTripsGrid fillRun(std::span<const Trip> trips, int gmtOffsetIndex, std::string_view mapService)
 {
-    const double offsetHours = gmtOffsetHours(gmtOffsetIndex);
     DetailTripsGrid grid;
     grid.rows.reserve(trips.size());
     grid.mapService = mapService;
     grid.coordinatesWhenMissing = true;
+    grid.offsetHours = gmtOffsetHours(gmtOffsetIndex);
     for (std::size_t i = 0; i < trips.size(); ++i)
-        appendRecord(grid, trips[i], i, offsetHours);
+        appendRecord(grid, trips[i], i);
     return grid;
 }
 
 DetailTripsGrid fillGrid(std::span<const Trip> trips, const TripFilter& filter, std::string_view mapService)
 {
-    const double offsetHours = gmtOffsetHours(filter.gmtOffsetIndex);
     const std::vector<std::size_t> listed = listedTrips(trips, filter);
     DetailTripsGrid grid;
     grid.rows.reserve(listed.size());
     grid.mapService = mapService;
+    grid.offsetHours = gmtOffsetHours(filter.gmtOffsetIndex);
     for (const std::size_t i : listed)
-        appendRecord(grid, trips[i], i, offsetHours);
+        appendRecord(grid, trips[i], i);
     return grid;
 }
 

@@ -118,8 +118,7 @@ TEST_F(DetailTripsFill, RunListsEveryTripWithCoordinatesForMissingAddresses)
     EXPECT_EQ(grid.addressText(0, AddressField::end, trips), "47.620422, -122.349358");
     EXPECT_EQ(grid.mapLink(0, trips), buildMapLink(trips[0].coordinates, service));
     EXPECT_TRUE(grid.rows[0].work);
-    EXPECT_EQ(grid.rows[0].localStart, at(3, 4, 9));
-    EXPECT_EQ(grid.rows[0].localEnd, at(3, 4, 10));
+    EXPECT_EQ(grid.localTimes(0, trips), (DateRange{at(3, 4, 9), at(3, 4, 10)}));
     EXPECT_EQ(grid.addressText(1, AddressField::start, trips), "Pike Place Market/ Seattle");
     EXPECT_EQ(grid.addressText(1, AddressField::end, trips), "47.620422, -122.349358");
     // PersonalHidden: no places, not even the stored ones, and no link.

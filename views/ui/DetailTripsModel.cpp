@@ -49,9 +49,12 @@ QString DetailTripsModel::displayText(std::size_t record, int column) const
     case MilesColumn:
         return distanceText(row.distance, locale_);
     case StartTimeColumn:
-        return dateTimeText(row.localStart, dateTimeFormat_);
-    case EndTimeColumn:
-        return dateTimeText(row.localEnd, dateTimeFormat_);
+    case EndTimeColumn: {
+        const std::optional<DateRange> times = localTimes(record);
+        if (!times)
+            return {};
+        return dateTimeText(column == StartTimeColumn ? times->start : times->end, dateTimeFormat_);
+    }
     case StartAddressColumn:
     case EndAddressColumn:
         return row.hidden ? privateText() : qText(storedText(record, column));
@@ -225,6 +228,13 @@ std::vector<int> DetailTripsModel::displayRowsWithComment() const
                 rows.push_back(displayRowOf(record));
     });
     return rows;
+}
+
+std::optional<DateRange> DetailTripsModel::localTimes(std::size_t record) const
+{
+    if (store_ == nullptr)
+        return std::nullopt;
+    return store_->readAll([&](std::span<const Trip> trips) { return grid_.localTimes(record, trips); });
 }
 
 std::string DetailTripsModel::storedText(std::size_t record, int column) const

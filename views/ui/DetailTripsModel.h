@@ -7,6 +7,7 @@
 #include <QLocale>
 
 #include <cstddef>
+#include <optional>
 #include <string_view>
 #include <vector>
 
@@ -92,6 +93,7 @@ public:
 
 private:
     QString displayText(std::size_t record, int column) const;
+    std::optional<DateRange> localTimes(std::size_t record) const;
     QString mapLinkOfRecord(std::size_t record) const;
     void rebuildOrder();
 
