@@ -87,7 +87,8 @@ void appendCsvLine(std::string& out, const CsvRecord& record, const NumberFormat
     out += "\r\n";
 }
 
-void csvRecordOf(const DetailTripsGrid& grid, std::size_t index, std::span<const Trip> trips, CsvRecord& record)
+void csvRecordOf(const DetailTripsGrid& grid, std::size_t index, std::span<const Trip> trips,
+                 CsvRecord& record)
 {
     const DetailTripRow& row = grid.rows[index];
     record.id = row.id;
@@ -129,7 +130,8 @@ Status writeCsvFile(const std::filesystem::path& file, std::size_t recordCount, 
     return writer.commit();
 }
 
-Status writeCsvFile(const std::filesystem::path& file, const DetailTripsGrid& grid, std::span<const Trip> trips)
+Status writeCsvFile(const std::filesystem::path& file, const DetailTripsGrid& grid,
+                    std::span<const Trip> trips)
 {
     return writeCsvFile(
         file, grid.size(),

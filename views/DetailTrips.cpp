@@ -57,7 +57,8 @@ std::optional<DateRange> DetailTripsGrid::localTimes(std::size_t record, std::sp
     return DateRange{toLocalTime(trip->startTime, offsetHours), toLocalTime(trip->endTime, offsetHours)};
 }
 
-std::string DetailTripsGrid::addressText(std::size_t record, AddressField field, std::span<const Trip> trips) const
+std::string DetailTripsGrid::addressText(std::size_t record, AddressField field,
+                                         std::span<const Trip> trips) const
 {
     const Trip* trip = tripOf(record, trips);
     if (trip == nullptr || trip->isHidden())
@@ -70,7 +71,8 @@ std::string DetailTripsGrid::addressText(std::size_t record, AddressField field,
         return {};
     if (!address.empty())
         return address;
-    return coordinateText(field == AddressField::start ? trip->coordinates.front() : trip->coordinates.back());
+    return coordinateText(field == AddressField::start ? trip->coordinates.front()
+                                                       : trip->coordinates.back());
 }
 
 std::string DetailTripsGrid::commentText(std::size_t record, std::span<const Trip> trips) const

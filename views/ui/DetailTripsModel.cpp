@@ -149,8 +149,9 @@ void DetailTripsModel::setGrid(DetailTripsGrid grid)
     if (!std::is_sorted(grid_.rows.begin(), grid_.rows.end(), idLess)) {
         byId_.resize(grid_.size());
         std::iota(byId_.begin(), byId_.end(), std::size_t{0});
-        std::stable_sort(byId_.begin(), byId_.end(),
-                         [this, idLess](std::size_t a, std::size_t b) { return idLess(grid_.rows[a], grid_.rows[b]); });
+        std::stable_sort(byId_.begin(), byId_.end(), [this, idLess](std::size_t a, std::size_t b) {
+            return idLess(grid_.rows[a], grid_.rows[b]);
+        });
     }
     rebuildOrder();
     endResetModel();
@@ -244,8 +245,8 @@ std::string DetailTripsModel::storedText(std::size_t record, int column) const
     return store_->readAll([&](std::span<const Trip> trips) {
         if (column == CommentColumn)
             return grid_.commentText(record, trips);
-        return grid_.addressText(record, column == StartAddressColumn ? AddressField::start : AddressField::end,
-                                 trips);
+        return grid_.addressText(
+            record, column == StartAddressColumn ? AddressField::start : AddressField::end, trips);
     });
 }
 
