@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include <unistd.h>
 
@@ -15,34 +16,36 @@ namespace {
 
 constexpr std::int32_t listedTrips = 100'000;
 
-DetailTripsGrid benchGrid()
+std::vector<Trip> benchTrips()
 {
-    DetailTripsGrid grid;
-    grid.rows.reserve(listedTrips);
+    std::vector<Trip> trips;
+    trips.reserve(listedTrips);
     for (std::int32_t id = 1; id <= listedTrips; ++id) {
-        DetailTripRow& row = grid.rows.emplace_back();
-        row.storeIndex = static_cast<std::size_t>(id - 1);
-        row.id = id;
-        row.carId = 1 + id % 3;
-        row.work = id % 2 == 1;
-        row.distance = 3.5 + id % 400 * 3.7;
-        row.localStart = 41000 + id * 0.1;
-        row.localEnd = row.localStart + 0.02;
-        row.startAddress = "1600 Amphitheatre Parkway/ Mountain View/ CA 94043/ USA";
-        row.endAddress = "One Microsoft Way/ Redmond/ WA 98052/ USA";
+        Trip& trip = trips.emplace_back();
+        trip.id = id;
+        trip.carId = 1 + id % 3;
+        trip.tripType = id % 2 == 1 ? Work : Personal;
+        trip.distance = 3.5 + id % 400 * 3.7;
+        trip.startTime = 41000 + id * 0.1;
+        trip.endTime = trip.startTime + 0.02;
+        trip.startAddress = "1600 Amphitheatre Parkway/ Mountain View/ CA 94043/ USA";
+        trip.endAddress = "One Microsoft Way/ Redmond/ WA 98052/ USA";
         if (id % 7 == 0)
-            row.comment = "Client visit, then the depot";
+            trip.comment = "Client visit, then the depot";
     }
-    return grid;
+    return trips;
 }
 
 void csvExport(benchmark::State& state)
 {
-    const DetailTripsGrid grid = benchGrid();
+    const std::vector<Trip> trips = benchTrips();
+    TripFilter everything;
+    everything.gmtOffsetIndex = 12;  // UTC: the local times are the stored ones
+    const DetailTripsGrid grid = fillGrid(trips, everything, "");
     const std::filesystem::path file =
         std::filesystem::temp_directory_path() / ("kilvar-bench-" + std::to_string(::getpid()) + ".csv");
     for (auto _ : state) {
-        if (!writeCsvFile(file, grid).ok())
+        if (!writeCsvFile(file, grid, trips).ok())
             state.SkipWithError("the export could not be written");
     }
     std::filesystem::remove(file);

@@ -1,6 +1,7 @@
 // Kilvar Log: the program's entry.
 
 #include "shell/ui/MainWindow.h"
+#include "views/ui/MapGraphics.h"
 
 #include <QApplication>
 #include <QIcon>
@@ -39,6 +40,7 @@ public:
 
 int main(int argc, char** argv)
 {
+    kilvar::deferMapGraphics();
     KilvarApplication application(argc, argv);
     QApplication::setApplicationName(applicationTitle);
     QApplication::setOrganizationName(QStringLiteral("Kilvar"));

@@ -4,6 +4,21 @@
 
 namespace kilvar {
 
+namespace {
+
+// A stored trip holds no spare room: the trip builder reserves room for 20 points where thinning
+// mostly keeps 11, which would cost 100,000 downloaded trips some 14 MB.
+Trip compacted(Trip trip)
+{
+    trip.coordinates.shrink_to_fit();
+    trip.startAddress.shrink_to_fit();
+    trip.endAddress.shrink_to_fit();
+    trip.comment.shrink_to_fit();
+    return trip;
+}
+
+}  // namespace
+
 DownloadManager& DownloadManager::instance()
 {
     static DownloadManager store;
@@ -33,6 +48,7 @@ std::vector<Trip> DownloadManager::snapshot() const
 
 void DownloadManager::append(Trip trip)
 {
+    trip = compacted(std::move(trip));
     std::lock_guard guard(lock_);
     trips_.push_back(std::move(trip));
 }
@@ -45,6 +61,7 @@ void DownloadManager::reserve(std::size_t count)
 
 bool DownloadManager::replace(std::size_t index, Trip trip)
 {
+    trip = compacted(std::move(trip));
     std::lock_guard guard(lock_);
     if (index >= trips_.size()) {
         return false;

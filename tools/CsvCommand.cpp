@@ -19,7 +19,7 @@ int csvCommand(Arguments arguments)
         return printUsage(*findCommand("csv"));
     return writeListedTrips("csv", *options, [](const TripListing& listing, const std::filesystem::path& out) {
         const DetailTripsGrid grid = fillGrid(listing.trips, listing.filter, "");
-        return ListingWritten{writeCsvFile(out, grid), grid.size()};
+        return ListingWritten{writeCsvFile(out, grid, listing.trips), grid.size()};
     });
 }
 

@@ -87,17 +87,20 @@ void appendCsvLine(std::string& out, const CsvRecord& record, const NumberFormat
     out += "\r\n";
 }
 
-void csvRecordOf(const DetailTripRow& row, CsvRecord& record)
+void csvRecordOf(const DetailTripsGrid& grid, std::size_t index, std::span<const Trip> trips,
+                 CsvRecord& record)
 {
+    const DetailTripRow& row = grid.rows[index];
     record.id = row.id;
     record.carId = row.carId;
     record.work = row.work;
     record.distance = formatGrouped(row.distance, 1);
-    record.startDateTime = formatStoredDateTime(row.localStart);
-    record.endDateTime = formatStoredDateTime(row.localEnd);
-    record.startAddress = row.startAddress;
-    record.endAddress = row.endAddress;
-    record.comment = row.comment;
+    const std::optional<DateRange> times = grid.localTimes(index, trips);
+    record.startDateTime = times ? formatStoredDateTime(times->start) : std::string();
+    record.endDateTime = times ? formatStoredDateTime(times->end) : std::string();
+    record.startAddress = grid.addressText(index, AddressField::start, trips);
+    record.endAddress = grid.addressText(index, AddressField::end, trips);
+    record.comment = grid.commentText(index, trips);
 }
 
 std::filesystem::path csvFileName(const std::filesystem::path& chosen)
@@ -127,11 +130,12 @@ Status writeCsvFile(const std::filesystem::path& file, std::size_t recordCount, 
     return writer.commit();
 }
 
-Status writeCsvFile(const std::filesystem::path& file, const DetailTripsGrid& grid)
+Status writeCsvFile(const std::filesystem::path& file, const DetailTripsGrid& grid,
+                    std::span<const Trip> trips)
 {
     return writeCsvFile(
         file, grid.size(),
-        [&grid](std::size_t index, CsvRecord& record) { csvRecordOf(grid.rows[index], record); },
+        [&](std::size_t index, CsvRecord& record) { csvRecordOf(grid, index, trips, record); },
         NumberFormat{});
 }
 

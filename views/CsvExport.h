@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <functional>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -51,8 +52,10 @@ void appendCsvLine(std::string& out, const CsvRecord& record, const NumberFormat
 
 // The cells of a grid record as the grid shows them under English (United States) settings: the
 // date-times as "3/15/2013 8:05:00 AM" (the date alone at midnight), the distance as "1,234.6".
-// kilvar-tool writes these; the window takes the texts of its own grid.
-void csvRecordOf(const DetailTripRow& row, CsvRecord& record);
+// kilvar-tool writes these; the window takes the texts of its own grid. `trips` is the list the
+// grid was filled from.
+void csvRecordOf(const DetailTripsGrid& grid, std::size_t index, std::span<const Trip> trips,
+                 CsvRecord& record);
 
 // The name the export writes: the chosen name with its extension replaced by ".csv", or with
 // ".csv" appended when it has none ("report.txt" gives "report.csv").
@@ -68,6 +71,7 @@ Status writeCsvFile(const std::filesystem::path& file, std::size_t recordCount, 
                     const NumberFormat& separators);
 
 // The grid's records with the English texts of csvRecordOf.
-Status writeCsvFile(const std::filesystem::path& file, const DetailTripsGrid& grid);
+Status writeCsvFile(const std::filesystem::path& file, const DetailTripsGrid& grid,
+                    std::span<const Trip> trips);
 
 }  // namespace kilvar

@@ -19,23 +19,7 @@ DateTime wholeDay(DateTime value)
     return std::trunc(value);
 }
 
-// Run shows a missing address as the point's coordinates; Grid shows the addresses as stored.
-void fillAddressCells(DetailTripRow& row, const Trip& trip, bool coordinatesWhenMissing)
-{
-    if (!coordinatesWhenMissing) {
-        row.startAddress = trip.startAddress;
-        row.endAddress = trip.endAddress;
-        return;
-    }
-    if (trip.coordinates.empty())
-        return;
-    row.startAddress =
-        trip.startAddress.empty() ? coordinateText(trip.coordinates.front()) : trip.startAddress;
-    row.endAddress = trip.endAddress.empty() ? coordinateText(trip.coordinates.back()) : trip.endAddress;
-}
-
-void appendRecord(DetailTripsGrid& grid, const Trip& trip, std::size_t storeIndex, double offsetHours,
-                  bool coordinatesWhenMissing)
+void appendRecord(DetailTripsGrid& grid, const Trip& trip, std::size_t storeIndex)
 {
     DetailTripRow& row = grid.rows.emplace_back();
     row.storeIndex = storeIndex;
@@ -44,11 +28,6 @@ void appendRecord(DetailTripsGrid& grid, const Trip& trip, std::size_t storeInde
     row.work = trip.isWork();
     row.hidden = trip.isHidden();
     row.distance = trip.distance;
-    row.localStart = toLocalTime(trip.startTime, offsetHours);
-    row.localEnd = toLocalTime(trip.endTime, offsetHours);
-    row.comment = trip.comment;
-    if (!row.hidden)
-        fillAddressCells(row, trip, coordinatesWhenMissing);
 }
 
 }  // namespace
@@ -60,14 +39,54 @@ double gmtOffsetHours(int entryIndex)
     return entryIndex - utcEntry;
 }
 
-std::string DetailTripsGrid::mapLink(std::size_t record, std::span<const Trip> trips) const
+const Trip* DetailTripsGrid::tripOf(std::size_t record, std::span<const Trip> trips) const
 {
-    if (record >= rows.size() || rows[record].hidden)
-        return {};
+    if (record >= rows.size())
+        return nullptr;
     const DetailTripRow& row = rows[record];
     if (row.storeIndex >= trips.size() || trips[row.storeIndex].id != row.id)
+        return nullptr;
+    return &trips[row.storeIndex];
+}
+
+std::optional<DateRange> DetailTripsGrid::localTimes(std::size_t record, std::span<const Trip> trips) const
+{
+    const Trip* trip = tripOf(record, trips);
+    if (trip == nullptr)
+        return std::nullopt;
+    return DateRange{toLocalTime(trip->startTime, offsetHours), toLocalTime(trip->endTime, offsetHours)};
+}
+
+std::string DetailTripsGrid::addressText(std::size_t record, AddressField field,
+                                         std::span<const Trip> trips) const
+{
+    const Trip* trip = tripOf(record, trips);
+    if (trip == nullptr || trip->isHidden())
         return {};
-    return buildMapLink(trips[row.storeIndex].coordinates, mapService);
+    const std::string& address = field == AddressField::start ? trip->startAddress : trip->endAddress;
+    if (!coordinatesWhenMissing)
+        return address;
+    // Run leaves both cells of a trip without points empty.
+    if (trip->coordinates.empty())
+        return {};
+    if (!address.empty())
+        return address;
+    return coordinateText(field == AddressField::start ? trip->coordinates.front()
+                                                       : trip->coordinates.back());
+}
+
+std::string DetailTripsGrid::commentText(std::size_t record, std::span<const Trip> trips) const
+{
+    const Trip* trip = tripOf(record, trips);
+    return trip == nullptr ? std::string() : trip->comment;
+}
+
+std::string DetailTripsGrid::mapLink(std::size_t record, std::span<const Trip> trips) const
+{
+    const Trip* trip = tripOf(record, trips);
+    if (trip == nullptr || trip->isHidden())
+        return {};
+    return buildMapLink(trip->coordinates, mapService);
 }
 
 std::optional<std::size_t> DetailTripsGrid::recordOfStoreIndex(std::size_t storeIndex) const
@@ -78,17 +97,6 @@ std::optional<std::size_t> DetailTripsGrid::recordOfStoreIndex(std::size_t store
     if (found == rows.end() || found->storeIndex != storeIndex)
         return std::nullopt;
     return static_cast<std::size_t>(found - rows.begin());
-}
-
-std::optional<std::size_t> DetailTripsGrid::showAddress(std::size_t storeIndex, AddressField field,
-                                                        std::string_view address)
-{
-    const std::optional<std::size_t> record = recordOfStoreIndex(storeIndex);
-    if (!record || rows[*record].hidden)
-        return std::nullopt;
-    DetailTripRow& row = rows[*record];
-    (field == AddressField::start ? row.startAddress : row.endAddress) = address;
-    return record;
 }
 
 std::string coordinateText(const GpsCoordinate& point)
@@ -125,24 +133,25 @@ std::vector<std::size_t> listedTrips(std::span<const Trip> trips, const TripFilt
 
 DetailTripsGrid fillRun(std::span<const Trip> trips, int gmtOffsetIndex, std::string_view mapService)
 {
-    const double offsetHours = gmtOffsetHours(gmtOffsetIndex);
     DetailTripsGrid grid;
     grid.rows.reserve(trips.size());
     grid.mapService = mapService;
+    grid.coordinatesWhenMissing = true;
+    grid.offsetHours = gmtOffsetHours(gmtOffsetIndex);
     for (std::size_t i = 0; i < trips.size(); ++i)
-        appendRecord(grid, trips[i], i, offsetHours, true);
+        appendRecord(grid, trips[i], i);
     return grid;
 }
 
 DetailTripsGrid fillGrid(std::span<const Trip> trips, const TripFilter& filter, std::string_view mapService)
 {
-    const double offsetHours = gmtOffsetHours(filter.gmtOffsetIndex);
     const std::vector<std::size_t> listed = listedTrips(trips, filter);
     DetailTripsGrid grid;
     grid.rows.reserve(listed.size());
     grid.mapService = mapService;
+    grid.offsetHours = gmtOffsetHours(filter.gmtOffsetIndex);
     for (const std::size_t i : listed)
-        appendRecord(grid, trips[i], i, offsetHours, false);
+        appendRecord(grid, trips[i], i);
     return grid;
 }
 

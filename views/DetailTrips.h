@@ -25,7 +25,15 @@ inline constexpr int defaultGmtOffsetIndex = 4;
 // zone that does not exist.
 double gmtOffsetHours(int entryIndex);
 
-// One record of the detail trips grid: the values of its cells.
+struct DateRange {
+    DateTime start = 0;
+    DateTime end = 0;
+
+    friend bool operator==(const DateRange&, const DateRange&) = default;
+};
+
+// One record of the detail trips grid: the values of its number cells. Its times and texts
+// (addresses, comment) are read from the trip in the store when shown, not copied here.
 struct DetailTripRow {
     std::size_t storeIndex = 0;  // the trip's place in the trip store
     std::int32_t id = 0;
@@ -33,29 +41,32 @@ struct DetailTripRow {
     bool work = false;
     bool hidden = false;  // PersonalHidden: no addresses, no map link
     double distance = 0;  // miles
-    DateTime localStart = 0;
-    DateTime localEnd = 0;
-    std::string startAddress;
-    std::string endAddress;
-    std::string comment;
 };
 
-// The grid's records in store order. A record's map link is built when it is asked for (Map It,
-// the map view) from the trip's points in the store: 100,000 links made up front cost 34 MB.
+// The grid's records in store order. The texts of a record and its map link are made when they are
+// asked for, from the trip in `trips`, the list the grid was filled from: 100,000 records holding
+// copies of the store's addresses cost 20 MB, their map links another 34 MB.
 struct DetailTripsGrid {
     std::vector<DetailTripRow> rows;
     std::string mapService;
+    bool coordinatesWhenMissing = false;  // Run: a missing address shows the point's coordinates
+    double offsetHours = 0;               // the time zone the times are shown in
 
     std::size_t size() const { return rows.size(); }
-    // The route of the record's trip, taken from `trips`, the list the grid was filled from; empty
-    // for a PersonalHidden trip, a trip of fewer than two points or one the list no longer holds.
-    std::string mapLink(std::size_t record, std::span<const Trip> trips) const;
     bool empty() const { return rows.empty(); }
+    // The record's trip; null when the list no longer holds it at the record's place.
+    const Trip* tripOf(std::size_t record, std::span<const Trip> trips) const;
+    // The record's start and end in the grid's time zone; none when the list no longer holds its trip.
+    std::optional<DateRange> localTimes(std::size_t record, std::span<const Trip> trips) const;
+    // The text of the record's address cell: as stored, or (Run) the point's coordinates while the
+    // address is missing; empty for a PersonalHidden trip or one the list no longer holds.
+    std::string addressText(std::size_t record, AddressField field, std::span<const Trip> trips) const;
+    std::string commentText(std::size_t record, std::span<const Trip> trips) const;
+    // The route of the record's trip; empty for a PersonalHidden trip, a trip of fewer than two
+    // points or one the list no longer holds.
+    std::string mapLink(std::size_t record, std::span<const Trip> trips) const;
     // The record listing the trip at this store index, if the grid lists it.
     std::optional<std::size_t> recordOfStoreIndex(std::size_t storeIndex) const;
-    // Puts a found address into the trip's cell; the record changed, if the grid lists the trip.
-    std::optional<std::size_t> showAddress(std::size_t storeIndex, AddressField field,
-                                           std::string_view address);
 };
 
 // A date picker with its check box. The date is a whole day (midnight).
@@ -88,13 +99,6 @@ DetailTripsGrid fillGrid(std::span<const Trip> trips, const TripFilter& filter, 
 
 // "47.606209, -122.332071"
 std::string coordinateText(const GpsCoordinate& point);
-
-struct DateRange {
-    DateTime start = 0;
-    DateTime end = 0;
-
-    friend bool operator==(const DateRange&, const DateRange&) = default;
-};
 
 // The range Run puts into the pickers: the day of the first trip's local start to the day after
 // the last trip's local end, so that every trip passes. None for an empty list.

@@ -12,6 +12,7 @@
 #include "views/MapLinks.h"
 #include "views/ui/AddressRefreshWindow.h"
 #include "views/ui/DetailTripsModel.h"
+#include "views/ui/MapGraphics.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -93,6 +94,7 @@ long peakResidentKilobytes()
 int main(int argc, char** argv)
 {
     using namespace kilvar;
+    deferMapGraphics();  // as the program starts
     QApplication application(argc, argv);
     const std::filesystem::path folder =
         std::filesystem::temp_directory_path() / ("kilvar-window-bench-" + std::to_string(::getpid()));

@@ -3,6 +3,10 @@
 
 #include <QApplication>
 
+#ifdef KILVAR_DEFER_MAP_GRAPHICS
+#include "views/ui/MapGraphics.h"
+#endif
+
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -11,7 +15,11 @@ int main(int argc, char** argv)
 {
     setenv("QT_QPA_PLATFORM", "offscreen", 0);
     setenv("QTWEBENGINE_DISABLE_SANDBOX", "1", 0);
+#ifdef KILVAR_DEFER_MAP_GRAPHICS
+    kilvar::deferMapGraphics();  // as the program starts: the map's graphics wait for the first Map It
+#else
     QApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+#endif
     QApplication application(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Kilvar Log"));
     ::testing::InitGoogleTest(&argc, argv);

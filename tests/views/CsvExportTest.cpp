@@ -43,9 +43,10 @@ std::string lineOf(const Trip& trip)
 {
     TripFilter everything;
     everything.gmtOffsetIndex = 12;
-    const DetailTripsGrid grid = fillGrid(std::vector<Trip>{trip}, everything, "http://maps.test");
+    const std::vector<Trip> trips{trip};
+    const DetailTripsGrid grid = fillGrid(trips, everything, "http://maps.test");
     CsvRecord record;
-    csvRecordOf(grid.rows.at(0), record);
+    csvRecordOf(grid, 0, trips, record);
     return lineOf(record);
 }
 
@@ -147,7 +148,7 @@ TEST(CsvExport, FileHoldsTheHeaderAndTheRecordsInRecordOrder)
 {
     TempFolder folder;
     const auto file = folder / "export.csv";
-    ASSERT_TRUE(writeCsvFile(file, DetailTripsGrid{}).ok());
+    ASSERT_TRUE(writeCsvFile(file, DetailTripsGrid{}, {}).ok());
     EXPECT_EQ(readBytes(file), csvHeaderLine);
 
     std::vector<Trip> trips;
@@ -158,7 +159,7 @@ TEST(CsvExport, FileHoldsTheHeaderAndTheRecordsInRecordOrder)
     TripFilter everything;
     everything.gmtOffsetIndex = 12;
     const DetailTripsGrid grid = fillGrid(trips, everything, "");
-    ASSERT_TRUE(writeCsvFile(file, grid).ok());
+    ASSERT_TRUE(writeCsvFile(file, grid, trips).ok());
     const std::string rest =
         ",2,Work,12.3000001907349,3/15/2013 8:05:00 AM,3/15/2013 8:41:10 AM,A St,B Ave,\r\n";
     EXPECT_EQ(readBytes(file), std::string(csvHeaderLine) + "1" + rest + "2" + rest + "3" + rest);
@@ -169,7 +170,7 @@ TEST(CsvExport, FileThatCannotBeWrittenIsReported)
 {
     TempFolder folder;
     test::writeBytes(folder / "not-a-folder", "");
-    const Status status = writeCsvFile(folder / "not-a-folder" / "export.csv", DetailTripsGrid{});
+    const Status status = writeCsvFile(folder / "not-a-folder" / "export.csv", DetailTripsGrid{}, {});
     EXPECT_FALSE(status.ok());
     EXPECT_EQ(test::fileCount(folder.path()), 1);
 }

@@ -114,26 +114,25 @@ TEST_F(DetailTripsFill, RunListsEveryTripWithCoordinatesForMissingAddresses)
         EXPECT_EQ(grid.rows[k].storeIndex, k);
         EXPECT_EQ(grid.rows[k].id, trips[k].id);
     }
-    EXPECT_EQ(grid.rows[0].startAddress, "47.606209, -122.332071");
-    EXPECT_EQ(grid.rows[0].endAddress, "47.620422, -122.349358");
+    EXPECT_EQ(grid.addressText(0, AddressField::start, trips), "47.606209, -122.332071");
+    EXPECT_EQ(grid.addressText(0, AddressField::end, trips), "47.620422, -122.349358");
     EXPECT_EQ(grid.mapLink(0, trips), buildMapLink(trips[0].coordinates, service));
     EXPECT_TRUE(grid.rows[0].work);
-    EXPECT_EQ(grid.rows[0].localStart, at(3, 4, 9));
-    EXPECT_EQ(grid.rows[0].localEnd, at(3, 4, 10));
-    EXPECT_EQ(grid.rows[1].startAddress, "Pike Place Market/ Seattle");
-    EXPECT_EQ(grid.rows[1].endAddress, "47.620422, -122.349358");
+    EXPECT_EQ(grid.localTimes(0, trips), (DateRange{at(3, 4, 9), at(3, 4, 10)}));
+    EXPECT_EQ(grid.addressText(1, AddressField::start, trips), "Pike Place Market/ Seattle");
+    EXPECT_EQ(grid.addressText(1, AddressField::end, trips), "47.620422, -122.349358");
     // PersonalHidden: no places, not even the stored ones, and no link.
     EXPECT_TRUE(grid.rows[2].hidden);
-    EXPECT_EQ(grid.rows[2].startAddress, "");
-    EXPECT_EQ(grid.rows[2].endAddress, "");
+    EXPECT_EQ(grid.addressText(2, AddressField::start, trips), "");
+    EXPECT_EQ(grid.addressText(2, AddressField::end, trips), "");
     EXPECT_EQ(grid.mapLink(2, trips), "");
     // Without points: empty cells and no link; one point: coordinates but no route.
-    EXPECT_EQ(grid.rows[3].startAddress, "");
+    EXPECT_EQ(grid.addressText(3, AddressField::start, trips), "");
     EXPECT_EQ(grid.mapLink(3, trips), "");
-    EXPECT_EQ(grid.rows[4].startAddress, "1.000000, 2.000000");
-    EXPECT_EQ(grid.rows[4].endAddress, "1.000000, 2.000000");
+    EXPECT_EQ(grid.addressText(4, AddressField::start, trips), "1.000000, 2.000000");
+    EXPECT_EQ(grid.addressText(4, AddressField::end, trips), "1.000000, 2.000000");
     EXPECT_EQ(grid.mapLink(4, trips), "");
-    EXPECT_EQ(grid.rows[4].comment, "dentist");
+    EXPECT_EQ(grid.commentText(4, trips), "dentist");
 }
 
 TEST_F(DetailTripsFill, GridShowsStoredAddressesOfTheTripsThatPass)
@@ -150,22 +149,31 @@ TEST_F(DetailTripsFill, GridShowsStoredAddressesOfTheTripsThatPass)
         EXPECT_EQ(grid.mapLink(k, trips),
                   grid.rows[k].hidden ? "" : buildMapLink(trips[expected[k]].coordinates, service));
     }
-    EXPECT_EQ(grid.rows[0].startAddress, "Pike Place Market/ Seattle");
-    EXPECT_EQ(grid.rows[0].endAddress, "");
-    EXPECT_EQ(grid.rows[1].startAddress, "");
-    EXPECT_EQ(grid.rows[1].endAddress, "");
+    EXPECT_EQ(grid.addressText(0, AddressField::start, trips), "Pike Place Market/ Seattle");
+    EXPECT_EQ(grid.addressText(0, AddressField::end, trips), "");
+    EXPECT_EQ(grid.addressText(1, AddressField::start, trips), "");
+    EXPECT_EQ(grid.addressText(1, AddressField::end, trips), "");
 }
 
-TEST_F(DetailTripsFill, FoundAddressGoesToTheRowListingTheTrip)
+TEST_F(DetailTripsFill, CellsShowTheStoresTripsAsTheyAreNow)
 {
     TripFilter filter;
     filter.work = false;
-    DetailTripsGrid grid = fillGrid(trips, filter, service);
-    EXPECT_EQ(grid.showAddress(4, AddressField::end, "Main Street"), 2U);
-    EXPECT_EQ(grid.rows[2].endAddress, "Main Street");
-    EXPECT_EQ(grid.showAddress(0, AddressField::start, "not listed"), std::nullopt);
-    EXPECT_EQ(grid.showAddress(2, AddressField::start, "hidden"), std::nullopt);
-    EXPECT_EQ(grid.rows[1].startAddress, "");
+    const DetailTripsGrid grid = fillGrid(trips, filter, service);
+    EXPECT_EQ(grid.recordOfStoreIndex(4), 2U);
+    EXPECT_EQ(grid.recordOfStoreIndex(0), std::nullopt);
+    // An address found after the fill shows in the row listing the trip.
+    trips[4].endAddress = "Main Street";
+    trips[4].comment = "later";
+    EXPECT_EQ(grid.addressText(2, AddressField::end, trips), "Main Street");
+    EXPECT_EQ(grid.commentText(2, trips), "later");
+    // A list that no longer holds the record's trip at its place gives empty cells.
+    trips[4].id = 99;
+    EXPECT_EQ(grid.tripOf(2, trips), nullptr);
+    EXPECT_EQ(grid.addressText(2, AddressField::end, trips), "");
+    EXPECT_EQ(grid.commentText(2, trips), "");
+    EXPECT_EQ(grid.tripOf(0, std::span<const Trip>(trips).first(1)), nullptr);
+    EXPECT_EQ(grid.tripOf(3, trips), nullptr);
 }
 
 // A link is built when asked for, from the list the grid was filled from: a list that no longer

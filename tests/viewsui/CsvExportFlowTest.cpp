@@ -30,6 +30,7 @@ protected:
         trips[1].comment = "lunch, then depot";
         for (const Trip& trip : trips)
             store.append(trip);
+        model.setTripStore(&store);
         model.setGrid(fillGrid(trips, filter, ""));
     }
 
@@ -69,7 +70,7 @@ TEST_F(CsvExportFlowTest, WritesTheGridsTextsInRecordOrderAsTheToolDoes)
         << written;
     EXPECT_NE(written.find(",\"lunch, then depot\"\r\n3,1,Personal,13,"), std::string::npos) << written;
     // The English texts of the grid are those kilvar-tool writes.
-    ASSERT_TRUE(writeCsvFile(folder / "tool.csv", model.grid()).ok());
+    ASSERT_TRUE(writeCsvFile(folder / "tool.csv", model.grid(), trips).ok());
     EXPECT_EQ(written, readBytes(folder / "tool.csv"));
     EXPECT_TRUE(prompter.calls().size() == 1U);
 }

@@ -115,6 +115,10 @@ TEST(DetailTripsModel, CellTexts)
     trips[0].startTime = at(3, 4, 0);
     trips[0].endTime = at(3, 4, 8, 15) + 2.0 / 86400;
     trips[0].comment = "site visit";
+    DownloadManager store;
+    for (const Trip& trip : trips)
+        store.append(trip);
+    model.setTripStore(&store);
     model.setGrid(fillRun(trips, 12, "http://maps.test"));
     const auto cell = [&model](int row, int col, int role = Qt::DisplayRole) {
         return model.index(row, col).data(role);
@@ -139,9 +143,14 @@ TEST(DetailTripsModel, CellTexts)
 TEST(DetailTripsModel, FoundAddressRepaintsItsRow)
 {
     DetailTripsModel model;
-    model.setGrid(gridOf({1, 2, 3}));
+    DownloadManager store;
+    showTrips(model, store, {1, 2, 3});
+    // The refresh puts the address into the store, then tells the grid.
+    Trip found = *store.fetch(0);
+    found.endAddress = "Harbour Road";
+    store.replace(0, found);
     QSignalSpy changed(&model, &QAbstractItemModel::dataChanged);
-    model.showAddress(0, AddressField::end, "Harbour Road");
+    model.showAddress(0, AddressField::end);
     ASSERT_EQ(changed.size(), 1);
     const auto cell = changed[0][0].value<QModelIndex>();
     EXPECT_EQ(cell.row(), 2);

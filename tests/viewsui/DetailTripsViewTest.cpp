@@ -306,7 +306,9 @@ TEST_F(DetailTripsViewTest, StartPickerKeepsATripStartingThatDayInLocalTime)
 
     ASSERT_EQ(model().rowCount(), 1);
     EXPECT_EQ(model().grid().rows[0].id, 1);
-    EXPECT_NEAR(model().grid().rows[0].localStart, at(3, 10, 0, 30), 1e-9);
+    const std::optional<DateRange> times = model().grid().localTimes(0, store.snapshot());
+    ASSERT_TRUE(times.has_value());
+    EXPECT_NEAR(times->start, at(3, 10, 0, 30), 1e-9);
     ASSERT_TRUE(passedOn.has_value());
     EXPECT_EQ(passedOn->gmtOffsetIndex, 13);
     EXPECT_EQ(passedOn->start, (DatePicker{at(3, 10, 0), true}));

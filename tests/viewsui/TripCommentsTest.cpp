@@ -41,6 +41,7 @@ protected:
         for (std::int32_t id = 1; id <= 3; ++id)
             store.append(numberedTrip(id, Work));
         page.model().setLocale(QLocale(QLocale::English, QLocale::UnitedStates));
+        page.model().setTripStore(&store);
         page.model().setGrid(fillRun(store.snapshot(), 12, ""));
         comments.loadComments(commentFile);
         QObject::connect(&page, &DetailTripsPage::recordDoubleClicked, &comments, &TripComments::editRecord);

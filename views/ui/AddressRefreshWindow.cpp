@@ -43,9 +43,10 @@ public:
     {
         progress_.setProgress(static_cast<qint64>(done), static_cast<qint64>(total));
     }
-    void showAddress(std::size_t storeIndex, AddressField field, std::string_view address) override
+    // The refresh has put the address into the store already.
+    void showAddress(std::size_t storeIndex, AddressField field, std::string_view) override
     {
-        model_.showAddress(storeIndex, field, address);
+        model_.showAddress(storeIndex, field);
     }
     void processEvents() override { QCoreApplication::processEvents(); }
     bool cancelRequested() override { return progress_.cancelRequested(); }

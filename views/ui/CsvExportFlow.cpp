@@ -29,9 +29,9 @@ void recordTexts(const DetailTripsModel& model, std::size_t index, CsvRecord& re
     record.startDateTime = cell(DetailTripsModel::StartTimeColumn);
     record.endDateTime = cell(DetailTripsModel::EndTimeColumn);
     // The grid says "Private" where a private trip's addresses are hidden; the file leaves them
-    // empty, as kilvar-tool csv does.
-    record.startAddress = row.hidden ? std::string() : row.startAddress;
-    record.endAddress = row.hidden ? std::string() : row.endAddress;
+    // empty, as kilvar-tool csv does (the stored texts of those cells are empty).
+    record.startAddress = model.storedText(index, DetailTripsModel::StartAddressColumn);
+    record.endAddress = model.storedText(index, DetailTripsModel::EndAddressColumn);
     record.comment = cell(DetailTripsModel::CommentColumn);
 }
 

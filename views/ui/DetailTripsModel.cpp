@@ -37,8 +37,9 @@ int DetailTripsModel::columnCount(const QModelIndex& parent) const
     return parent.isValid() ? 0 : columnTotal;
 }
 
-QString DetailTripsModel::displayText(const DetailTripRow& row, int column) const
+QString DetailTripsModel::displayText(std::size_t record, int column) const
 {
+    const DetailTripRow& row = grid_.rows[record];
     switch (column) {
     case NumberColumn:
         return QString::number(row.id);
@@ -48,15 +49,17 @@ QString DetailTripsModel::displayText(const DetailTripRow& row, int column) cons
     case MilesColumn:
         return distanceText(row.distance, locale_);
     case StartTimeColumn:
-        return dateTimeText(row.localStart, dateTimeFormat_);
-    case EndTimeColumn:
-        return dateTimeText(row.localEnd, dateTimeFormat_);
+    case EndTimeColumn: {
+        const std::optional<DateRange> times = localTimes(record);
+        if (!times)
+            return {};
+        return dateTimeText(column == StartTimeColumn ? times->start : times->end, dateTimeFormat_);
+    }
     case StartAddressColumn:
-        return row.hidden ? privateText() : qText(row.startAddress);
     case EndAddressColumn:
-        return row.hidden ? privateText() : qText(row.endAddress);
+        return row.hidden ? privateText() : qText(storedText(record, column));
     case CommentColumn:
-        return qText(row.comment);
+        return qText(storedText(record, column));
     default:
         return {};
     }
@@ -71,10 +74,10 @@ QVariant DetailTripsModel::data(const QModelIndex& index, int role) const
     const int column = index.column();
     switch (role) {
     case Qt::DisplayRole:
-        return displayText(row, column);
+        return displayText(record, column);
     case Qt::ToolTipRole:
         if (column == StartAddressColumn || column == EndAddressColumn)
-            return displayText(row, column);
+            return displayText(record, column);
         return {};
     case Qt::CheckStateRole:
         if (column == WorkColumn)
@@ -87,7 +90,7 @@ QVariant DetailTripsModel::data(const QModelIndex& index, int role) const
             return QVariant::fromValue(Qt::AlignRight | Qt::AlignTop);
         return QVariant::fromValue(Qt::AlignLeft | Qt::AlignTop);
     case CommentRole:
-        return qText(row.comment);
+        return qText(storedText(record, CommentColumn));
     case RecordRole:
         return static_cast<qulonglong>(record);
     case MapLinkRole:
@@ -139,12 +142,17 @@ void DetailTripsModel::setGrid(DetailTripsGrid grid)
 {
     beginResetModel();
     grid_ = std::move(grid);
-    byId_.resize(grid_.size());
-    std::iota(byId_.begin(), byId_.end(), std::size_t{0});
-    // Records come in store order, which is normally already by trip number.
-    const auto idLess = [this](std::size_t a, std::size_t b) { return grid_.rows[a].id < grid_.rows[b].id; };
-    if (!std::is_sorted(byId_.begin(), byId_.end(), idLess))
-        std::stable_sort(byId_.begin(), byId_.end(), idLess);
+    byId_.clear();
+    // Records come in store order, which is normally already by trip number: then a record's place
+    // in that order is the record itself, and no table is needed.
+    const auto idLess = [](const DetailTripRow& a, const DetailTripRow& b) { return a.id < b.id; };
+    if (!std::is_sorted(grid_.rows.begin(), grid_.rows.end(), idLess)) {
+        byId_.resize(grid_.size());
+        std::iota(byId_.begin(), byId_.end(), std::size_t{0});
+        std::stable_sort(byId_.begin(), byId_.end(), [this, idLess](std::size_t a, std::size_t b) {
+            return idLess(grid_.rows[a], grid_.rows[b]);
+        });
+    }
     rebuildOrder();
     endResetModel();
 }
@@ -164,16 +172,21 @@ void DetailTripsModel::rebuildOrder()
     }
 }
 
+// A place in the ascending "No" order to the display row that shows it, and back: the same turn.
+std::size_t DetailTripsModel::turned(std::size_t place) const
+{
+    return order_ == Qt::AscendingOrder ? place : grid_.size() - 1 - place;
+}
+
 std::size_t DetailTripsModel::recordAt(int displayRow) const
 {
-    const auto count = byId_.size();
-    const auto row = static_cast<std::size_t>(displayRow);
-    return byId_[order_ == Qt::AscendingOrder ? row : count - 1 - row];
+    const std::size_t place = turned(static_cast<std::size_t>(displayRow));
+    return byId_.empty() ? place : byId_[place];
 }
 
 int DetailTripsModel::displayRowOf(std::size_t record) const
 {
-    return displayRowOfRecord_[record];
+    return byId_.empty() ? static_cast<int>(turned(record)) : displayRowOfRecord_[record];
 }
 
 QString DetailTripsModel::mapLinkAt(int displayRow) const
@@ -197,33 +210,60 @@ bool DetailTripsModel::isPrivate(int displayRow) const
 
 bool DetailTripsModel::hasComment(int displayRow) const
 {
-    return displayRow >= 0 && displayRow < rowCount() && !grid_.rows[recordAt(displayRow)].comment.empty();
+    if (displayRow < 0 || displayRow >= rowCount() || store_ == nullptr)
+        return false;
+    return store_->readAll([&](std::span<const Trip> trips) {
+        const Trip* trip = grid_.tripOf(recordAt(displayRow), trips);
+        return trip != nullptr && !trip->comment.empty();
+    });
 }
 
 std::vector<int> DetailTripsModel::displayRowsWithComment() const
 {
     std::vector<int> rows;
-    for (std::size_t record = 0; record < grid_.size(); ++record)
-        if (!grid_.rows[record].comment.empty())
-            rows.push_back(displayRowOf(record));
+    if (store_ == nullptr)
+        return rows;
+    store_->readAll([&](std::span<const Trip> trips) {
+        for (std::size_t record = 0; record < grid_.size(); ++record)
+            if (const Trip* trip = grid_.tripOf(record, trips); trip != nullptr && !trip->comment.empty())
+                rows.push_back(displayRowOf(record));
+    });
     return rows;
 }
 
-void DetailTripsModel::showAddress(std::size_t storeIndex, AddressField field, std::string_view address)
+std::optional<DateRange> DetailTripsModel::localTimes(std::size_t record) const
 {
-    const std::optional<std::size_t> record = grid_.showAddress(storeIndex, field, address);
-    if (!record)
+    if (store_ == nullptr)
+        return std::nullopt;
+    return store_->readAll([&](std::span<const Trip> trips) { return grid_.localTimes(record, trips); });
+}
+
+std::string DetailTripsModel::storedText(std::size_t record, int column) const
+{
+    if (store_ == nullptr)
+        return {};
+    return store_->readAll([&](std::span<const Trip> trips) {
+        if (column == CommentColumn)
+            return grid_.commentText(record, trips);
+        return grid_.addressText(
+            record, column == StartAddressColumn ? AddressField::start : AddressField::end, trips);
+    });
+}
+
+void DetailTripsModel::showAddress(std::size_t storeIndex, AddressField field)
+{
+    const std::optional<std::size_t> record = grid_.recordOfStoreIndex(storeIndex);
+    if (!record || grid_.rows[*record].hidden)
         return;
     const int column = field == AddressField::start ? StartAddressColumn : EndAddressColumn;
     const QModelIndex cell = index(displayRowOf(*record), column);
     emit dataChanged(cell, cell, {Qt::DisplayRole, Qt::ToolTipRole});
 }
 
-void DetailTripsModel::setComment(std::size_t record, std::string comment)
+void DetailTripsModel::showComment(std::size_t record)
 {
     if (record >= grid_.size())
         return;
-    grid_.rows[record].comment = std::move(comment);
     const int row = displayRowOf(record);
     emit dataChanged(index(row, 0), index(row, columnTotal - 1), {Qt::DisplayRole, CommentRole});
 }
@@ -232,7 +272,7 @@ QString DetailTripsModel::cellText(std::size_t record, int column) const
 {
     if (record >= grid_.size())
         return {};
-    return displayText(grid_.rows[record], column);
+    return displayText(record, column);
 }
 
 void DetailTripsModel::setLocale(const QLocale& locale)

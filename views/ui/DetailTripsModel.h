@@ -7,6 +7,7 @@
 #include <QLocale>
 
 #include <cstddef>
+#include <optional>
 #include <string_view>
 #include <vector>
 
@@ -55,7 +56,8 @@ public:
     // Only the "No" column sorts; other columns leave the order as it is.
     void sort(int column, Qt::SortOrder order = Qt::AscendingOrder) override;
 
-    // The trips the grid is filled from, whose points make the map links; none gives no links.
+    // The trips the grid is filled from: they give the address and comment cells and the map links.
+    // Without a store those are empty.
     void setTripStore(const DownloadManager* store) { store_ = store; }
     void setGrid(DetailTripsGrid grid);
     void clear();
@@ -73,13 +75,16 @@ public:
     // The display rows whose trips have a comment, in no particular order.
     std::vector<int> displayRowsWithComment() const;
 
-    // A found address into the cell of the row that lists the trip, if one does.
-    void showAddress(std::size_t storeIndex, AddressField field, std::string_view address);
-    // A confirmed comment into the record's preview line.
-    void setComment(std::size_t record, std::string comment);
+    // The store's trip got an address: the cell of the row that lists the trip, if one does, shows it.
+    void showAddress(std::size_t storeIndex, AddressField field);
+    // The record's trip got a comment in the store: its preview line shows it.
+    void showComment(std::size_t record);
 
     // The text a cell of the record shows.
     QString cellText(std::size_t record, int column) const;
+    // The UTF-8 text of the record's address or comment cell, read from its trip in the store (a
+    // PersonalHidden trip's address cells show "Private" instead).
+    std::string storedText(std::size_t record, int column) const;
 
     // Dates and numbers follow this locale (the user's by default).
     void setLocale(const QLocale& locale);
@@ -87,14 +92,17 @@ public:
     const QLocale& locale() const { return locale_; }
 
 private:
-    QString displayText(const DetailTripRow& row, int column) const;
+    QString displayText(std::size_t record, int column) const;
+    std::optional<DateRange> localTimes(std::size_t record) const;
     QString mapLinkOfRecord(std::size_t record) const;
     void rebuildOrder();
 
     DetailTripsGrid grid_;
     const DownloadManager* store_ = nullptr;
     Qt::SortOrder order_ = Qt::DescendingOrder;
-    std::vector<std::size_t> byId_;        // records by ascending "No"
+    std::size_t turned(std::size_t place) const;
+
+    std::vector<std::size_t> byId_;        // records by ascending "No"; empty when that is record order
     std::vector<int> displayRowOfRecord_;  // the inverse, for the current order
     QLocale locale_;
     LocalDateTimeFormat dateTimeFormat_;

@@ -1,5 +1,7 @@
 #include "views/ui/MapArea.h"
 
+#include "views/ui/MapGraphics.h"
+
 #include <QPainter>
 #include <QStackedLayout>
 #include <QUrl>
@@ -48,6 +50,7 @@ MapArea::MapArea(QWidget* parent) : QWidget(parent)
 
 void MapArea::createWebView()
 {
+    prepareMapGraphics();
     webView_ = new QWebEngineView(this);
     webView_->setObjectName(QStringLiteral("WebBrowser1"));
     stack_->addWidget(webView_);

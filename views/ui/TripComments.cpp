@@ -52,8 +52,8 @@ void TripComments::editRecord(std::size_t record)
         return;
     const std::string comment = oneLineComment(dialog_.comment().toStdString());
     memory_ = {comment, dialog_.keepComment()};
-    model.setComment(record, comment);
     giveTripComment(store_, model.grid().rows[record].id, comment);
+    model.showComment(record);
     saveComments();
 }
 

@@ -7,6 +7,7 @@
 #include "views/ui/DetailTripsPage.h"
 #include "views/ui/MapArea.h"
 
+#include <QOpenGLContext>
 #include <QSignalSpy>
 #include <QTableView>
 #include <QTcpServer>
@@ -57,6 +58,10 @@ TEST(MapView, MapItOnTheTopRowLoadsTheHighestTripsRoute)
     page.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&page));
     EXPECT_EQ(page.mapArea().webView_, nullptr);
+    // The OpenGL context the browser engine shares is registered at start but made only at Map It
+    // (where the platform has OpenGL at all).
+    ASSERT_NE(QOpenGLContext::globalShareContext(), nullptr);
+    EXPECT_FALSE(QOpenGLContext::globalShareContext()->isValid());
 
     std::vector<Trip> trips;
     for (std::int32_t id = 1; id <= 10; ++id) {
