@@ -6,8 +6,8 @@ namespace kilvar {
 
 namespace {
 
-// A stored trip holds no spare room: the trip builder reserves room for 20 points where thinning
-// mostly keeps 11, which would cost 100,000 downloaded trips some 14 MB.
+// A stored trip holds no spare room, whoever made it: room for 20 points where 11 are kept would
+// cost 100,000 trips some 14 MB.
 Trip compacted(Trip trip)
 {
     trip.coordinates.shrink_to_fit();
