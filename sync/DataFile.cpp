@@ -580,15 +580,16 @@ template <typename Take> Status readLines(const std::filesystem::path& path, Tak
 }
 
 // Whether a line of the file would change: a file whose lines all hold their addresses is left
-// as it is, unwritten.
+// as it is, unwritten. The reading stops at the first line that changes.
 Status anyLineChanges(const std::filesystem::path& path, const AddressIndex& index, bool& changes)
 {
     changes = false;
     std::vector<std::string_view> fields;
-    return readLines(path, [&](std::string_view line, std::string_view) {
-        changes = changes || lineWithAddresses(line, index, fields);
-        return Status::success();
+    const Status status = readLines(path, [&](std::string_view line, std::string_view) {
+        changes = lineWithAddresses(line, index, fields).has_value();
+        return changes ? Status::failure("a line changes") : Status::success();
     });
+    return changes ? Status::success() : status;
 }
 
 // The file with the addresses of the index, written to `writer` in pieces of about a megabyte.
