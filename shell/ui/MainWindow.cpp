@@ -240,7 +240,7 @@ void MainWindow::buildTripsView(DownloadManager& store)
     tripsPage_->setLatestDates(today, today.addDays(2));
     tripsView_ = new DetailTripsView(*tripsPage_, store, *prompter_, *progress_, *this, this);
     connect(engineeringPage_, &EngineeringPage::clearTripsRequested, this,
-            [this] { tripsPage_->model().clear(); });
+            [this] { tripsView_->clear(); });
 }
 
 // Every command goes through the progress window's guard: while a task runs, none starts.
@@ -615,6 +615,11 @@ void MainWindow::setSynchronizing(bool running)
 void MainWindow::clearCommentMemory()
 {
     comments_->memory().clear();
+}
+
+void MainWindow::forgetTrips()
+{
+    tripsView_->clear();
 }
 
 // The store is emptied next: its trips no longer go with their comment file.

@@ -110,6 +110,7 @@ private:
     // SynchronizeFlow::Host
     void setSynchronizing(bool running) override;
     void clearCommentMemory() override;
+    void forgetTrips() override;
     void savePreferencesAndProfile() override;
     void loadPreferences() override;
     void resetCarEndMiles() override;

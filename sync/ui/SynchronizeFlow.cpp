@@ -75,6 +75,7 @@ void SynchronizeFlow::runDownload(bool wholeLog)
     host_.clearCommentMemory();
     host_.savePreferencesAndProfile();
     host_.closeSidePanel();
+    host_.forgetTrips();
     store_.clear();
 
     if (const std::optional<Target> target = chooseTarget(wholeLog)) {

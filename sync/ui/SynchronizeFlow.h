@@ -35,6 +35,8 @@ public:
         // after the cars and the schedule: the editors show what was read.
         virtual void showDeviceSettings() = 0;
         virtual void closeSidePanel() = 0;
+        // The store is emptied next: the trips grid and its map let go of the trips they show.
+        virtual void forgetTrips() = 0;
         // The report's car end-mileage table starts empty again.
         virtual void resetCarEndMiles() = 0;
         // After a download that ended normally: the profile of the logger or file, the comments,

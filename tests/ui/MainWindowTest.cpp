@@ -10,6 +10,8 @@
 #include "sync/DataFile.h"
 #include "sync/DownloadManager.h"
 #include "tests/ui/GeneratedLoggerWindow.h"
+#include "views/ui/DetailTripsModel.h"
+#include "views/ui/DetailTripsPage.h"
 #include "views/ui/DetailTripsView.h"
 
 #include <QAction>
@@ -296,6 +298,34 @@ TEST_F(MainWindowTest, APlugEventDuringADownloadWaitsForTheWorker)
     EXPECT_TRUE(prompter.calls().empty()) << prompter.texts().join('|').toStdString();
     EXPECT_EQ(store.count(), static_cast<std::size_t>(expectedTrips));
     EXPECT_EQ(window->status().panelText(0), QStringLiteral("Connected"));
+}
+
+// A download empties the store before it reads another logger's data file: the trips grid lets its
+// rows go with it, so a cancelled download never leaves rows that show (or export) the other
+// logger's trips under the first one's numbers.
+TEST_F(MainWindowTest, ACancelledDownloadOfAnotherLoggerLeavesNoRowOfTheFirst)
+{
+    widget<QAction>("dxBarButtonDownload").trigger();
+    const DetailTripsModel& model = window->tripsPage().model();
+    ASSERT_EQ(model.recordCount(), static_cast<std::size_t>(expectedTrips));
+
+    simLogger().detach();
+    monitor->injectRemoval();
+    generateLogger(folder / "other.img", folder / "other.txt", 24680, 3);
+    ASSERT_TRUE(simLogger().attach(folder / "other.img").ok());
+    monitor->injectArrival();
+    ASSERT_EQ(window->status().panelText(0), QStringLiteral("Connected"));
+
+    simLogger().setLatency(std::chrono::microseconds(300));
+    duringTheDownload([&] {
+        QTest::mouseClick(&widgetNamed<QPushButton>(window->progressWindow(), "CancelButton"), Qt::LeftButton);
+    });
+    widget<QAction>("dxBarButtonDownload").trigger();
+    simLogger().setLatency(std::chrono::microseconds(0));
+
+    EXPECT_EQ(prompter.texts(), QStringList{QString::fromLatin1(SynchronizeFlow::canceledMessage)});
+    EXPECT_EQ(window->status().panelText(1), QStringLiteral("Serial No: 24680"));
+    EXPECT_EQ(model.recordCount(), 0u);
 }
 
 // Pulling the logger out during a download stops the walk, whether the worker first sees the

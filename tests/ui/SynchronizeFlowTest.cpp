@@ -42,6 +42,7 @@ class SynchronizeFlowTest : public UiFixture, public SynchronizeFlow::Host {
 protected:
     void setSynchronizing(bool running) override { visibility.push_back(!running); }
     void clearCommentMemory() override {}
+    void forgetTrips() override {}
     void savePreferencesAndProfile() override { steps << "save preferences and profile"; }
     void loadPreferences() override { steps << "load preferences"; }
     void showDeviceSettings() override { steps << "show device settings"; }

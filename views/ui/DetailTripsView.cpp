@@ -48,14 +48,19 @@ DetailTripsView::DetailTripsView(DetailTripsPage& page, DownloadManager& store, 
 
 DetailTripsView::~DetailTripsView() = default;
 
+void DetailTripsView::clear()
+{
+    page_.mapArea().showPlaceholder();
+    page_.setEmptyGridText({});
+    page_.model().clear();
+}
+
 void DetailTripsView::run()
 {
     host_.setRunEnabled(false);
     QCoreApplication::processEvents();
     std::optional<WaitCursor> cursor(std::in_place);
-    page_.mapArea().showPlaceholder();
-    page_.setEmptyGridText({});
-    page_.model().clear();
+    clear();
     QCoreApplication::processEvents();
 
     // The grid is filled from the store's own list: a copy of 100,000 trips would cost 60 MB.

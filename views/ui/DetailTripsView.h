@@ -52,6 +52,8 @@ public:
     void refreshGrid();       // "Grid"
     void refreshAddresses();  // "Addresses"
     void viewTrips();         // "   View Trips    "
+    // Empties the grid and shows the map's placeholder.
+    void clear();
 
     bool startAddressRefresh();
     bool addressRefreshRunning() const;
