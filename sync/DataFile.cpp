@@ -491,7 +491,12 @@ struct TripEndsHash {
     }
 };
 
-using AddressIndex = std::unordered_map<TripEnds, const TripAddresses*, TripEndsHash>;
+using AddressIndex = std::unordered_map<TripEnds, const Trip*, TripEndsHash>;
+
+bool hasAddress(const Trip& trip)
+{
+    return !trip.startAddress.empty() || !trip.endAddress.empty();
+}
 
 // The field stays as it stands when it already reads as the address or no address was found. The
 // byte comparison first: in a file written by this program the field holds the address's bytes.
@@ -616,39 +621,36 @@ Status copyWithAddresses(const std::filesystem::path& path, const AddressIndex& 
 
 }  // namespace
 
-TripAddresses addressesOf(const Trip& trip)
+bool holdsAddresses(std::span<const Trip> trips)
 {
-    return {trip.startPosition, trip.endPosition, trip.startAddress, trip.endAddress};
+    return std::any_of(trips.begin(), trips.end(), hasAddress);
 }
 
 Status writeAddresses(const std::filesystem::path& path, std::span<const Trip> trips, Waiter& waiter)
 {
-    std::vector<TripAddresses> addresses;
-    for (const Trip& trip : trips)
-        if (!trip.startAddress.empty() || !trip.endAddress.empty())
-            addresses.push_back(addressesOf(trip));
-    return writeAddresses(path, addresses, waiter);
-}
-
-Status writeAddresses(const std::filesystem::path& path, std::span<const TripAddresses> trips, Waiter& waiter)
-{
-    AddressIndex index;
-    index.reserve(trips.size());
-    for (const TripAddresses& trip : trips)
-        if (!trip.empty())
-            index.emplace(TripEnds{trip.startPosition, trip.endPosition}, &trip);
-    if (index.empty())
+    if (!holdsAddresses(trips))
         return Status::success();
-
     DataFileLock lock = DataFileLock::acquire(path, DataFileLock::Missing::fail, waiter);
     if (!lock.held())
         return lock.status();
+    return writeAddresses(lock, trips);
+}
+
+Status writeAddresses(DataFileLock& lock, std::span<const Trip> trips)
+{
+    AddressIndex index;
+    index.reserve(trips.size());
+    for (const Trip& trip : trips)
+        if (hasAddress(trip))
+            index.emplace(TripEnds{trip.startPosition, trip.endPosition}, &trip);
+    if (index.empty())
+        return Status::success();
     bool changes = false;
-    if (Status status = anyLineChanges(path, index, changes); !status || !changes)
+    if (Status status = anyLineChanges(lock.path(), index, changes); !status || !changes)
         return status;
 
-    AtomicFileWriter writer(path);
-    if (Status status = copyWithAddresses(path, index, writer); !status)
+    AtomicFileWriter writer(lock.path());
+    if (Status status = copyWithAddresses(lock.path(), index, writer); !status)
         return status;
     return lock.replace(writer);
 }

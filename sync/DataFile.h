@@ -91,20 +91,10 @@ Status rewriteDataFile(const std::filesystem::path& path, std::span<const Trip> 
 // is replaced atomically, and not at all when no line changes. A missing file is a failure.
 Status writeAddresses(const std::filesystem::path& path, std::span<const Trip> trips,
                       Waiter& waiter = realWaiter());
-
-// The part of a trip that writeAddresses needs: where it starts and ends, and its addresses. A
-// refresh of 100,000 trips keeps these rather than copies of the trips with their points.
-struct TripAddresses {
-    LogPosition startPosition;
-    LogPosition endPosition;
-    std::string startAddress;
-    std::string endAddress;
-
-    bool empty() const { return startAddress.empty() && endAddress.empty(); }
-};
-TripAddresses addressesOf(const Trip& trip);
-Status writeAddresses(const std::filesystem::path& path, std::span<const TripAddresses> trips,
-                      Waiter& waiter = realWaiter());
+// The same into the file whose lock the caller holds: nothing waits, so the trips may be read in
+// place under the trip store's lock.
+Status writeAddresses(DataFileLock& lock, std::span<const Trip> trips);
+bool holdsAddresses(std::span<const Trip> trips);
 
 // Reads the trips of a data file in order. A missing file yields nothing. A line end is CR, LF or
 // CR LF. Reading ends before the end of the file at damage: an empty line or one with fewer than

@@ -30,8 +30,6 @@ AddressRefreshResult AddressRefresh::run()
     using Label = AddressRefreshSurface::Label;
     using Ending = AddressRefreshResult::Ending;
     result_ = AddressRefreshResult{};
-    writeList_.clear();
-    writeList_.reserve(store_.count());
     consecutiveFailures_ = 0;
     shownTrip_.reset();
     surface_.setLabel(Label::LabelOf, "of");
@@ -54,18 +52,11 @@ AddressRefreshResult AddressRefresh::run()
         }
         if (consecutiveFailures_ >= failureLimit) {
             result_.ending = Ending::tooManyFailures;
-            addRemainingTrips(i);
             writeBack();
             return result_;
         }
         bool lookUp = false;
-        const bool stored = store_.read(i, [&](const Trip& trip) {
-            lookUp = needsLookup(trip);
-            if (!lookUp)
-                writeList_.push_back(addressesOf(trip));
-        });
-        if (!stored)
-            continue;
+        store_.read(i, [&](const Trip& trip) { lookUp = needsLookup(trip); });
         if (lookUp) {
             std::optional<Trip> trip = store_.fetch(i);
             if (!trip)
@@ -73,13 +64,10 @@ AddressRefreshResult AddressRefresh::run()
             if (fillAddress(i, *trip, AddressField::start) == Outcome::networkError ||
                 fillAddress(i, *trip, AddressField::end) == Outcome::networkError) {
                 result_.ending = Ending::networkError;
-                keepForWriteBack(std::move(*trip));
-                addRemainingTrips(i + 1);
                 writeBack();
                 return result_;
             }
             surface_.processEvents();
-            keepForWriteBack(std::move(*trip));
         }
         result_.tripsFinished = i + 1;
     }
@@ -129,26 +117,21 @@ void AddressRefresh::showTrip(std::size_t index, bool always)
     shownAt_ = now;
 }
 
-void AddressRefresh::keepForWriteBack(Trip&& trip)
-{
-    writeList_.push_back(
-        {trip.startPosition, trip.endPosition, std::move(trip.startAddress), std::move(trip.endAddress)});
-}
-
-// Trips not visited go back to the file as they are.
-void AddressRefresh::addRemainingTrips(std::size_t from)
-{
-    for (std::size_t i = from; i < store_.count(); ++i)
-        store_.read(i, [this](const Trip& trip) { writeList_.push_back(addressesOf(trip)); });
-}
-
-// Only the address fields of the file's lines change: the store may hold fewer trips than the file
-// (a load that stopped early, trips too short to show, trips appended since by another program).
+// Every address found went into the store at once, so the store's trips are what goes back, read in
+// place rather than copied: 100,000 trips' addresses cost 20 MB. The file's lock is taken first, as
+// its wait runs the event loop, which reads the store. Only the address fields of the file's lines
+// change: the store may hold fewer trips than the file (a load that stopped early, trips too short
+// to show, trips appended since by another program).
 void AddressRefresh::writeBack()
 {
-    if (writeList_.empty() || dataFile_.empty())
+    if (dataFile_.empty() || store_.count() == 0)
         return;
-    result_.writeStatus = writeAddresses(dataFile_, writeList_, waiter_);
+    if (store_.readAll(holdsAddresses)) {
+        DataFileLock lock = DataFileLock::acquire(dataFile_, DataFileLock::Missing::fail, waiter_);
+        result_.writeStatus = !lock.held() ? lock.status() : store_.readAll([&](std::span<const Trip> trips) {
+            return writeAddresses(lock, trips);
+        });
+    }
     result_.written = result_.writeStatus.ok();
 }
 

@@ -86,8 +86,6 @@ private:
 
     Outcome fillAddress(std::size_t index, Trip& trip, AddressField field);
     void showTrip(std::size_t index, bool always);
-    void keepForWriteBack(Trip&& trip);
-    void addRemainingTrips(std::size_t from);
     void writeBack();
     Status checkWriteBack() const;
     void clearLabels();
@@ -100,7 +98,6 @@ private:
     SteadyNow now_;
 
     AddressRefreshResult result_;
-    std::vector<TripAddresses> writeList_;  // the trips' addresses, not their points
     int consecutiveFailures_ = 0;
     std::optional<std::size_t> shownTrip_;
     std::chrono::steady_clock::time_point shownAt_;

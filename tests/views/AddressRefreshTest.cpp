@@ -4,10 +4,14 @@
 
 #include <deque>
 #include <fstream>
+#include <functional>
+#include <future>
 #include <gtest/gtest.h>
 #include <map>
+#include <memory>
 #include <optional>
 #include <sstream>
+#include <thread>
 #include <unistd.h>
 
 namespace kilvar {
@@ -21,6 +25,15 @@ class RecordingWaiter final : public Waiter {
 public:
     void wait(std::chrono::milliseconds duration) override { waits.push_back(duration); }
     std::vector<std::chrono::milliseconds> waits;
+};
+
+class FunctionWaiter final : public Waiter {
+public:
+    explicit FunctionWaiter(std::function<void(std::chrono::milliseconds)> onWait) : onWait_(std::move(onWait)) {}
+    void wait(std::chrono::milliseconds duration) override { onWait_(duration); }
+
+private:
+    std::function<void(std::chrono::milliseconds)> onWait_;
 };
 
 class RecordingSurface final : public AddressRefreshSurface {
@@ -393,6 +406,37 @@ TEST_F(AddressRefreshTest, FailedWriteIsReported)
     EXPECT_FALSE(result.written);
     EXPECT_FALSE(result.writeStatus.ok());
     EXPECT_EQ(store.fetch(0)->startAddress, "A");
+}
+
+// While another program holds the data file, the write-back waits for it in the event loop, where
+// the grid reads the store: the store is not locked meanwhile.
+TEST_F(AddressRefreshTest, TheWaitForTheDataFileLeavesTheStoreReadable)
+{
+    addTrips(1);
+    lookup.answers = {"A", "B"};
+    std::optional<DataFileLock> otherProgram = DataFileLock::acquire(dataFile(), DataFileLock::Missing::fail);
+    ASSERT_TRUE(otherProgram->held());
+    std::vector<std::thread> readers;
+    bool storeReadable = false;
+    FunctionWaiter waiting([&](std::chrono::milliseconds) {
+        auto read = std::make_shared<std::promise<void>>();
+        std::future<void> readDone = read->get_future();
+        readers.emplace_back([this, read] {
+            store.count();
+            read->set_value();
+        });
+        storeReadable = readDone.wait_for(2s) == std::future_status::ready;
+        otherProgram.reset();
+    });
+    AddressRefresh refresh(store, dataFile(), lookup.function(), waiting, surface);
+    const AddressRefreshResult result = refresh.run();
+    for (std::thread& reader : readers)
+        reader.join();
+
+    EXPECT_FALSE(readers.empty()) << "the refresh waited for the file";
+    EXPECT_TRUE(storeReadable);
+    EXPECT_TRUE(result.written);
+    EXPECT_EQ(fileAddresses(), (std::vector<std::pair<std::string, std::string>>{{"A", "B"}}));
 }
 
 // A data file whose folder takes no new file could never get its addresses: the refresh says so
