@@ -6,15 +6,6 @@
 
 namespace kilvar {
 
-namespace {
-
-double degreesOf(std::uint8_t degrees, std::uint8_t minutes, std::uint16_t fraction)
-{
-    return degrees + minutes / 60.0 + (fraction * 0.0001) / 60.0;
-}
-
-}  // namespace
-
 GpsData parseGpsData(RecordBytes bytes)
 {
     GpsData record;
@@ -74,18 +65,6 @@ DateTime dateTimeOf(const GpsData& record)
     return encodeDateTime(2000 + record.year, record.month, record.day, record.hour, record.minute,
                           record.second)
         .value_or(0.0);
-}
-
-double latitudeOf(const GpsData& record)
-{
-    const double value = degreesOf(record.latDegrees, record.latMinutes, record.latMinuteFraction);
-    return (record.flags & flagSouth) != 0 ? -value : value;
-}
-
-double longitudeOf(const GpsData& record)
-{
-    const double value = degreesOf(record.lonDegrees, record.lonMinutes, record.lonMinuteFraction);
-    return (record.flags & flagWest) != 0 ? -value : value;
 }
 
 void decodeSector(std::span<const std::uint8_t, sectorSize> sector, std::vector<GpsData>& records)

@@ -74,8 +74,21 @@ inline bool isHiddenType(std::uint8_t tripType)
 // The record's date-time in logger time. Date fields that do not form a calendar date (month 13,
 // 31 February, hour 24) give 0 rather than stopping a download.
 DateTime dateTimeOf(const GpsData& record);
-double latitudeOf(const GpsData& record);
-double longitudeOf(const GpsData& record);
+// Inline: trip building works them out for every record.
+inline double degreesOf(std::uint8_t degrees, std::uint8_t minutes, std::uint16_t fraction)
+{
+    return degrees + minutes / 60.0 + (fraction * 0.0001) / 60.0;
+}
+inline double latitudeOf(const GpsData& record)
+{
+    const double value = degreesOf(record.latDegrees, record.latMinutes, record.latMinuteFraction);
+    return (record.flags & flagSouth) != 0 ? -value : value;
+}
+inline double longitudeOf(const GpsData& record)
+{
+    const double value = degreesOf(record.lonDegrees, record.lonMinutes, record.lonMinuteFraction);
+    return (record.flags & flagWest) != 0 ? -value : value;
+}
 inline GpsCoordinate coordinateOf(const GpsData& record)
 {
     return {latitudeOf(record), longitudeOf(record)};
