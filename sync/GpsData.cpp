@@ -6,9 +6,10 @@
 
 namespace kilvar {
 
-GpsData parseGpsData(RecordBytes bytes)
+namespace {
+
+void parseInto(RecordBytes bytes, GpsData& record)
 {
-    GpsData record;
     record.recordTag = getBigEndian32(bytes, 0);
     record.hour = bytes[4];
     record.minute = bytes[5];
@@ -28,6 +29,14 @@ GpsData parseGpsData(RecordBytes bytes)
     record.flags = bytes[23];
     record.reserved24 = bytes[24];
     record.carId = bytes[25];
+}
+
+}  // namespace
+
+GpsData parseGpsData(RecordBytes bytes)
+{
+    GpsData record;
+    parseInto(bytes, record);
     return record;
 }
 
@@ -69,10 +78,12 @@ DateTime dateTimeOf(const GpsData& record)
 
 void decodeSector(std::span<const std::uint8_t, sectorSize> sector, std::vector<GpsData>& records)
 {
+    // Parsed where it is kept: a record copied out of a fresh parse waits for its bytes to land.
     for (std::size_t slot = 0; slot < recordsPerSector; ++slot) {
-        const GpsData record = parseGpsData(sector.subspan(slot * gpsRecordSize).first<gpsRecordSize>());
-        if (isValid(record)) {
-            records.push_back(record);
+        GpsData& record = records.emplace_back();
+        parseInto(sector.subspan(slot * gpsRecordSize).first<gpsRecordSize>(), record);
+        if (!isValid(record)) {
+            records.pop_back();
         }
     }
 }

@@ -11,11 +11,6 @@ namespace kilvar {
 
 namespace {
 
-bool withinGap(const GpsData& a, const GpsData& b)
-{
-    return std::abs(minuteOfMonth(a) - minuteOfMonth(b)) < joiningGapMinutes;
-}
-
 // A point with the sine and cosine of its latitude worked out once: the kept point of a trip is
 // compared with every record after it.
 struct SphericalPoint {
@@ -156,14 +151,6 @@ std::optional<BuiltTrip> buildTrip(std::span<const GpsData> records, const LogPo
 
 }  // namespace
 
-bool joinsTrip(std::span<const GpsData> pending, const GpsData& record)
-{
-    const GpsData& last = pending.back();
-    const GpsData& ref = pending.size() >= 2 ? pending[pending.size() - 2] : last;
-    const bool nearInTime = withinGap(last, record) || withinGap(ref, record);
-    return nearInTime && last.carId == record.carId && tripTypeOf(last) == tripTypeOf(record);
-}
-
 std::optional<BuiltTrip> buildTrip(std::span<const GpsData> records, const LogPosition& start,
                                    const LogPosition& end, std::int32_t number)
 {
@@ -177,17 +164,6 @@ double distanceMiles(const GpsCoordinate& a, const GpsCoordinate& b)
         return 0;
     }
     return milesOfAngle(cosineOfAngle(SphericalPoint(a), SphericalPoint(b)));
-}
-
-double LongitudeCosines::of(double difference)
-{
-    const auto key = std::bit_cast<std::uint64_t>(difference);
-    Entry& entry = entries_[(key * 0x9E3779B97F4A7C15ULL) >> (64 - indexBits)];
-    if (entry.key != key) {
-        entry.key = key;
-        entry.cosine = std::cos(difference);
-    }
-    return entry.cosine;
 }
 
 std::vector<GpsCoordinate> thinCoordinates(std::span<const GpsCoordinate> points)

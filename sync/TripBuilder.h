@@ -3,7 +3,10 @@
 #include "sync/GpsData.h"
 #include "sync/Trip.h"
 
+#include <bit>
+#include <cmath>
 #include <cstddef>
+#include <cstdlib>
 #include <cstdint>
 #include <functional>
 #include <optional>
@@ -28,8 +31,17 @@ struct BuiltTrip {
 
 // True when the record continues the pending trip: less than 10 minutes (minute of the month) from
 // the last pending record or the one before it, with the same car and trip type as the last.
-// pending must not be empty.
-bool joinsTrip(std::span<const GpsData> pending, const GpsData& record);
+// pending must not be empty. Inline: asked for every record of a walk.
+inline bool joinsTrip(std::span<const GpsData> pending, const GpsData& record)
+{
+    const auto withinGap = [](const GpsData& a, const GpsData& b) {
+        return std::abs(minuteOfMonth(a) - minuteOfMonth(b)) < joiningGapMinutes;
+    };
+    const GpsData& last = pending.back();
+    const GpsData& ref = pending.size() >= 2 ? pending[pending.size() - 2] : last;
+    const bool nearInTime = withinGap(last, record) || withinGap(ref, record);
+    return nearInTime && last.carId == record.carId && tripTypeOf(last) == tripTypeOf(record);
+}
 
 // The trip of a group of records in log order; nothing for fewer than 2 records.
 std::optional<BuiltTrip> buildTrip(std::span<const GpsData> records, const LogPosition& start,
@@ -51,7 +63,16 @@ std::vector<GpsCoordinate> thinCoordinates(std::span<const GpsCoordinate> points
 // few distinct differences; a cosine found here is the very value std::cos gave for it.
 class LongitudeCosines {
 public:
-    double of(double difference);
+    double of(double difference)
+    {
+        const auto key = std::bit_cast<std::uint64_t>(difference);
+        Entry& entry = entries_[(key * 0x9E3779B97F4A7C15ULL) >> (64 - indexBits)];
+        if (entry.key != key) {
+            entry.key = key;
+            entry.cosine = std::cos(difference);
+        }
+        return entry.cosine;
+    }
 
 private:
     static constexpr int indexBits = 13;
