@@ -184,8 +184,13 @@ private:
             std::span<const GpsData> fresh = sector.records;
             if (resumeAfterTag_)
                 fresh = recordsAfterTag(fresh, *std::exchange(resumeAfterTag_, std::nullopt));
-            for (const GpsData& record : fresh)
-                builder_.addRecord(record, {address.block, address.page, address.sector, record.recordTag});
+            // Made once per sector: a position built afresh for every record is read back before
+            // its parts have been stored.
+            LogPosition position{address.block, address.page, address.sector, 0};
+            for (const GpsData& record : fresh) {
+                position.recordTag = record.recordTag;
+                builder_.addRecord(record, position);
+            }
             const bool inLog = address.block >= start_.startDataBlock;
             const std::uint32_t at = index_++;
             if (!sector.written())
