@@ -316,16 +316,28 @@ TEST_F(MainWindowTest, ACancelledDownloadOfAnotherLoggerLeavesNoRowOfTheFirst)
     monitor->injectArrival();
     ASSERT_EQ(window->status().panelText(0), QStringLiteral("Connected"));
 
-    simLogger().setLatency(std::chrono::microseconds(300));
-    duringTheDownload([&] {
-        QTest::mouseClick(&widgetNamed<QPushButton>(window->progressWindow(), "CancelButton"), Qt::LeftButton);
+    // Cancelled once the other logger's first trips are in the store.
+    simLogger().setLatency(std::chrono::microseconds(1000));
+    auto* timer = new QTimer(window.get());
+    QObject::connect(timer, &QTimer::timeout, window.get(), [&, timer] {
+        if (window->progressWindow().isVisible() && store.count() >= 2) {
+            timer->stop();
+            QTest::mouseClick(&widgetNamed<QPushButton>(window->progressWindow(), "CancelButton"),
+                              Qt::LeftButton);
+        }
     });
+    timer->start(1);
     widget<QAction>("dxBarButtonDownload").trigger();
     simLogger().setLatency(std::chrono::microseconds(0));
 
     EXPECT_EQ(prompter.texts(), QStringList{QString::fromLatin1(SynchronizeFlow::canceledMessage)});
     EXPECT_EQ(window->status().panelText(1), QStringLiteral("Serial No: 24680"));
     EXPECT_EQ(model.recordCount(), 0u);
+
+    // The trips read before the cancel are kept, and Run lists them.
+    ASSERT_GE(store.count(), 2u);
+    widget<QAction>("dxBarButtonRun").trigger();
+    EXPECT_EQ(model.recordCount(), store.count());
 }
 
 // Pulling the logger out during a download stops the walk, whether the worker first sees the
