@@ -77,12 +77,11 @@ std::optional<Trip> loadStoredTrips(DataFileLock& lock, DownloadManager& store, 
     std::uint64_t damageOffset = 0;
     {
         TripFileReader reader(lock.path());
-        std::int32_t counter = 1;
+        StoredTripNumbering numbering;
         while (std::optional<Trip> trip = reader.readTrip()) {
             stored.add(*trip);
-            if (trip->distance < minimumStoredTripMiles)
+            if (!numbering.number(*trip))
                 continue;
-            trip->id = counter++;
             store.append(*trip);
             last = std::move(trip);
             ++outcome.tripsLoaded;

@@ -86,6 +86,23 @@ inline constexpr std::uint32_t sectorsBeforeLookAhead = 256;
 inline constexpr std::uint32_t badSectorRepeats = 512;
 inline constexpr double minimumStoredTripMiles = 0.49;
 
+// Which trips of a data file are listed, and their numbers: trips too short to count stay in the
+// file but are skipped, the others are numbered from 1 in file order.
+class StoredTripNumbering {
+public:
+    // Gives the trip its number; false for a trip that is skipped.
+    bool number(Trip& trip)
+    {
+        if (trip.distance < minimumStoredTripMiles)
+            return false;
+        trip.id = next_++;
+        return true;
+    }
+
+private:
+    std::int32_t next_ = 1;
+};
+
 // Under the data file's lock: loads the trips of the data file into the store (setting a damaged
 // file right first), then walks the logger's log from the last stored trip's end on, appending
 // every accepted trip the file does not hold yet to the file and then to the store. Runs on its

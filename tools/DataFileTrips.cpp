@@ -17,13 +17,10 @@ DataFileTrips loadDataFileTrips(const std::filesystem::path& dataFile,
     LoadedTrips loaded = readDataFile(dataFile);
     DataFileTrips listed;
     listed.error = std::move(loaded.error);
-    std::int32_t counter = 1;
-    for (Trip& trip : loaded.trips) {
-        if (trip.distance < minimumStoredTripMiles)
-            continue;
-        trip.id = counter++;
-        listed.trips.push_back(std::move(trip));
-    }
+    StoredTripNumbering numbering;
+    for (Trip& trip : loaded.trips)
+        if (numbering.number(trip))
+            listed.trips.push_back(std::move(trip));
     loadComments(commentFile, listed.trips);
     return listed;
 }
