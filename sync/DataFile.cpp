@@ -498,6 +498,11 @@ bool hasAddress(const Trip& trip)
     return !trip.startAddress.empty() || !trip.endAddress.empty();
 }
 
+bool holdsAddresses(std::span<const Trip> trips)
+{
+    return std::any_of(trips.begin(), trips.end(), hasAddress);
+}
+
 // The field stays as it stands when it already reads as the address or no address was found. The
 // byte comparison first: in a file written by this program the field holds the address's bytes.
 bool keepsAddressField(std::string_view field, const std::string& address)
@@ -619,23 +624,7 @@ Status copyWithAddresses(const std::filesystem::path& path, const AddressIndex& 
     return status ? writer.write(out) : status;
 }
 
-}  // namespace
-
-bool holdsAddresses(std::span<const Trip> trips)
-{
-    return std::any_of(trips.begin(), trips.end(), hasAddress);
-}
-
-Status writeAddresses(const std::filesystem::path& path, std::span<const Trip> trips, Waiter& waiter)
-{
-    if (!holdsAddresses(trips))
-        return Status::success();
-    DataFileLock lock = DataFileLock::acquire(path, DataFileLock::Missing::fail, waiter);
-    if (!lock.held())
-        return lock.status();
-    return writeAddresses(lock, trips);
-}
-
+// The addresses into the file whose lock the caller holds.
 Status writeAddresses(DataFileLock& lock, std::span<const Trip> trips)
 {
     AddressIndex index;
@@ -643,8 +632,6 @@ Status writeAddresses(DataFileLock& lock, std::span<const Trip> trips)
     for (const Trip& trip : trips)
         if (hasAddress(trip))
             index.emplace(TripEnds{trip.startPosition, trip.endPosition}, &trip);
-    if (index.empty())
-        return Status::success();
     bool changes = false;
     if (Status status = anyLineChanges(lock.path(), index, changes); !status || !changes)
         return status;
@@ -653,6 +640,29 @@ Status writeAddresses(DataFileLock& lock, std::span<const Trip> trips)
     if (Status status = copyWithAddresses(lock.path(), index, writer); !status)
         return status;
     return lock.replace(writer);
+}
+
+}  // namespace
+
+Status writeAddresses(const std::filesystem::path& path, std::span<const Trip> trips, Waiter& waiter)
+{
+    return writeAddresses(
+        path, [trips](const auto& use) { return use(trips); }, waiter);
+}
+
+Status writeAddresses(const std::filesystem::path& path, const TripLender& lendTrips, Waiter& waiter)
+{
+    bool anyAddress = false;
+    Status lent = lendTrips([&](std::span<const Trip> trips) {
+        anyAddress = holdsAddresses(trips);
+        return Status::success();
+    });
+    if (!lent || !anyAddress)
+        return lent;
+    DataFileLock lock = DataFileLock::acquire(path, DataFileLock::Missing::fail, waiter);
+    if (!lock.held())
+        return lock.status();
+    return lendTrips([&](std::span<const Trip> trips) { return writeAddresses(lock, trips); });
 }
 
 // ---- Damage and backup ----

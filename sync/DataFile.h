@@ -8,6 +8,7 @@
 #include <chrono>
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <span>
 #include <string>
@@ -91,10 +92,12 @@ Status rewriteDataFile(const std::filesystem::path& path, std::span<const Trip> 
 // is replaced atomically, and not at all when no line changes. A missing file is a failure.
 Status writeAddresses(const std::filesystem::path& path, std::span<const Trip> trips,
                       Waiter& waiter = realWaiter());
-// The same into the file whose lock the caller holds: nothing waits, so the trips may be read in
-// place under the trip store's lock.
-Status writeAddresses(DataFileLock& lock, std::span<const Trip> trips);
-bool holdsAddresses(std::span<const Trip> trips);
+// Lends the trips to `use` while it runs, as the trip store lends its list under its lock.
+using TripLender = std::function<Status(const std::function<Status(std::span<const Trip>)>& use)>;
+// The same with the trips lent only while nothing waits: the wait for the file's lock comes
+// before, so a wait that runs the event loop never finds the trip store locked.
+Status writeAddresses(const std::filesystem::path& path, const TripLender& lendTrips,
+                      Waiter& waiter = realWaiter());
 
 // Reads the trips of a data file in order. A missing file yields nothing. A line end is CR, LF or
 // CR LF. Reading ends before the end of the file at damage: an empty line or one with fewer than

@@ -117,21 +117,16 @@ void AddressRefresh::showTrip(std::size_t index, bool always)
     shownAt_ = now;
 }
 
-// Every address found went into the store at once, so the store's trips are what goes back, read in
-// place rather than copied: 100,000 trips' addresses cost 20 MB. The file's lock is taken first, as
-// its wait runs the event loop, which reads the store. Only the address fields of the file's lines
-// change: the store may hold fewer trips than the file (a load that stopped early, trips too short
-// to show, trips appended since by another program).
+// Every address found went into the store at once, so the store's trips are what goes back, lent in
+// place rather than copied: 100,000 trips' addresses cost 20 MB. Only the address fields of the
+// file's lines change: the store may hold fewer trips than the file (a load that stopped early,
+// trips too short to show, trips appended since by another program).
 void AddressRefresh::writeBack()
 {
     if (dataFile_.empty() || store_.count() == 0)
         return;
-    if (store_.readAll(holdsAddresses)) {
-        DataFileLock lock = DataFileLock::acquire(dataFile_, DataFileLock::Missing::fail, waiter_);
-        result_.writeStatus = !lock.held() ? lock.status() : store_.readAll([&](std::span<const Trip> trips) {
-            return writeAddresses(lock, trips);
-        });
-    }
+    result_.writeStatus = writeAddresses(
+        dataFile_, [this](const auto& use) { return store_.readAll(use); }, waiter_);
     result_.written = result_.writeStatus.ok();
 }
 

@@ -51,16 +51,20 @@ protected:
         }));
     }
 
-    // Runs the action once the download's worker runs, while the progress window is up.
-    void duringTheDownload(std::function<void()> action)
+    // Runs the action once the download's worker runs (and `ready` holds), while the progress
+    // window is up.
+    void duringTheDownload(
+        std::function<void()> action, std::function<bool()> ready = [] { return true; })
     {
         auto* timer = new QTimer(window.get());
-        QObject::connect(timer, &QTimer::timeout, window.get(), [this, timer, action = std::move(action)] {
-            if (window->progressWindow().isVisible() && window->synchronizeFlow().workerRunning()) {
-                timer->stop();
-                action();
-            }
-        });
+        QObject::connect(timer, &QTimer::timeout, window.get(),
+                         [this, timer, action = std::move(action), ready = std::move(ready)] {
+                             if (window->progressWindow().isVisible() &&
+                                 window->synchronizeFlow().workerRunning() && ready()) {
+                                 timer->stop();
+                                 action();
+                             }
+                         });
         timer->start(1);
     }
 
@@ -318,15 +322,12 @@ TEST_F(MainWindowTest, ACancelledDownloadOfAnotherLoggerLeavesNoRowOfTheFirst)
 
     // Cancelled once the other logger's first trips are in the store.
     simLogger().setLatency(std::chrono::microseconds(1000));
-    auto* timer = new QTimer(window.get());
-    QObject::connect(timer, &QTimer::timeout, window.get(), [&, timer] {
-        if (window->progressWindow().isVisible() && store.count() >= 2) {
-            timer->stop();
+    duringTheDownload(
+        [&] {
             QTest::mouseClick(&widgetNamed<QPushButton>(window->progressWindow(), "CancelButton"),
                               Qt::LeftButton);
-        }
-    });
-    timer->start(1);
+        },
+        [&] { return store.count() >= 2; });
     widget<QAction>("dxBarButtonDownload").trigger();
     simLogger().setLatency(std::chrono::microseconds(0));
 
