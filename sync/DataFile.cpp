@@ -1,11 +1,11 @@
 #include "sync/DataFile.h"
 
+#include "common/AppDataFolder.h"
 #include "common/AtomicFile.h"
 #include "common/DateTime.h"
 #include "common/IniFile.h"
 #include "common/NumberText.h"
 #include "common/TextEncoding.h"
-#include "sync/AppDataFolder.h"
 
 #include <algorithm>
 #include <cerrno>

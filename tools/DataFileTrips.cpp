@@ -1,7 +1,7 @@
 #include "tools/DataFileTrips.h"
 
+#include "common/AppDataFolder.h"
 #include "common/NumberText.h"
-#include "sync/AppDataFolder.h"
 #include "sync/DataFile.h"
 #include "sync/DownloadWorker.h"
 #include "tools/Command.h"

@@ -1,7 +1,7 @@
 #include "common/Version.h"
+#include "common/AppDataFolder.h"
 #include "device/BasicSettings.h"
 #include "device/DeviceConnection.h"
-#include "sync/AppDataFolder.h"
 #include "sync/DataFile.h"
 #include "sync/DownloadWorker.h"
 #include "sync/SyncOutcome.h"

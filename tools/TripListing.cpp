@@ -1,9 +1,9 @@
 #include "tools/TripListing.h"
 
+#include "common/AppDataFolder.h"
 #include "common/DateTime.h"
 #include "common/NumberText.h"
 #include "shell/ConfigFiles.h"
-#include "sync/AppDataFolder.h"
 #include "tools/DataFileTrips.h"
 
 #include <cstdio>

@@ -1,9 +1,9 @@
 #include "views/Geocoder.h"
 
+#include "common/AppDataFolder.h"
 #include "common/IniFile.h"
 #include "common/NumberText.h"
 #include "common/TextEncoding.h"
-#include "sync/AppDataFolder.h"
 
 #include <charconv>
 #include <cmath>

@@ -1,12 +1,12 @@
 #include "device/ui/ManufacturingPage.h"
 
+#include "common/AppDataFolder.h"
 #include "common/ui/ProgressWindow.h"
 #include "common/ui/Prompter.h"
 #include "device/TemplateLog.h"
 #include "device/ui/DeviceContext.h"
 #include "device/ui/DeviceMaintenance.h"
 #include "device/ui/MainState.h"
-#include "sync/AppDataFolder.h"
 
 #include <QCheckBox>
 #include <QComboBox>

@@ -7,8 +7,6 @@
 #include "device/ui/DeviceContext.h"
 #include "device/ui/MainState.h"
 #include "device/ui/StatusBar.h"
-#include "sync/AppDataFolder.h"
-#include "sync/DataFile.h"
 
 #include <QCoreApplication>
 #include <QDate>
@@ -64,11 +62,6 @@ void takeSerialNumber(DeviceContext& context)
     state.lastLoggerRead =
         LoggerRead{state.settings.serialNumber, state.settings.startDataBlock, state.connection.openCount()};
     context.status.setSerialText(QStringLiteral("Serial No: ") + QString::fromStdString(state.serialText));
-    const Status backup = backupDataFile(GetAppDataFolder(), state.serialText,
-                                         dataFilePath(true, state.settings.serialNumber, {}),
-                                         state.buildNumber, context.waiter);
-    if (!backup)
-        context.prompter.error(QString::fromStdString(backup.message()));
 }
 
 void takeTimeZone(MainState& state)
@@ -124,7 +117,7 @@ bool readExceptionDays(DeviceContext& context)
 
 }  // namespace
 
-ReadOutcome readFromDevice(DeviceContext& context)
+ReadOutcome readFromDevice(DeviceContext& context, const SerialNumberRead& serialNumberRead)
 {
     MainState& state = context.state;
     if (!state.connection.isOpen()) {
@@ -141,6 +134,8 @@ ReadOutcome readFromDevice(DeviceContext& context)
     if (const ReadOutcome outcome = readSettingsRecord(context); outcome != ReadOutcome::Loaded)
         return outcome;
     takeSerialNumber(context);
+    if (serialNumberRead)
+        serialNumberRead();
     takeTimeZone(state);
     readCarList(context);
     state.scheduleRows = workWeekFromDevice(state.settings.localSchedule);

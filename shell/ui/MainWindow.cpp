@@ -1,5 +1,6 @@
 #include "shell/ui/MainWindow.h"
 
+#include "common/AppDataFolder.h"
 #include "common/Clock.h"
 #include "common/Version.h"
 #include "common/ui/ProgressWindow.h"
@@ -28,7 +29,6 @@
 #include "shell/ui/UdevHotPlugMonitor.h"
 #include "shell/ui/WelcomePage.h"
 #include "shell/ui/WindowReportSources.h"
-#include "sync/AppDataFolder.h"
 #include "sync/DownloadManager.h"
 #include "sync/ui/SynchronizeFlow.h"
 #include "views/CommentFile.h"

@@ -1,10 +1,10 @@
 #include "shell/ui/PreferenceFiles.h"
 
+#include "common/AppDataFolder.h"
 #include "common/ui/Prompter.h"
 #include "device/ui/MainState.h"
 #include "shell/ui/MainWindow.h"
 #include "shell/ui/ReportSettingsPanel.h"
-#include "sync/AppDataFolder.h"
 #include "views/Geocoder.h"
 #include "views/ui/DetailTripsPage.h"
 #include "views/ui/TripComments.h"

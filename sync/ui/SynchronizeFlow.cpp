@@ -1,5 +1,6 @@
 #include "sync/ui/SynchronizeFlow.h"
 
+#include "common/AppDataFolder.h"
 #include "common/ui/ProgressWindow.h"
 #include "common/ui/Prompter.h"
 #include "device/BasicSettings.h"
@@ -10,9 +11,9 @@
 #include "device/ui/MainState.h"
 #include "device/ui/ReadFlow.h"
 #include "device/ui/StatusBar.h"
-#include "sync/AppDataFolder.h"
 #include "sync/DataFile.h"
 #include "sync/SyncOutcome.h"
+#include "sync/ui/OneTimeBackup.h"
 
 #include <QTimer>
 
@@ -117,7 +118,7 @@ std::optional<SynchronizeFlow::Target> SynchronizeFlow::chooseTarget(bool wholeL
         context_.status.setConnectionText(QStringLiteral("Connected"));
         host_.loadPreferences();
         resetCarEndMiles();
-        if (const ReadOutcome read = readFromDevice(context_);
+        if (const ReadOutcome read = readFromDevice(context_, [this] { takeOneTimeBackup(context_); });
             read == ReadOutcome::Loaded || read == ReadOutcome::ReadFailed)
             host_.showDeviceSettings();
         const std::optional<LoggerRead> logger = state.connectedLogger();

@@ -1,8 +1,8 @@
 #include "sync/DataFile.h"
 
+#include "common/AppDataFolder.h"
 #include "common/DateTime.h"
 #include "common/NumberText.h"
-#include "sync/AppDataFolder.h"
 #include "tests/support/RewritePause.h"
 #include "tests/support/TempFolder.h"
 #include "tests/support/ToolProcess.h"

@@ -1,4 +1,5 @@
 #include "shell/ui/MainWindow.h"
+#include "common/AppDataFolder.h"
 #include "common/ui/ProgressWindow.h"
 #include "device/ui/ActivityList.h"
 #include "device/ui/MainState.h"
@@ -6,7 +7,6 @@
 #include "device/ui/StatusBar.h"
 #include "shell/ui/SidePanel.h"
 #include "shell/ui/WelcomePage.h"
-#include "sync/AppDataFolder.h"
 #include "sync/DataFile.h"
 #include "sync/DownloadManager.h"
 #include "tests/ui/GeneratedLoggerWindow.h"

@@ -1,8 +1,8 @@
 #include "device/ui/ManufacturingPage.h"
 
+#include "common/AppDataFolder.h"
 #include "device/TemplateLog.h"
 #include "device/ui/DeviceMaintenance.h"
-#include "sync/AppDataFolder.h"
 #include "tests/ui/UiFixture.h"
 
 #include <QCheckBox>

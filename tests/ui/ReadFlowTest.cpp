@@ -1,6 +1,7 @@
 #include "device/ui/ReadFlow.h"
-#include "sync/AppDataFolder.h"
+#include "common/AppDataFolder.h"
 #include "sync/DataFileLock.h"
+#include "sync/ui/OneTimeBackup.h"
 #include "tests/ui/UiFixture.h"
 
 namespace kilvar::test {
@@ -9,6 +10,12 @@ namespace {
 using Kind = ScriptedPrompter::Kind;
 
 using ReadFlowTest = UiFixture;
+
+// As the synchronization reads: the data file's one-time backup once the serial number is known.
+ReadOutcome readWithBackup(DeviceContext& context)
+{
+    return readFromDevice(context, [&context] { takeOneTimeBackup(context); });
+}
 
 TEST_F(ReadFlowTest, WithoutALoggerSaysSoAndResetsTheStatus)
 {
@@ -24,7 +31,7 @@ TEST_F(ReadFlowTest, LoadsSettingsCarsScheduleAndExceptionDays)
     openWithConfiguration(24681);
     state.settingsModified = false;
 
-    EXPECT_EQ(readFromDevice(context), ReadOutcome::Loaded);
+    EXPECT_EQ(readWithBackup(context), ReadOutcome::Loaded);
     EXPECT_TRUE(prompter.calls().empty()) << prompter.texts().join('|').toStdString();
     EXPECT_EQ(status.panelText(0), QStringLiteral("Connected"));
     EXPECT_EQ(status.panelText(1), QStringLiteral("Serial No: 24681"));
@@ -64,7 +71,7 @@ TEST_F(ReadFlowTest, TheFirstReadCopiesTheDataFileToItsBackup)
     const std::filesystem::path dataFile = GetAppDataFolder() / "24681.dat";
     writeBytes(dataFile, "1,1,2,3/4/2013,3/4/2013,1,Main St,,0,0,0,0,0,0,0,0,1,2\r\n");
 
-    EXPECT_EQ(readFromDevice(context), ReadOutcome::Loaded);
+    EXPECT_EQ(readWithBackup(context), ReadOutcome::Loaded);
 
     EXPECT_TRUE(prompter.calls().empty()) << prompter.texts().join('|').toStdString();
     EXPECT_EQ(readBytes(dataFile.string() + ".BAK"), readBytes(dataFile));
@@ -75,7 +82,7 @@ TEST_F(ReadFlowTest, TheFirstReadCopiesTheDataFileToItsBackup)
     // file stays as it is.
     std::filesystem::remove(dataFile.string() + ".BAK");
     const DataFileLock other = DataFileLock::acquire(dataFile, DataFileLock::Missing::fail, waiter);
-    EXPECT_EQ(readFromDevice(context), ReadOutcome::Loaded);
+    EXPECT_EQ(readWithBackup(context), ReadOutcome::Loaded);
     EXPECT_EQ(prompter.texts(Kind::Error),
               QStringList{QStringLiteral("Error: Unable to rename local data file.")});
     EXPECT_FALSE(std::filesystem::exists(dataFile.string() + ".BAK"));

@@ -2,12 +2,12 @@
 // the device profile and the trip comments of a logger across synchronizations, and the CSV export
 // of the listed trips.
 #include "device/ui/MainState.h"
+#include "common/AppDataFolder.h"
 #include "shell/ui/CarSettingsPanel.h"
 #include "shell/ui/MainWindow.h"
 #include "shell/ui/PreferenceFiles.h"
 #include "shell/ui/ReportSettingsPanel.h"
 #include "shell/ui/WelcomePage.h"
-#include "sync/AppDataFolder.h"
 #include "sync/DownloadManager.h"
 #include "tests/support/Widgets.h"
 #include "tests/ui/GeneratedLogger.h"

@@ -1,5 +1,5 @@
 #include "sync/ui/SynchronizeFlow.h"
-#include "sync/AppDataFolder.h"
+#include "common/AppDataFolder.h"
 #include "sync/DataFile.h"
 #include "tests/ui/GeneratedLogger.h"
 #include "tests/ui/UiFixture.h"

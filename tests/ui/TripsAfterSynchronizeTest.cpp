@@ -1,9 +1,9 @@
 // The whole road in the main window: Synchronize against a generated logger, the trips grid filled
 // by Run, the addresses arriving from a local geocoding service, and the data file rewritten.
 #include "common/ui/ProgressWindow.h"
+#include "common/AppDataFolder.h"
 #include "shell/ui/MainWindow.h"
 #include "shell/ui/WelcomePage.h"
-#include "sync/AppDataFolder.h"
 #include "sync/DataFile.h"
 #include "sync/DownloadManager.h"
 #include "tests/ui/GeneratedLogger.h"

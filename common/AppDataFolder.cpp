@@ -1,4 +1,4 @@
-#include "sync/AppDataFolder.h"
+#include "common/AppDataFolder.h"
 
 #include <cstdlib>
 
