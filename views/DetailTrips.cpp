@@ -1,6 +1,6 @@
 #include "views/DetailTrips.h"
 
-#include "views/Geocoder.h"
+#include "common/CoordinateText.h"
 #include "views/MapLinks.h"
 
 #include <algorithm>

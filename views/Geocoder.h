@@ -79,11 +79,6 @@ std::string geocodeFailureText(GeocodeFailure failure, const GeocodeHost& host);
 // found before any lookup; empty for a usable host.
 std::string geocodeHostProblem(const GeocodeHost& host);
 
-// "#,##0.000000" in the invariant form: -122.084 gives "-122.084000".
-std::string formatCoordinate(double value);
-// The same text appended to out, for the map links and grid cells made by the thousand.
-void appendCoordinate(std::string& out, double value);
-
 std::string buildGeocodeRequest(std::string_view latitudeText, std::string_view longitudeText,
                                 std::string_view hostText);
 

@@ -1,5 +1,6 @@
 #include "views/MapLinks.h"
 
+#include "common/CoordinateText.h"
 #include "views/Geocoder.h"
 
 namespace kilvar {

@@ -1,5 +1,7 @@
 #include "views/Geocoder.h"
 
+#include "common/CoordinateText.h"
+
 #include <algorithm>
 #include <arpa/inet.h>
 #include <cerrno>

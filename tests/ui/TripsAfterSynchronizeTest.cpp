@@ -2,6 +2,7 @@
 // by Run, the addresses arriving from a local geocoding service, and the data file rewritten.
 #include "common/ui/ProgressWindow.h"
 #include "common/AppDataFolder.h"
+#include "common/CoordinateText.h"
 #include "shell/ui/MainWindow.h"
 #include "shell/ui/WelcomePage.h"
 #include "sync/DataFile.h"

@@ -1,5 +1,6 @@
 #include "views/Geocoder.h"
 
+#include "common/CoordinateText.h"
 #include "tests/views/GeocoderProcess.h"
 
 #include <arpa/inet.h>

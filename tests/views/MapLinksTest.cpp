@@ -1,5 +1,6 @@
 #include "views/MapLinks.h"
 
+#include "common/CoordinateText.h"
 #include "common/NumberText.h"
 #include "tests/support/TempFolder.h"
 #include "views/Geocoder.h"

@@ -1,7 +1,7 @@
 #include "views/xml/GpxFile.h"
 
+#include "common/CoordinateText.h"
 #include "common/DateTime.h"
-#include "views/Geocoder.h"
 #include "views/MapFile.h"
 #include "views/xml/XmlFile.h"
 
