@@ -7,19 +7,19 @@
 #include "common/ui/QtPrompter.h"
 #include "device/ManufacturingSettings.h"
 #include "device/ui/ActivityList.h"
+#include "device/ui/CarSettingsPanel.h"
+#include "device/ui/ConfigurationEditorPanels.h"
 #include "device/ui/DeviceContext.h"
 #include "device/ui/DeviceMaintenance.h"
 #include "device/ui/EngineeringPage.h"
 #include "device/ui/MainState.h"
 #include "device/ui/ManufacturingPage.h"
+#include "device/ui/MileTrackingPanel.h"
 #include "device/ui/SaveFlow.h"
 #include "device/ui/StatusBar.h"
 #include "shell/ui/BuildVersion.h"
-#include "shell/ui/CarSettingsPanel.h"
-#include "shell/ui/ConfigurationEditorPanels.h"
 #include "shell/ui/DeviceChange.h"
 #include "shell/ui/HelpWindow.h"
-#include "shell/ui/MileTrackingPanel.h"
 #include "shell/ui/OdometerGrid.h"
 #include "shell/ui/PreferenceFiles.h"
 #include "shell/ui/PrintReportFlow.h"
@@ -423,7 +423,9 @@ void MainWindow::buildSettingsEditors()
 {
     using Category = SidePanel::Category;
     odometerGrid_ = new OdometerGrid(state_->reportCarEndMiles, sidePanel_);
-    carSettings_ = new CarSettingsPanel(*state_, *prompter_, *progress_, *odometerGrid_, sidePanel_);
+    carSettings_ = new CarSettingsPanel(*state_, *prompter_, *progress_, sidePanel_);
+    connect(carSettings_, &CarSettingsPanel::carSaved, odometerGrid_,
+            [this] { odometerGrid_->writeOdometerGridRows(state_->cars); });
     sidePanel_->setContent(Category::carSettings, carSettings_);
     connect(carSettings_, &CarSettingsPanel::panelHeightChanged, sidePanel_, &SidePanel::setCarPanelHeight);
 

@@ -1,5 +1,6 @@
 #include "shell/ui/ReportSettingsPanel.h"
 
+#include "common/ui/QtDate.h"
 #include "views/ui/RangeDatePicker.h"
 
 #include <QCheckBox>

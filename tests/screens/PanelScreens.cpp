@@ -5,7 +5,7 @@
 // picture.
 
 #include "device/ui/ReadFlow.h"
-#include "shell/ui/CarSettingsPanel.h"
+#include "device/ui/CarSettingsPanel.h"
 #include "shell/ui/CategoryPanel.h"
 #include "shell/ui/MainWindow.h"
 #include "shell/ui/SidePanel.h"

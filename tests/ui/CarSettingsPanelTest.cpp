@@ -1,7 +1,7 @@
-#include "shell/ui/CarSettingsPanel.h"
+#include "device/ui/CarSettingsPanel.h"
+#include "common/ui/TimeZoneList.h"
 #include "device/ui/MainState.h"
 #include "shell/ui/OdometerGrid.h"
-#include "shell/ui/TimeZoneList.h"
 #include "tests/ui/UiFixture.h"
 
 #include <QCheckBox>
@@ -64,7 +64,10 @@ protected:
     }
 
     OdometerGrid grid{state.reportCarEndMiles};
-    CarSettingsPanel panel{state, prompter, progress, grid};
+    CarSettingsPanel panel{state, prompter, progress};
+    // As the main window composes them: a saved car's list goes to the odometer grid.
+    const QMetaObject::Connection gridFollowsSaves =
+        QObject::connect(&panel, &CarSettingsPanel::carSaved, [this] { grid.writeOdometerGridRows(state.cars); });
 };
 
 TEST_F(CarSettingsPanelTest, StartsAtRestWithEditAndSaveDisabled)

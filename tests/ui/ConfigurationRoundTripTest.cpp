@@ -2,12 +2,12 @@
 // the schedule and the exception days are changed and saved, and a fresh window reads them back
 // from the bytes the logger now holds.
 #include "device/ui/MainState.h"
+#include "device/ui/CarSettingsPanel.h"
+#include "device/ui/ExceptionDaysModel.h"
+#include "device/ui/MileTrackingPanel.h"
 #include "device/ui/ReadFlow.h"
-#include "shell/ui/CarSettingsPanel.h"
-#include "shell/ui/ExceptionDaysModel.h"
+#include "device/ui/WorkScheduleModel.h"
 #include "shell/ui/MainWindow.h"
-#include "shell/ui/MileTrackingPanel.h"
-#include "shell/ui/WorkScheduleModel.h"
 #include "sync/DownloadManager.h"
 #include "tests/ui/GeneratedLogger.h"
 #include "tests/ui/UiFixture.h"

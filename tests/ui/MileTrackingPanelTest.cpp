@@ -1,10 +1,10 @@
-#include "shell/ui/MileTrackingPanel.h"
+#include "device/ui/MileTrackingPanel.h"
+#include "common/ui/DisplayTexts.h"
+#include "common/ui/TimeZoneList.h"
+#include "device/ui/ExceptionDaysModel.h"
 #include "device/ui/MainState.h"
-#include "shell/ui/ExceptionDaysModel.h"
-#include "shell/ui/TimeZoneList.h"
-#include "shell/ui/WorkScheduleModel.h"
+#include "device/ui/WorkScheduleModel.h"
 #include "tests/ui/UiFixture.h"
-#include "views/ui/DisplayTexts.h"
 
 #include <QDate>
 #include <QTableView>

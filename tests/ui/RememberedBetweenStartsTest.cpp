@@ -3,7 +3,7 @@
 // of the listed trips.
 #include "device/ui/MainState.h"
 #include "common/AppDataFolder.h"
-#include "shell/ui/CarSettingsPanel.h"
+#include "device/ui/CarSettingsPanel.h"
 #include "shell/ui/MainWindow.h"
 #include "shell/ui/PreferenceFiles.h"
 #include "shell/ui/ReportSettingsPanel.h"

@@ -1,9 +1,9 @@
 #include "device/ui/SaveFlow.h"
+#include "device/ui/CarSettingsPanel.h"
+#include "device/ui/ConfigurationEditorPanels.h"
 #include "device/ui/MainState.h"
+#include "device/ui/MileTrackingPanel.h"
 #include "device/ui/ReadFlow.h"
-#include "shell/ui/CarSettingsPanel.h"
-#include "shell/ui/ConfigurationEditorPanels.h"
-#include "shell/ui/MileTrackingPanel.h"
 #include "shell/ui/OdometerGrid.h"
 #include "tests/ui/UiFixture.h"
 
@@ -71,7 +71,10 @@ protected:
     }
 
     OdometerGrid odometerGrid{state.reportCarEndMiles};
-    CarSettingsPanel carPanel{state, prompter, progress, odometerGrid};
+    CarSettingsPanel carPanel{state, prompter, progress};
+    // As the main window composes them: a saved car's list goes to the odometer grid.
+    const QMetaObject::Connection gridFollowsSaves = QObject::connect(
+        &carPanel, &CarSettingsPanel::carSaved, [this] { odometerGrid.writeOdometerGridRows(state.cars); });
     MileTrackingPanel mileTracking{state, prompter, progress};
     ConfigurationEditorPanels editors{carPanel, mileTracking};
 };

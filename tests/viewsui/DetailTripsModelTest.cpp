@@ -1,9 +1,9 @@
 #include "views/ui/DetailTripsModel.h"
 
+#include "common/ui/DisplayTexts.h"
 #include "sync/DownloadManager.h"
 #include "tests/viewsui/TripsPageFixture.h"
 #include "views/MapLinks.h"
-#include "views/ui/DisplayTexts.h"
 
 #include <QHeaderView>
 #include <QSignalSpy>

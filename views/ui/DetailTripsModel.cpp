@@ -1,7 +1,7 @@
 #include "views/ui/DetailTripsModel.h"
 
+#include "common/ui/DisplayTexts.h"
 #include "sync/DownloadManager.h"
-#include "views/ui/DisplayTexts.h"
 
 #include <algorithm>
 #include <array>

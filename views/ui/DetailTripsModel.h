@@ -1,7 +1,7 @@
 #pragma once
 
 #include "views/DetailTrips.h"
-#include "views/ui/DisplayTexts.h"
+#include "common/ui/DisplayTexts.h"
 
 #include <QAbstractTableModel>
 #include <QLocale>

@@ -1,9 +1,9 @@
 #include "views/ui/DetailTripsPage.h"
 
+#include "common/ui/DisplayTexts.h"
 #include "common/ui/FlowLayout.h"
 #include "views/ui/DetailTripsDelegate.h"
 #include "views/ui/DetailTripsModel.h"
-#include "views/ui/DisplayTexts.h"
 #include "views/ui/MapArea.h"
 #include "views/ui/RangeDatePicker.h"
 

@@ -1,6 +1,7 @@
 #include "views/ui/RangeDatePicker.h"
 
-#include "views/ui/DisplayTexts.h"
+#include "common/ui/DisplayTexts.h"
+#include "common/ui/QtDate.h"
 
 #include <QCalendarWidget>
 #include <QCheckBox>
@@ -10,17 +11,6 @@
 #include <QTimer>
 
 namespace kilvar {
-
-QDate toQDate(DateTime day)
-{
-    const CivilDateTime civil = decodeDateTime(day);
-    return {civil.year, civil.month, civil.day};
-}
-
-DateTime fromQDate(const QDate& date)
-{
-    return encodeDateTime(date.year(), date.month(), date.day()).value_or(0);
-}
 
 RangeDatePicker::RangeDatePicker(QWidget* parent) : QWidget(parent)
 {

@@ -40,7 +40,4 @@ private:
     QDateEdit* dateEdit_ = nullptr;
 };
 
-QDate toQDate(DateTime day);
-DateTime fromQDate(const QDate& date);
-
 }  // namespace kilvar

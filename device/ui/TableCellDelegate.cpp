@@ -1,6 +1,6 @@
-#include "shell/ui/TableCellDelegate.h"
+#include "device/ui/TableCellDelegate.h"
 
-#include "views/ui/DisplayTexts.h"
+#include "common/ui/DisplayTexts.h"
 
 #include <QDate>
 #include <QDateEdit>

@@ -1,11 +1,10 @@
-#include "shell/ui/CarSettingsPanel.h"
+#include "device/ui/CarSettingsPanel.h"
 
 #include "common/ui/ProgressWindow.h"
 #include "common/ui/Prompter.h"
+#include "common/ui/TimeZoneList.h"
 #include "device/CarList.h"
 #include "device/ui/MainState.h"
-#include "shell/ui/OdometerGrid.h"
-#include "shell/ui/TimeZoneList.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -59,9 +58,8 @@ QString text(const std::string& utf8)
 
 }  // namespace
 
-CarSettingsPanel::CarSettingsPanel(MainState& state, Prompter& prompter, ProgressWindow& progress,
-                                   OdometerGrid& odometerGrid, QWidget* parent)
-    : QWidget(parent), state_(state), prompter_(prompter), progress_(progress), odometerGrid_(odometerGrid)
+CarSettingsPanel::CarSettingsPanel(MainState& state, Prompter& prompter, ProgressWindow& progress, QWidget* parent)
+    : QWidget(parent), state_(state), prompter_(prompter), progress_(progress)
 {
     setObjectName(QStringLiteral("CarSettingsEditor"));
     auto* layout = new QVBoxLayout(this);
@@ -309,7 +307,6 @@ void CarSettingsPanel::saveCar()
         car.useMiles = useMiles;
         currentCar_->setItemText(selected, text(carEntryText(car)));
     }
-    odometerGrid_.writeOdometerGridRows(state_.cars);
     backToRest();
     if (state_.templateRunning)
         state_.operationSucceeded = true;

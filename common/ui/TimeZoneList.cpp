@@ -1,4 +1,4 @@
-#include "shell/ui/TimeZoneList.h"
+#include "common/ui/TimeZoneList.h"
 
 #include <QAbstractItemView>
 

@@ -1,4 +1,4 @@
-#include "shell/ui/WorkScheduleModel.h"
+#include "device/ui/WorkScheduleModel.h"
 
 #include <QTime>
 

@@ -9,7 +9,6 @@ class QPushButton;
 
 namespace kilvar {
 
-class OdometerGrid;
 class ProgressWindow;
 class Prompter;
 class TimeZoneList;
@@ -27,8 +26,7 @@ public:
     static constexpr int editHeight = 272;
 
     // Its buttons do nothing while a task runs behind the progress window.
-    CarSettingsPanel(MainState& state, Prompter& prompter, ProgressWindow& progress, OdometerGrid& odometerGrid,
-                     QWidget* parent = nullptr);
+    CarSettingsPanel(MainState& state, Prompter& prompter, ProgressWindow& progress, QWidget* parent = nullptr);
 
     // Shows the car at `index` of the car list and selects it in the current-car list.
     void showCar(int index);
@@ -51,7 +49,8 @@ public:
 
 signals:
     void panelHeightChanged(int height);
-    // A car was added or changed; the device profile is written after it.
+    // A car was added or changed: the report's odometer grid takes the new car list, then the
+    // device profile is written.
     void carSaved();
 
 protected:
@@ -67,7 +66,6 @@ private:
     MainState& state_;
     Prompter& prompter_;
     ProgressWindow& progress_;
-    OdometerGrid& odometerGrid_;
     QComboBox* currentCar_ = nullptr;
     TimeZoneList* timeZone_ = nullptr;
     QPushButton* addButton_ = nullptr;

@@ -1,9 +1,9 @@
-#include "shell/ui/ExceptionDaysModel.h"
+#include "device/ui/ExceptionDaysModel.h"
 
 #include "common/DateTime.h"
-#include "shell/ui/TableCellDelegate.h"
-#include "views/ui/DisplayTexts.h"
-#include "views/ui/RangeDatePicker.h"
+#include "common/ui/QtDate.h"
+#include "common/ui/DisplayTexts.h"
+#include "device/ui/TableCellDelegate.h"
 
 #include <QBrush>
 #include <QDate>

@@ -1,14 +1,14 @@
-#include "shell/ui/MileTrackingPanel.h"
+#include "device/ui/MileTrackingPanel.h"
 
+#include "common/ui/DisplayTexts.h"
 #include "common/ui/ProgressWindow.h"
 #include "common/ui/Prompter.h"
+#include "common/ui/TimeZoneList.h"
 #include "device/ExceptionDays.h"
+#include "device/ui/ExceptionDaysModel.h"
 #include "device/ui/MainState.h"
-#include "shell/ui/ExceptionDaysModel.h"
-#include "shell/ui/TableCellDelegate.h"
-#include "shell/ui/TimeZoneList.h"
-#include "shell/ui/WorkScheduleModel.h"
-#include "views/ui/DisplayTexts.h"
+#include "device/ui/TableCellDelegate.h"
+#include "device/ui/WorkScheduleModel.h"
 
 #include <QHBoxLayout>
 #include <QHeaderView>

@@ -1,4 +1,4 @@
-#include "views/ui/DisplayTexts.h"
+#include "common/ui/DisplayTexts.h"
 
 namespace kilvar {
 

@@ -1,7 +1,7 @@
-#include "shell/ui/ConfigurationEditorPanels.h"
+#include "device/ui/ConfigurationEditorPanels.h"
 
-#include "shell/ui/CarSettingsPanel.h"
-#include "shell/ui/MileTrackingPanel.h"
+#include "device/ui/CarSettingsPanel.h"
+#include "device/ui/MileTrackingPanel.h"
 
 namespace kilvar {
 
