@@ -2,9 +2,9 @@
 // preview opens: the core's rows and texts, then the pages laid out on A4 (every row measured and
 // placed, the page count known). Addresses vary from trip to trip, as real ones do. The goal for
 // both together is under 1 s.
-#include "shell/PrintReport.h"
-#include "shell/ui/ReportDocument.h"
-#include "shell/ui/ReportLayout.h"
+#include "reports/PrintReport.h"
+#include "reports/ui/ReportDocument.h"
+#include "reports/ui/ReportLayout.h"
 
 #include <QGuiApplication>
 #include <QPdfWriter>

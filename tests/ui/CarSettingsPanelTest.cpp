@@ -1,7 +1,7 @@
 #include "device/ui/CarSettingsPanel.h"
 #include "common/ui/TimeZoneList.h"
 #include "device/ui/MainState.h"
-#include "shell/ui/OdometerGrid.h"
+#include "reports/ui/OdometerGrid.h"
 #include "tests/ui/UiFixture.h"
 
 #include <QCheckBox>

@@ -1,10 +1,10 @@
 // The reports in the main window after a Synchronize: the report settings follow the trips page,
 // "Stop" and "Print..." open them, and "    Print Report" previews the logger's cars and trips.
 #include "device/ui/MainState.h"
+#include "reports/ui/ReportPreview.h"
+#include "reports/ui/ReportSettingsPanel.h"
 #include "shell/ui/CategoryPanel.h"
 #include "shell/ui/MainWindow.h"
-#include "shell/ui/ReportPreview.h"
-#include "shell/ui/ReportSettingsPanel.h"
 #include "shell/ui/SidePanel.h"
 #include "shell/ui/WelcomePage.h"
 #include "sync/DownloadManager.h"

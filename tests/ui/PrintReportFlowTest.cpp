@@ -1,8 +1,8 @@
-#include "shell/ui/PrintReportFlow.h"
-#include "shell/ui/ReportPreview.h"
-#include "shell/ui/ReportSettingsPanel.h"
+#include "reports/ui/PrintReportFlow.h"
+#include "reports/ui/ReportPreview.h"
+#include "reports/ui/ReportSettingsPanel.h"
 #include "sync/DownloadManager.h"
-#include "tests/shell/ReportFixtures.h"
+#include "tests/reports/ReportFixtures.h"
 #include "tests/support/ScriptedPrompter.h"
 
 #include <QCheckBox>

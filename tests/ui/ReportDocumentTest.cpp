@@ -1,6 +1,6 @@
-#include "shell/ui/ReportDocument.h"
-#include "shell/ui/ReportLayout.h"
-#include "shell/ui/ReportPreview.h"
+#include "reports/ui/ReportDocument.h"
+#include "reports/ui/ReportLayout.h"
+#include "reports/ui/ReportPreview.h"
 #include "tests/support/ScriptedPrompter.h"
 #include "tests/support/TempFolder.h"
 

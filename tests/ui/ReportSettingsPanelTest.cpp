@@ -1,5 +1,5 @@
-#include "shell/ui/ReportSettingsPanel.h"
-#include "tests/shell/ReportFixtures.h"
+#include "reports/ui/ReportSettingsPanel.h"
+#include "tests/reports/ReportFixtures.h"
 #include "views/ui/RangeDatePicker.h"
 
 #include <QCheckBox>

@@ -4,7 +4,7 @@
 #include "device/ui/MainState.h"
 #include "device/ui/MileTrackingPanel.h"
 #include "device/ui/ReadFlow.h"
-#include "shell/ui/OdometerGrid.h"
+#include "reports/ui/OdometerGrid.h"
 #include "tests/ui/UiFixture.h"
 
 #include <QTableView>

@@ -1,4 +1,4 @@
-#include "shell/ui/ReportPreview.h"
+#include "reports/ui/ReportPreview.h"
 
 #include "common/ui/Prompter.h"
 

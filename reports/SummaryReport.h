@@ -3,7 +3,7 @@
 #include "common/DateTime.h"
 #include "common/NumberText.h"
 #include "device/Car.h"
-#include "shell/ReportSettings.h"
+#include "reports/ReportSettings.h"
 #include "sync/Trip.h"
 
 #include <array>

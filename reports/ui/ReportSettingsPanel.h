@@ -1,6 +1,6 @@
 #pragma once
 
-#include "shell/ReportSettings.h"
+#include "reports/ReportSettings.h"
 
 #include <QWidget>
 

@@ -2,7 +2,7 @@
 
 #include "common/DateTime.h"
 #include "common/NumberText.h"
-#include "shell/ReportSettings.h"
+#include "reports/ReportSettings.h"
 #include "sync/Trip.h"
 
 #include <cstdint>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "shell/DetailReport.h"
-#include "shell/SummaryReport.h"
+#include "reports/DetailReport.h"
+#include "reports/SummaryReport.h"
 
 #include <span>
 #include <string>

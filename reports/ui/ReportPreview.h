@@ -1,6 +1,6 @@
 #pragma once
 
-#include "shell/ui/ReportDocument.h"
+#include "reports/ui/ReportDocument.h"
 
 #include <QPrintPreviewDialog>
 

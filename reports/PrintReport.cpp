@@ -1,4 +1,4 @@
-#include "shell/PrintReport.h"
+#include "reports/PrintReport.h"
 
 namespace kilvar {
 

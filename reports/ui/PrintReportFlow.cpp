@@ -1,11 +1,11 @@
-#include "shell/ui/PrintReportFlow.h"
+#include "reports/ui/PrintReportFlow.h"
 
 #include "common/ui/LocaleFormats.h"
 #include "common/ui/Prompter.h"
-#include "shell/PrintReport.h"
-#include "shell/ui/ReportDocument.h"
-#include "shell/ui/ReportPreview.h"
-#include "shell/ui/ReportSettingsPanel.h"
+#include "reports/PrintReport.h"
+#include "reports/ui/ReportDocument.h"
+#include "reports/ui/ReportPreview.h"
+#include "reports/ui/ReportSettingsPanel.h"
 #include "sync/DownloadManager.h"
 
 #include <QGuiApplication>

@@ -1,4 +1,4 @@
-#include "shell/ui/TextMeasure.h"
+#include "reports/ui/TextMeasure.h"
 
 #include <algorithm>
 

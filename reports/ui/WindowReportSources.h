@@ -1,6 +1,6 @@
 #pragma once
 
-#include "shell/ui/PrintReportFlow.h"
+#include "reports/ui/PrintReportFlow.h"
 
 namespace kilvar {
 

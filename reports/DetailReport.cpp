@@ -1,4 +1,4 @@
-#include "shell/DetailReport.h"
+#include "reports/DetailReport.h"
 
 #include <algorithm>
 #include <cmath>

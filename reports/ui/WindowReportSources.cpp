@@ -1,4 +1,4 @@
-#include "shell/ui/WindowReportSources.h"
+#include "reports/ui/WindowReportSources.h"
 
 #include "device/ui/MainState.h"
 #include "views/ui/DetailTripsModel.h"

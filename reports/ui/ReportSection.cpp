@@ -1,4 +1,4 @@
-#include "shell/ui/ReportSection.h"
+#include "reports/ui/ReportSection.h"
 
 namespace kilvar {
 

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "common/Status.h"
-#include "shell/ui/ReportSection.h"
+#include "reports/ui/ReportSection.h"
 
 #include <QString>
 

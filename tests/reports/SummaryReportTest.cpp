@@ -1,5 +1,5 @@
-#include "shell/SummaryReport.h"
-#include "tests/shell/ReportFixtures.h"
+#include "reports/SummaryReport.h"
+#include "tests/reports/ReportFixtures.h"
 
 #include <gtest/gtest.h>
 

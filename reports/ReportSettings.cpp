@@ -1,4 +1,4 @@
-#include "shell/ReportSettings.h"
+#include "reports/ReportSettings.h"
 
 namespace kilvar {
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "shell/PrintReport.h"
+#include "reports/PrintReport.h"
 
 #include <QMarginsF>
 #include <QString>

@@ -1,4 +1,4 @@
-#include "shell/SummaryReport.h"
+#include "reports/SummaryReport.h"
 
 #include "common/NumberText.h"
 

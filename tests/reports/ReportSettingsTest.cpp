@@ -1,5 +1,5 @@
-#include "shell/ReportSettings.h"
-#include "tests/shell/ReportFixtures.h"
+#include "reports/ReportSettings.h"
+#include "tests/reports/ReportFixtures.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "shell/ui/ReportLayout.h"
+#include "reports/ui/ReportLayout.h"
 
 #include <QPaintDevice>
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "shell/ui/ReportSection.h"
-#include "shell/ui/TextMeasure.h"
+#include "reports/ui/ReportSection.h"
+#include "reports/ui/TextMeasure.h"
 
 #include <QFont>
 #include <QRectF>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "shell/ReportSettings.h"
+#include "reports/ReportSettings.h"
 #include "sync/Trip.h"
 
 #include <cstdint>

@@ -1,5 +1,5 @@
-#include "shell/PrintReport.h"
-#include "tests/shell/ReportFixtures.h"
+#include "reports/PrintReport.h"
+#include "tests/reports/ReportFixtures.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
-#include "shell/DetailReport.h"
-#include "tests/shell/ReportFixtures.h"
+#include "reports/DetailReport.h"
+#include "tests/reports/ReportFixtures.h"
 
 #include <gtest/gtest.h>
 

@@ -2,7 +2,7 @@
 
 #include "common/Clock.h"
 #include "device/Car.h"
-#include "shell/SummaryReport.h"
+#include "reports/SummaryReport.h"
 
 #include <QObject>
 

@@ -1,4 +1,4 @@
-#include "shell/ui/ReportSettingsPanel.h"
+#include "reports/ui/ReportSettingsPanel.h"
 
 #include "common/ui/QtDate.h"
 #include "views/ui/RangeDatePicker.h"

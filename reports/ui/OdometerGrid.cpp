@@ -1,4 +1,4 @@
-#include "shell/ui/OdometerGrid.h"
+#include "reports/ui/OdometerGrid.h"
 
 #include "device/CarList.h"
 #include "device/ui/MainState.h"
