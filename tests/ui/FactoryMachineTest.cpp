@@ -1,7 +1,7 @@
 #include "device/ManufacturingSettings.h"
 #include "device/ui/MainState.h"
 #include "device/ui/ManufacturingPage.h"
-#include "shell/ui/HelpWindow.h"
+#include "help/ui/HelpWindow.h"
 #include "shell/ui/MainWindow.h"
 #include "sync/DownloadManager.h"
 #include "tests/support/WorkingDirectory.h"

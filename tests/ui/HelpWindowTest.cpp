@@ -1,7 +1,7 @@
-#include "shell/ui/HelpWindow.h"
+#include "help/ui/HelpWindow.h"
 
 #include "device/ManufacturingSettings.h"
-#include "shell/HelpFiles.h"
+#include "help/HelpFiles.h"
 #include "tests/support/ScriptedPrompter.h"
 #include "tests/support/TempFolder.h"
 #include "tests/support/WorkingDirectory.h"

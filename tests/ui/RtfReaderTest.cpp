@@ -1,4 +1,4 @@
-#include "shell/ui/RtfReader.h"
+#include "help/ui/RtfReader.h"
 
 #include <QTextBlock>
 #include <QTextDocument>

@@ -1,9 +1,9 @@
-#include "shell/ui/HelpWindow.h"
+#include "help/ui/HelpWindow.h"
 
 #include "common/ui/Prompter.h"
 #include "device/ManufacturingSettings.h"
-#include "shell/HelpFiles.h"
-#include "shell/ui/RtfReader.h"
+#include "help/HelpFiles.h"
+#include "help/ui/RtfReader.h"
 
 #include <QGuiApplication>
 #include <QImageReader>

@@ -1,4 +1,4 @@
-#include "shell/HelpFiles.h"
+#include "help/HelpFiles.h"
 
 #include <fstream>
 
