@@ -14,6 +14,8 @@ PACKAGES=(
     xvfb xauth gpsbabel imagemagick xdotool poppler-utils
     # xmllint: the tests read the exported GPX and KML files back as other tools would.
     libxml2-utils
+    # The check that no include runs back up a layer (tests/layers).
+    python3
     # The Debian package: cpack's dependency list, and the checks of its desktop file, software-centre
     # entry and manual pages.
     dpkg-dev file appstream desktop-file-utils groff-base
