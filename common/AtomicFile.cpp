@@ -33,10 +33,10 @@ std::filesystem::path temporaryName(const std::filesystem::path& target, unsigne
     return temporary;
 }
 
-// A new file beside the target whose name no other writer uses, with the owner and mode the mode
-// asks for from its creation on: a rewrite run by root must not take a user's file away from them
-// (only root may give a file away; anyone else keeps their own), and a private file must not be
-// readable by others for a moment either. Created no wider than the model's mode, then set to it.
+// A new file beside the target whose name no other writer uses, with the owner and mode that
+// `mode` gives it from its creation on: a rewrite run by root must not take a user's file away from
+// them (only root may give a file away; anyone else keeps their own), and a private file must not
+// be readable by others for a moment either. Created no wider than the model's mode, then set to it.
 int createTemporary(const std::filesystem::path& target, const NewFileMode& mode,
                     std::filesystem::path& temporary)
 {
