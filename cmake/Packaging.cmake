@@ -65,11 +65,13 @@ set(CPACK_STRIP_FILES ON)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION utils)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
-# The libraries the programs link come from dpkg-shlibdeps; Qt's plugins are loaded at run time
-# and need naming: the SVG plugins draw the program's icon and the help window's cover.
+# The libraries the programs link come from dpkg-shlibdeps (libssl3 among them, for lookups over
+# TLS); Qt's plugins are loaded at run time and need naming: the SVG plugins draw the program's
+# icon and the help window's cover.
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 set(CPACK_DEBIAN_PACKAGE_DEPENDS "libqt6svg6")
-set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "qt6-wayland")
+# The trusted certificates against which an https:// geocoding host's certificate is checked.
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "qt6-wayland, ca-certificates")
 set(CPACK_DEBIAN_PACKAGE_CONTROL_EXTRA ${kilvar_packaging}/debian/postinst ${kilvar_packaging}/debian/postrm)
 set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
 include(CPack)

@@ -33,27 +33,26 @@ std::filesystem::path temporaryName(const std::filesystem::path& target, unsigne
     return temporary;
 }
 
-// The new file takes over the replaced file's owner and mode: a rewrite run by root must not take
-// a user's file away from them. Only root may give a file away; anyone else keeps their own.
-void takeOwnerAndMode(int fd, const std::filesystem::path& target)
-{
-    struct stat replaced {};
-    if (::stat(target.c_str(), &replaced) != 0)
-        return;
-    [[maybe_unused]] const int given = ::fchown(fd, replaced.st_uid, replaced.st_gid);
-    ::fchmod(fd, replaced.st_mode & 07777);
-}
-
-// A new file beside the target whose name no other writer uses; created with the usual permissions
-// (0666 less the umask), or the target's own owner and mode when it exists.
-int createTemporary(const std::filesystem::path& target, std::filesystem::path& temporary)
+// A new file beside the target whose name no other writer uses, with the owner and mode that
+// `mode` gives it from its creation on: a rewrite run by root must not take a user's file away from
+// them (only root may give a file away; anyone else keeps their own), and a private file must not
+// be readable by others for a moment either. Created no wider than the model's mode, then set to it.
+int createTemporary(const std::filesystem::path& target, const NewFileMode& mode,
+                    std::filesystem::path& temporary)
 {
     static std::atomic<unsigned> counter{0};
+    const std::filesystem::path& modelFile = mode.like.empty() ? target : mode.like;
+    struct stat model {};
+    const bool haveModel = ::stat(modelFile.c_str(), &model) == 0;
+    const mode_t createMode = haveModel ? (model.st_mode & 0777) : mode.mode;
     for (int attempt = 0; attempt < 100; ++attempt) {
         temporary = temporaryName(target, counter++);
-        const int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        const int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, createMode);
         if (fd >= 0) {
-            takeOwnerAndMode(fd, target);
+            if (haveModel) {
+                [[maybe_unused]] const int given = ::fchown(fd, model.st_uid, model.st_gid);
+                ::fchmod(fd, model.st_mode & 07777);
+            }
             return fd;
         }
         if (errno != EEXIST)
@@ -117,7 +116,7 @@ Status checkReplaceable(const std::filesystem::path& path)
 {
     const std::filesystem::path target = replacedFile(path);
     std::filesystem::path temporary;
-    const int fd = createTemporary(target, temporary);
+    const int fd = createTemporary(target, NewFileMode::ownerOnly(), temporary);
     if (fd < 0)
         return Status::failure("Unable to create a file in the folder " + folderOf(target).string() + ": " +
                                std::strerror(errno));
@@ -156,11 +155,11 @@ void syncFolder(const std::filesystem::path& folder)
 
 }  // namespace
 
-AtomicFileWriter::AtomicFileWriter(std::filesystem::path path)
+AtomicFileWriter::AtomicFileWriter(std::filesystem::path path, const NewFileMode& mode)
     : path_(std::move(path)), target_(replacedFile(path_))
 {
     removeStaleTemporaries(target_);
-    fd_ = createTemporary(target_, temporary_);
+    fd_ = createTemporary(target_, mode, temporary_);
     if (fd_ < 0)
         status_ = Status::failure(describe("Unable to create", temporary_, errno));
 }
@@ -234,9 +233,10 @@ Status AtomicFileWriter::flushAndRename(bool keepOpen)
     return status_;
 }
 
-Status writeFileAtomically(const std::filesystem::path& path, std::string_view content)
+Status writeFileAtomically(const std::filesystem::path& path, std::string_view content,
+                           const NewFileMode& mode)
 {
-    AtomicFileWriter writer(path);
+    AtomicFileWriter writer(path, mode);
     if (Status status = writer.write(content); !status)
         return status;
     return writer.commit();

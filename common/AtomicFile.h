@@ -4,15 +4,34 @@
 
 #include <filesystem>
 #include <string_view>
+#include <utility>
+
+#include <sys/types.h>
 
 namespace kilvar {
+
+// The owner and mode of the file a replacement puts in place, which its temporary file has from
+// the moment it is created: those of a model file when it exists (the replaced file itself, or for
+// a copy the original), else `mode` less the umask. The data file and the comments are a record of
+// where a person was: made anew they are readable by their owner alone, and every copy of them is
+// as private as they are.
+struct NewFileMode {
+    mode_t mode = 0666;
+    std::filesystem::path like;  // empty: the replaced file
+
+    static NewFileMode shared() { return {}; }
+    static NewFileMode ownerOnly() { return {0600, {}}; }
+    // A copy of `original`: its mode, whatever an earlier copy of that name had.
+    static NewFileMode copyOf(std::filesystem::path original) { return {0600, std::move(original)}; }
+};
 
 // Replaces the file's whole content so that a crash, a power loss or a full disk leaves either the
 // old file or the new one, never a mix: the content goes to a temporary file in the same folder,
 // is flushed to disk, and is then renamed over the target. On failure the target is untouched and
 // the temporary file removed. A target that is a symbolic link stays one: the file it points to is
 // replaced, in that file's folder, and the new file keeps the replaced file's owner and mode.
-Status writeFileAtomically(const std::filesystem::path& path, std::string_view content);
+Status writeFileAtomically(const std::filesystem::path& path, std::string_view content,
+                           const NewFileMode& mode = NewFileMode::shared());
 
 // The same replacement for content written piece by piece, so that a large file need not be held
 // in memory whole. Nothing changes at the target until commit() succeeds; a writer destroyed
@@ -33,7 +52,7 @@ void removeStaleTemporaries(const std::filesystem::path& path);
 
 class AtomicFileWriter {
 public:
-    explicit AtomicFileWriter(std::filesystem::path path);
+    explicit AtomicFileWriter(std::filesystem::path path, const NewFileMode& mode = NewFileMode::shared());
     AtomicFileWriter(const AtomicFileWriter&) = delete;
     AtomicFileWriter& operator=(const AtomicFileWriter&) = delete;
     ~AtomicFileWriter();

@@ -100,6 +100,9 @@ void checkAddress(const std::string& address)
         return;
     if (!isValidUtf8(address))
         __builtin_trap();
+    // A spreadsheet would take it for a formula.
+    if (!address.empty() && std::string_view("=+-@ ").find(address.front()) != std::string_view::npos)
+        __builtin_trap();
     std::size_t characters = 0;
     for (const char c : address) {
         const auto byte = static_cast<unsigned char>(c);

@@ -10,6 +10,8 @@ PACKAGES=(
     cmake ninja-build g++ clang libclang-rt-14-dev pkg-config
     qt6-base-dev qt6-webengine-dev libqt6svg6
     libusb-dev libudev-dev
+    # TLS for the address lookups; the openssl program makes the tests' certificates.
+    libssl-dev openssl
     libgtest-dev libgmock-dev libbenchmark-dev
     xvfb xauth gpsbabel imagemagick xdotool poppler-utils
     # xmllint: the tests read the exported GPX and KML files back as other tools would.

@@ -173,6 +173,20 @@ std::filesystem::path deviceProfilePath(const std::filesystem::path& folder, std
     return folder / (std::string(serialText) + ".cfg");
 }
 
+std::vector<std::pair<std::string, std::filesystem::path>>
+dataFileInputs(const std::filesystem::path& dataFile, const std::filesystem::path& commentFile,
+               const std::filesystem::path& folder)
+{
+    std::filesystem::path backup = dataFile;
+    backup += ".BAK";
+    std::vector<std::pair<std::string, std::filesystem::path>> inputs{
+        {"data file", dataFile}, {"comment file", commentFile}, {"backup of the data file", backup}};
+    if (const std::filesystem::path profile = deviceProfilePath(folder, dataFile.stem().string());
+        !profile.empty())
+        inputs.emplace_back("device profile", profile);
+    return inputs;
+}
+
 std::string odometerValue(const OdometerRow& row)
 {
     return row.carId + "_" + (row.endReading.empty() ? std::string("0") : row.endReading) + "_" +

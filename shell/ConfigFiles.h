@@ -6,6 +6,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace kilvar {
@@ -89,6 +90,13 @@ struct DeviceProfile {
 // <folder>/<serialText>.cfg; empty when serialText or the folder is empty (nothing is read or
 // written then).
 std::filesystem::path deviceProfilePath(const std::filesystem::path& folder, std::string_view serialText);
+
+// The files read with the trips of a data file, which no export may overwrite, each with what it
+// is ("data file"): the data file, its comment file, its backup (<data file>.BAK) and its device
+// profile in the folder (none without a folder).
+std::vector<std::pair<std::string, std::filesystem::path>>
+dataFileInputs(const std::filesystem::path& dataFile, const std::filesystem::path& commentFile,
+               const std::filesystem::path& folder);
 
 // Every key read with its default when the file or the key is missing or not a whole number. A file
 // larger than 1 MiB is not read: every key has its default, and `problem`, when given, says so.

@@ -219,7 +219,7 @@ DataFileAppender openDataFileForAppend(const std::filesystem::path& path)
     DataFileAppender file;
     file.path_ = path;
     removeStaleTemporaries(path);
-    const int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_APPEND | O_CLOEXEC, 0666);
+    const int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_APPEND | O_CLOEXEC, 0600);
     if (fd < 0) {
         file.openStatus_ = Status::failure(describe("Unable to open", path, errno));
         return file;
@@ -279,7 +279,7 @@ Status rewriteDataFile(const std::filesystem::path& path, std::span<const Trip> 
     // Written in pieces of about a megabyte: a whole file of trips held in memory costs more time
     // than formatting it.
     constexpr std::size_t pieceSize = 1 << 20;
-    AtomicFileWriter writer(path);
+    AtomicFileWriter writer(path, NewFileMode::ownerOnly());
     std::string piece;
     piece.reserve(pieceSize + 8192);
     for (const Trip& trip : trips) {
@@ -636,7 +636,7 @@ Status writeAddresses(DataFileLock& lock, std::span<const Trip> trips)
     if (Status status = anyLineChanges(lock.path(), index, changes); !status || !changes)
         return status;
 
-    AtomicFileWriter writer(lock.path());
+    AtomicFileWriter writer(lock.path(), NewFileMode::ownerOnly());
     if (Status status = copyWithAddresses(lock.path(), index, writer); !status)
         return status;
     return lock.replace(writer);
@@ -682,10 +682,11 @@ std::filesystem::path damagedCopyName(const std::filesystem::path& path)
     }
 }
 
-// A copy written to a temporary name, flushed and renamed: a copy is either whole or absent.
+// A copy written to a temporary name, flushed and renamed: a copy is either whole or absent, and
+// as private as its original from its first byte on.
 Status copyFile(const std::filesystem::path& from, const std::filesystem::path& to)
 {
-    AtomicFileWriter writer(to);
+    AtomicFileWriter writer(to, NewFileMode::copyOf(from));
     if (Status status = copyBytes(from, writer, std::nullopt); !status)
         return status;
     return writer.commit();
@@ -700,7 +701,7 @@ DamageRepair setAsideDamage(DataFileLock& lock, std::string_view damage, std::ui
     if (Status copied = copyFile(path, copy); !copied)
         return {false, std::string(damage) + " A copy could not be made (" + copied.message() +
                            "); the file was left as it is."};
-    AtomicFileWriter writer(path);
+    AtomicFileWriter writer(path, NewFileMode::ownerOnly());
     Status cut = copyBytes(copy, writer, damageOffset);
     if (cut)
         cut = lock.replace(writer);

@@ -63,7 +63,8 @@ DataFileLock DataFileLock::acquire(const std::filesystem::path& path, Missing mi
     const int flags = O_RDONLY | O_CLOEXEC | (missing == Missing::create ? O_CREAT : 0);
     std::chrono::milliseconds waited{0};
     for (;;) {
-        const int fd = ::open(path.c_str(), flags, 0666);
+        // A data file made here is its owner's alone: it tells where a person was.
+        const int fd = ::open(path.c_str(), flags, 0600);
         if (fd < 0) {
             lock.status_ = Status::failure("Unable to open " + path.string() + ": " + std::strerror(errno));
             return lock;

@@ -1,6 +1,7 @@
-// kilvar-tool addresses FILE [--geocode-host HOST[:PORT]]
+// kilvar-tool addresses FILE [--geocode-host [https://]HOST[:PORT]]
 // Fills the missing start and end addresses of a data file's trips, as the Addresses button does,
-// and writes the file back. Ctrl-C cancels at the next trip; a cancelled run writes nothing.
+// and writes the file back. Ctrl-C cancels at once, a lookup in progress included; a cancelled run
+// writes nothing.
 
 #include "common/Waiter.h"
 #include "sync/DataFile.h"
@@ -25,24 +26,33 @@ namespace {
 constexpr int exitIncomplete = 1;
 
 volatile std::sig_atomic_t interruptRequested = 0;
+LookupCancel* lookupCancel = nullptr;
 
 void requestInterrupt(int)
 {
     interruptRequested = 1;
+    if (lookupCancel)
+        lookupCancel->cancel();
 }
 
-// Ctrl-C asks the refresh to cancel instead of ending the process, for as long as it runs.
+// Ctrl-C asks the refresh to cancel instead of ending the process, for as long as it runs: a
+// lookup in progress is cut short.
 class InterruptAsCancel {
 public:
-    InterruptAsCancel()
+    explicit InterruptAsCancel(LookupCancel& cancel)
     {
         interruptRequested = 0;
+        lookupCancel = &cancel;
         struct sigaction action {};
         action.sa_handler = requestInterrupt;
         sigemptyset(&action.sa_mask);
         ::sigaction(SIGINT, &action, &previous_);
     }
-    ~InterruptAsCancel() { ::sigaction(SIGINT, &previous_, nullptr); }
+    ~InterruptAsCancel()
+    {
+        ::sigaction(SIGINT, &previous_, nullptr);
+        lookupCancel = nullptr;
+    }
     InterruptAsCancel(const InterruptAsCancel&) = delete;
     InterruptAsCancel& operator=(const InterruptAsCancel&) = delete;
 
@@ -150,13 +160,17 @@ int addressesCommand(Arguments arguments)
     if (const int loaded = loadTrips(options->file, store); loaded != exitSuccess)
         return loaded;
 
-    const GeocodeLookup lookup(options->host ? GeocodeHost::parse(*options->host) : configuredGeocodeHost());
+    LookupCancel cancel;
+    GeocodeLimits limits;
+    limits.cancel = &cancel;
+    const GeocodeLookup lookup(options->host ? GeocodeHost::parse(*options->host) : configuredGeocodeHost(),
+                               limits);
     if (const std::string problem = geocodeHostProblem(lookup.host()); !problem.empty()) {
         std::fprintf(stderr, "%s\n", problem.c_str());
         return exitUsage;
     }
     ProgressOnStandardError progress;
-    const InterruptAsCancel interruptAsCancel;
+    const InterruptAsCancel interruptAsCancel(cancel);
     AddressRefresh refresh(store, options->file, lookup, realWaiter(), progress);
     return report(refresh.run(), lookup);
 }

@@ -2,6 +2,7 @@
 
 #include "common/AppDataFolder.h"
 #include "common/NumberText.h"
+#include "common/OutputFile.h"
 #include "sync/DataFile.h"
 #include "sync/DownloadWorker.h"
 #include "tools/Command.h"
@@ -45,6 +46,17 @@ int loadLockedDataFileTrips(std::string_view prefix, const std::filesystem::path
         return code;
     listed = loadDataFileTrips(dataFile, commentFile);
     return exitSuccess;
+}
+
+bool refuseOutputOverInputs(std::string_view prefix, const std::filesystem::path& out,
+                            const std::filesystem::path& dataFile, const std::filesystem::path& commentFile)
+{
+    const std::string refused =
+        outputOverInput(out, dataFileInputs(dataFile, commentFile, GetAppDataFolder()));
+    if (refused.empty())
+        return false;
+    std::fprintf(stderr, "%.*s: %s\n", static_cast<int>(prefix.size()), prefix.data(), refused.c_str());
+    return true;
 }
 
 std::filesystem::path commentFileBeside(const std::filesystem::path& dataFile)

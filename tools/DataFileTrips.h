@@ -33,6 +33,12 @@ int lockDataFileArgument(std::string_view prefix, const std::filesystem::path& d
 int loadLockedDataFileTrips(std::string_view prefix, const std::filesystem::path& dataFile,
                             const std::filesystem::path& commentFile, DataFileTrips& listed);
 
+// Whether `out` is one of the files a command reads (the same file, through any link): the data
+// file, its comment file, its backup (<data file>.BAK) or its device profile. Says so on standard
+// error after prefix; the command then exits with exitUsage and writes nothing.
+bool refuseOutputOverInputs(std::string_view prefix, const std::filesystem::path& out,
+                            const std::filesystem::path& dataFile, const std::filesystem::path& commentFile);
+
 // The .cmf file the program keeps beside a data file.
 std::filesystem::path commentFileBeside(const std::filesystem::path& dataFile);
 

@@ -55,7 +55,7 @@ std::optional<std::filesystem::path> programDataFile(std::uint32_t serialNumber)
     const std::filesystem::path folder = GetAppDataFolder();
     std::error_code error;
     if (!folder.empty())
-        std::filesystem::create_directories(folder, error);
+        error = createPrivateFolder(folder);
     if (folder.empty() || error) {
         std::fprintf(stderr, "No application data folder%s\n",
                      folder.empty() ? ": set HOME or XDG_DATA_HOME." : (": " + error.message()).c_str());

@@ -3,6 +3,7 @@
 #include "common/AppDataFolder.h"
 #include "common/DateTime.h"
 #include "common/NumberText.h"
+#include "common/OutputFile.h"
 #include "shell/ConfigFiles.h"
 #include "tools/DataFileTrips.h"
 
@@ -95,10 +96,12 @@ std::optional<TripListingOptions> parseTripListing(Arguments arguments, const Co
 int writeListedTrips(const char* command, const TripListingOptions& options,
                      const std::function<ListingWritten(const TripListing&, const std::filesystem::path&)>& write)
 {
+    const std::string prefix = std::string("kilvar-tool ") + command;
+    const std::filesystem::path comments = options.comments.value_or(commentFileBeside(options.dataFile));
+    if (refuseOutputOverInputs(prefix, options.out, options.dataFile, comments))
+        return exitUsage;
     DataFileTrips listed;
-    if (const int failed = loadLockedDataFileTrips(std::string("kilvar-tool ") + command, options.dataFile,
-                                                   options.comments.value_or(commentFileBeside(options.dataFile)),
-                                                   listed);
+    if (const int failed = loadLockedDataFileTrips(prefix, options.dataFile, comments, listed);
         failed != exitSuccess)
         return failed;
     TripListing listing;
@@ -112,7 +115,8 @@ int writeListedTrips(const char* command, const TripListingOptions& options,
                      written.status.message().c_str());
         return exitWriteFailed;
     }
-    std::printf("trips written: %zu\n", written.trips);
+    // The file itself may be what the standard output carries.
+    std::fprintf(options.out == standardOutputName ? stderr : stdout, "trips written: %zu\n", written.trips);
     if (!damage.empty()) {
         std::fprintf(stderr, "kilvar-tool %s: %s\n", command, damage.c_str());
         return exitDamagedFile;

@@ -14,7 +14,7 @@ std::span<const Command> commands()
     static const std::array table{
         // One line per command; keep them in alphabetical order. Those with a QtCommands entry
         // run in the Qt module.
-        Command{"addresses", "FILE [--geocode-host HOST[:PORT]]", addressesCommand},
+        Command{"addresses", "FILE [--geocode-host [https://]HOST[:PORT]]", addressesCommand},
         Command{"config", "export FILE | import FILE", configCommand},
         Command{"csv",
                 "DATAFILE [--from YYYY-MM-DD] [--to YYYY-MM-DD] [--work|--personal] [--comments FILE] "

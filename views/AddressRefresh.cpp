@@ -43,13 +43,8 @@ AddressRefreshResult AddressRefresh::run()
     for (std::size_t i = 0; i < store_.count(); ++i) {
         showTrip(i, i == 0 || i + 1 == store_.count());
         surface_.processEvents();
-        if (surface_.cancelRequested()) {
-            result_.ending = Ending::cancelled;
-            result_.message = "Address Refresh was canceled at trip " + std::to_string(i) +
-                              ".You can resume by pressing the Address Button.";
-            clearLabels();
-            return result_;
-        }
+        if (surface_.cancelRequested())
+            return cancelled(i);
         if (consecutiveFailures_ >= failureLimit) {
             result_.ending = Ending::tooManyFailures;
             writeBack();
@@ -63,6 +58,9 @@ AddressRefreshResult AddressRefresh::run()
                 continue;
             if (fillAddress(i, *trip, AddressField::start) == Outcome::networkError ||
                 fillAddress(i, *trip, AddressField::end) == Outcome::networkError) {
+                // Cancel closes the lookup's connection, which then fails: the trip is not finished.
+                if (surface_.cancelRequested())
+                    return cancelled(i);
                 result_.ending = Ending::networkError;
                 writeBack();
                 return result_;
@@ -101,6 +99,15 @@ AddressRefresh::Outcome AddressRefresh::fillAddress(std::size_t index, Trip& tri
         waiter_.wait(waitAfterEmptyResult);
     }
     return Outcome::done;
+}
+
+AddressRefreshResult AddressRefresh::cancelled(std::size_t tripsFinished)
+{
+    result_.ending = AddressRefreshResult::Ending::cancelled;
+    result_.message = "Address Refresh was canceled at trip " + std::to_string(tripsFinished) +
+                      ".You can resume by pressing the Address Button.";
+    clearLabels();
+    return result_;
 }
 
 // The counter "12 of 240" and the bar at this trip: when `always`, or once showInterval has passed.

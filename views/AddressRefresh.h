@@ -64,6 +64,8 @@ struct AddressRefreshResult {
 // cancelled (see writeAddresses: the file keeps every line, only address fields change). Without a
 // data file nothing is written. A data file that could not be replaced at the end is found out
 // before the first lookup, and the refresh ends there: lookups that cannot be kept only cost time.
+// A lookup that fails while Cancel is asked for was cut short by it (the lookup's connection is
+// closed at Cancel, see LookupCancel): the refresh ends as cancelled, before the trip it was at.
 // Events are processed for every trip, so Cancel is noticed at once, but the trip counter changes at
 // most every showInterval: repainting it for each of 100,000 trips that need no lookup would cost
 // more than the refresh itself. The first and the last trip, and every trip that is looked up, are
@@ -85,6 +87,7 @@ private:
     enum class Outcome { done, networkError };
 
     Outcome fillAddress(std::size_t index, Trip& trip, AddressField field);
+    AddressRefreshResult cancelled(std::size_t tripsFinished);
     void showTrip(std::size_t index, bool always);
     void writeBack();
     Status checkWriteBack() const;

@@ -28,10 +28,10 @@ std::optional<std::string> readWholeFile(const std::filesystem::path& path)
 }
 
 // Writes the content in pieces, telling the observer after each, then puts the file in place.
-Status writeInPieces(const std::filesystem::path& path, std::string_view content, CommentSaveStage writing,
-                     CommentSaveStage replaced, const CommentSaveObserver& observer)
+Status writeInPieces(const std::filesystem::path& path, const NewFileMode& mode, std::string_view content,
+                     CommentSaveStage writing, CommentSaveStage replaced, const CommentSaveObserver& observer)
 {
-    AtomicFileWriter writer(path);
+    AtomicFileWriter writer(path, mode);
     std::size_t written = 0;
     do {
         const std::string_view piece = content.substr(written, commentWriteBlock);
@@ -58,8 +58,8 @@ bool makeBackup(const std::filesystem::path& commentFile, const CommentSaveObser
     const std::optional<std::string> previous = readWholeFile(commentFile);
     if (!previous)
         return false;
-    return writeInPieces(commentBackupPath(commentFile), *previous, CommentSaveStage::backupWriting,
-                         CommentSaveStage::backupReplaced, observer)
+    return writeInPieces(commentBackupPath(commentFile), NewFileMode::copyOf(commentFile), *previous,
+                         CommentSaveStage::backupWriting, CommentSaveStage::backupReplaced, observer)
         .ok();
 }
 
@@ -109,8 +109,9 @@ CommentSaveResult saveComments(const std::filesystem::path& commentFile, std::sp
     content.reserve(trips.size() * 8);
     for (const Trip& trip : trips)
         appendCommentLine(content, trip);
-    if (Status written = writeInPieces(commentFile, content, CommentSaveStage::commentsWriting,
-                                       CommentSaveStage::commentsReplaced, observer);
+    if (Status written =
+            writeInPieces(commentFile, NewFileMode::ownerOnly(), content, CommentSaveStage::commentsWriting,
+                          CommentSaveStage::commentsReplaced, observer);
         !written)
         return {CommentSaveResult::Outcome::writeFailed,
                 "Error: Unable to save the comments to " + commentFile.string() + ". " + written.message()};

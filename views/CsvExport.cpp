@@ -1,8 +1,8 @@
 #include "views/CsvExport.h"
 
-#include "common/AtomicFile.h"
 #include "common/DateTime.h"
 #include "common/NumberText.h"
+#include "common/OutputFile.h"
 
 #include <optional>
 
@@ -112,7 +112,7 @@ std::filesystem::path csvFileName(const std::filesystem::path& chosen)
 Status writeCsvFile(const std::filesystem::path& file, std::size_t recordCount, const CsvRecordSource& source,
                     const NumberFormat& separators)
 {
-    AtomicFileWriter writer(file);
+    OutputFile writer(file);
     std::string block(csvHeaderLine);
     block.reserve(writeBlock + 4096);
     CsvRecord record;

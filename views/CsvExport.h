@@ -66,7 +66,8 @@ using CsvRecordSource = std::function<void(std::size_t index, CsvRecord& record)
 
 // Writes the header and `recordCount` record lines. The file is written under a temporary name
 // and renamed over the target at the end, so a failure leaves an earlier file of that name as it
-// was and never a part of the export.
+// was and never a part of the export; a device or pipe is written directly, "-" is the standard
+// output (see OutputFile).
 Status writeCsvFile(const std::filesystem::path& file, std::size_t recordCount, const CsvRecordSource& source,
                     const NumberFormat& separators);
 

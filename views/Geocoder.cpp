@@ -4,6 +4,8 @@
 #include "common/IniFile.h"
 #include "common/TextEncoding.h"
 
+#include <algorithm>
+#include <cctype>
 #include <charconv>
 #include <cmath>
 #include <cstdint>
@@ -115,13 +117,35 @@ std::string makeSingleLineField(std::string_view text)
     return out;
 }
 
+bool startsWithIgnoringCase(std::string_view text, std::string_view start)
+{
+    return text.size() >= start.size() &&
+           std::equal(start.begin(), start.end(), text.begin(), [](char a, char b) {
+               return std::tolower(static_cast<unsigned char>(a)) ==
+                      std::tolower(static_cast<unsigned char>(b));
+           });
+}
+
+// A spreadsheet program that opens the CSV export takes a cell that begins with one of these for a
+// formula and runs it ("=HYPERLINK(...)", "+1+cmd|...", "@SUM(...)"); no street address begins so.
+void dropFormulaStart(std::string& address)
+{
+    address.erase(0, address.find_first_not_of("=+-@ "));
+}
+
 }  // namespace
 
 GeocodeHost GeocodeHost::parse(std::string_view text)
 {
     GeocodeHost host;
     host.text = std::string(text);
-    host.name = host.text;
+    if (startsWithIgnoringCase(text, tlsScheme)) {
+        host.tls = true;
+        host.port = 443;
+        text.remove_prefix(tlsScheme.size());
+    }
+    host.authority = std::string(text);
+    host.name = host.authority;
     const auto colon = text.rfind(':');
     if (colon == std::string_view::npos)
         return host;
@@ -202,6 +226,7 @@ std::string extractFormattedAddress(std::string_view xml)
 std::string decodeAddress(std::string_view raw)
 {
     std::string address = makeSingleLineField(resolveReferences(decodeUtf8OrCp1252(raw)));
+    dropFormulaStart(address);
     // Cut after the last whole character that fits: continuation bytes (10xxxxxx) do not start one.
     std::size_t characters = 0;
     for (std::size_t i = 0; i < address.size(); ++i) {
@@ -232,6 +257,11 @@ constexpr std::string_view lookupFailed = "Addresses could not be looked up: ";
 constexpr std::string_view checkService =
     ". Check the network connection, that the address service runs and that its host setting is right, "
     "then refresh the addresses again.";
+// Nothing was sent: a network on the way may be posing as the service.
+constexpr std::string_view checkCertificate =
+    ", so no position was sent to it. A network on the way may be posing as the service, or the service's "
+    "certificate is wrong. Check the host setting and the computer's trusted certificates, then refresh the "
+    "addresses again.";
 
 std::string hostAndPort(const GeocodeHost& host)
 {
@@ -260,15 +290,36 @@ std::string failureCause(GeocodeFailure failure, const GeocodeHost& host)
         return hostAndPort(host) + " sent no answer";
     case GeocodeFailure::badReply:
         return hostAndPort(host) + " answered with an error";
+    case GeocodeFailure::cancelled:
+        return "the lookup at " + hostAndPort(host) + " was cancelled";
+    case GeocodeFailure::certificateUntrusted:
+        return "the certificate of " + hostAndPort(host) +
+               " is not signed by an authority this computer trusts";
+    case GeocodeFailure::certificateWrongHost:
+        return "the certificate of " + hostAndPort(host) + " is made out to another host, not " + host.name;
+    case GeocodeFailure::certificateExpired:
+        return "the certificate of " + hostAndPort(host) + " has expired or is not valid yet";
+    case GeocodeFailure::certificateRejected:
+        return "the certificate of " + hostAndPort(host) + " did not pass its check";
+    case GeocodeFailure::tlsFailed:
+        return "no secure (TLS) connection could be made with " + hostAndPort(host);
     }
     return "the lookup at " + hostAndPort(host) + " failed";
+}
+
+bool isCertificateFailure(GeocodeFailure failure)
+{
+    return failure == GeocodeFailure::certificateUntrusted ||
+           failure == GeocodeFailure::certificateWrongHost || failure == GeocodeFailure::certificateExpired ||
+           failure == GeocodeFailure::certificateRejected;
 }
 
 }  // namespace
 
 std::string geocodeFailureText(GeocodeFailure failure, const GeocodeHost& host)
 {
-    return std::string(lookupFailed) + failureCause(failure, host) + std::string(checkService);
+    return std::string(lookupFailed) + failureCause(failure, host) +
+           std::string(isCertificateFailure(failure) ? checkCertificate : checkService);
 }
 
 std::string geocodeHostProblem(const GeocodeHost& host)

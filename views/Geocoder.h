@@ -1,6 +1,7 @@
 #pragma once
 
 #include "sync/Trip.h"
+#include "views/LookupCancel.h"
 
 #include <atomic>
 #include <chrono>
@@ -15,12 +16,19 @@ namespace kilvar {
 
 inline constexpr std::string_view defaultGeocodeHostText = "maps.googleapis.com";
 
-// The geocoding service as configured: "name[:port]". The request's Host line carries the text as
-// given; the connection goes to the name (a dotted IPv4 address or a host name) and the port.
+// The geocoding service as configured: "name[:port]" for plain HTTP, port 80 by default, or
+// "https://name[:port]" for the same request over TLS, port 443 by default, the service's
+// certificate checked against the system's trusted certificates and made out to the name. The
+// request's Host line carries "name[:port]" as given; the connection goes to the name (a dotted
+// IPv4 address or a host name) and the port.
 struct GeocodeHost {
-    std::string text;
+    static constexpr std::string_view tlsScheme = "https://";
+
+    std::string text;       // as configured
+    std::string authority;  // "name[:port]": the text without its scheme
     std::string name;
     std::uint16_t port = 80;  // 0 when the text names a port that cannot be used
+    bool tls = false;
 
     static GeocodeHost parse(std::string_view text);
     friend bool operator==(const GeocodeHost&, const GeocodeHost&) = default;
@@ -42,11 +50,13 @@ GeocodeHost configuredGeocodeHost();
 
 // How long one lookup may take. A server that trickles bytes or an unreachable host must not hold
 // the address refresh for minutes, and a misbehaving server must not fill the memory.
+// Cancel, when given, ends a lookup at once (its connection is closed).
 struct GeocodeLimits {
-    std::chrono::milliseconds connectTimeout{3000};
-    std::chrono::milliseconds ioTimeout{3000};  // each send and each receive
+    std::chrono::milliseconds connectTimeout{3000};  // the connection, and the TLS handshake
+    std::chrono::milliseconds ioTimeout{3000};       // each send and each receive
     std::chrono::milliseconds overallTimeout{15000};
     std::size_t maxReplyBytes = 1024 * 1024;
+    const LookupCancel* cancel = nullptr;
 };
 
 // Failure texts of reverseGeocode.
@@ -69,6 +79,13 @@ enum class GeocodeFailure {
     sendFailed,   // the request could not be sent, or the socket not set up
     noReply,      // the service closed the connection or stayed silent without a byte
     badReply,     // the service answered with an error
+    cancelled,    // the lookup was cancelled
+    // Over TLS: the connection was not used, since the service's certificate
+    certificateUntrusted,  // does not lead to a certificate this computer trusts,
+    certificateWrongHost,  // is made out to another name or address,
+    certificateExpired,    // has expired or is not valid yet,
+    certificateRejected,   // failed another check;
+    tlsFailed,             // or no TLS connection could be made at all.
 };
 
 // "Addresses could not be looked up: connection to 127.0.0.1:8080 refused. ..." with what to do
@@ -99,7 +116,8 @@ inline constexpr std::size_t maxAddressLength = 255;
 
 // The raw element content as one comma-free line of UTF-8 text: UTF-8 (Windows-1252 when the
 // bytes are not valid UTF-8), XML entities and character references resolved, every "," replaced
-// by "/" and every control character by a blank, and cut to maxAddressLength characters.
+// by "/" and every control character by a blank, the "=", "+", "-", "@" and blanks it begins with
+// dropped (a spreadsheet would run the rest as a formula), and cut to maxAddressLength characters.
 std::string decodeAddress(std::string_view raw);
 
 // An address, an empty text (answered, but no address in the reply) or "ERROR" (no usable answer,

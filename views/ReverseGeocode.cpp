@@ -1,6 +1,7 @@
 #include "views/Geocoder.h"
 
 #include "common/CoordinateText.h"
+#include "views/TlsSession.h"
 
 #include <algorithm>
 #include <arpa/inet.h>
@@ -41,24 +42,6 @@ private:
     int fd_;
 };
 
-milliseconds remainingUntil(Clock::time_point deadline)
-{
-    return std::max(milliseconds(0), std::chrono::ceil<milliseconds>(deadline - Clock::now()));
-}
-
-// True when the socket became ready for the events before the deadline.
-bool waitUntilReady(int fd, short events, Clock::time_point deadline)
-{
-    for (;;) {
-        pollfd entry{fd, events, 0};
-        const int ready = ::poll(&entry, 1, static_cast<int>(remainingUntil(deadline).count()));
-        if (ready > 0)
-            return true;
-        if (ready == 0 || errno != EINTR)
-            return false;
-    }
-}
-
 bool setTimeout(int fd, int option, milliseconds timeout)
 {
     timeval value{};
@@ -90,7 +73,8 @@ std::optional<in_addr> resolveHost(const std::string& name)
 
 // Without a limit, connect waits minutes for an unreachable host. 0, or why the connection failed
 // (ETIMEDOUT when the deadline passed).
-int connectWithin(int fd, in_addr address, std::uint16_t port, Clock::time_point deadline)
+int connectWithin(int fd, in_addr address, std::uint16_t port, Clock::time_point deadline,
+                  const LookupCancel* cancel)
 {
     sockaddr_in target{};
     target.sin_family = AF_INET;
@@ -102,8 +86,9 @@ int connectWithin(int fd, in_addr address, std::uint16_t port, Clock::time_point
     if (::connect(fd, reinterpret_cast<const sockaddr*>(&target), sizeof target) < 0) {
         if (errno != EINPROGRESS)
             return errno;
-        if (!waitUntilReady(fd, POLLOUT, deadline))
-            return ETIMEDOUT;
+        if (const SocketWait waited = waitForSocket(fd, POLLOUT, deadline, cancel);
+            waited != SocketWait::ready)
+            return waited == SocketWait::cancelled ? ECANCELED : ETIMEDOUT;
         int error = 0;
         socklen_t length = sizeof error;
         if (::getsockopt(fd, SOL_SOCKET, SO_ERROR, &error, &length) < 0)
@@ -121,6 +106,8 @@ GeocodeFailure connectFailure(int error)
         return GeocodeFailure::refused;
     case ETIMEDOUT:
         return GeocodeFailure::timedOut;
+    case ECANCELED:
+        return GeocodeFailure::cancelled;
     default:
         return GeocodeFailure::unreachable;
     }
@@ -135,32 +122,73 @@ bool sendWhole(int fd, std::string_view request)
     return sent == static_cast<ssize_t>(request.size());
 }
 
+// A service that does not answer the handshake in time does not speak TLS, as one that answers
+// with something else.
+GeocodeFailure handshakeFailure(TlsSession::Result result)
+{
+    switch (result) {
+    case TlsSession::Result::cancelled:
+        return GeocodeFailure::cancelled;
+    case TlsSession::Result::untrusted:
+        return GeocodeFailure::certificateUntrusted;
+    case TlsSession::Result::wrongHost:
+        return GeocodeFailure::certificateWrongHost;
+    case TlsSession::Result::expired:
+        return GeocodeFailure::certificateExpired;
+    case TlsSession::Result::rejected:
+        return GeocodeFailure::certificateRejected;
+    default:
+        return GeocodeFailure::tlsFailed;
+    }
+}
+
 struct Received {
     std::string reply;
     std::size_t byteCount = 0;
+    bool cancelled = false;
 };
 
+// One block of the reply from the socket, or from TLS on it: its length, 0 when the reply has
+// ended (the service closed, went silent past the deadline, or the lookup was cancelled).
+std::size_t receiveBlock(int fd, TlsSession* tls, const LookupCancel* cancel, char* block, std::size_t wanted,
+                         Clock::time_point deadline, Received& received)
+{
+    if (tls) {
+        std::size_t count = 0;
+        const TlsSession::Result result = tls->receive(block, wanted, deadline, count);
+        received.cancelled = result == TlsSession::Result::cancelled;
+        return result == TlsSession::Result::ok ? count : 0;
+    }
+    for (;;) {
+        const SocketWait waited = waitForSocket(fd, POLLIN, deadline, cancel);
+        if (waited != SocketWait::ready) {
+            received.cancelled = waited == SocketWait::cancelled;
+            return 0;
+        }
+        const ssize_t count = ::recv(fd, block, wanted, 0);
+        if (count < 0 && errno == EINTR)
+            continue;
+        return count > 0 ? static_cast<std::size_t>(count) : 0;
+    }
+}
+
 // Blocks of at most 255 bytes until the server closes, a receive waits longer than ioTimeout,
-// the lookup's overall deadline passes or maxReplyBytes have arrived. The reply is text: bytes after
-// a zero byte inside a block are counted but not kept.
-Received receiveReply(int fd, const GeocodeLimits& limits, Clock::time_point overallDeadline)
+// the lookup's overall deadline passes, maxReplyBytes have arrived or the lookup is cancelled.
+// The reply is text: bytes after a zero byte inside a block are counted but not kept.
+Received receiveReply(int fd, TlsSession* tls, const GeocodeLimits& limits, Clock::time_point overallDeadline)
 {
     Received received;
     char block[256];
     while (received.byteCount < limits.maxReplyBytes) {
         const auto deadline = std::min(overallDeadline, Clock::now() + limits.ioTimeout);
-        if (!waitUntilReady(fd, POLLIN, deadline))
-            break;
         const std::size_t wanted = std::min<std::size_t>(255, limits.maxReplyBytes - received.byteCount);
-        const ssize_t count = ::recv(fd, block, wanted, 0);
-        if (count < 0 && errno == EINTR)
-            continue;
-        if (count <= 0)
+        const std::size_t count = receiveBlock(fd, tls, limits.cancel, block, wanted, deadline, received);
+        if (count == 0)
             break;
-        received.byteCount += static_cast<std::size_t>(count);
-        const void* zero = std::memchr(block, 0, static_cast<std::size_t>(count));
-        const auto kept = zero ? static_cast<const char*>(zero) - block : count;
-        received.reply.append(block, static_cast<std::size_t>(kept));
+        received.byteCount += count;
+        const void* zero = std::memchr(block, 0, count);
+        const auto kept = zero ? static_cast<std::size_t>(static_cast<const char*>(zero) - block) : count;
+        received.reply.append(block, kept);
     }
     return received;
 }
@@ -177,7 +205,7 @@ std::string reverseGeocode(GpsCoordinate coordinate, const GeocodeHost& host, co
     };
     const auto overallDeadline = Clock::now() + limits.overallTimeout;
     const std::string request = buildGeocodeRequest(formatCoordinate(coordinate.latitude),
-                                                    formatCoordinate(coordinate.longitude), host.text);
+                                                    formatCoordinate(coordinate.longitude), host.authority);
 
     // send uses MSG_NOSIGNAL, so a closed connection needs no process-wide SIGPIPE setting and
     // there is no library to start.
@@ -194,11 +222,28 @@ std::string reverseGeocode(GpsCoordinate coordinate, const GeocodeHost& host, co
     if (!address)
         return failed(GeocodeFailure::notResolved, geocodeResolveError);
     const auto connectDeadline = std::min(overallDeadline, Clock::now() + limits.connectTimeout);
-    if (const int error = connectWithin(socket.fd(), *address, host.port, connectDeadline); error != 0)
+    if (const int error = connectWithin(socket.fd(), *address, host.port, connectDeadline, limits.cancel);
+        error != 0)
         return failed(connectFailure(error), geocodeConnectError);
-    if (!sendWhole(socket.fd(), request))
-        return failed(GeocodeFailure::sendFailed, geocodeSendError);
-    Received received = receiveReply(socket.fd(), limits, overallDeadline);
+    // Over TLS nothing is sent before the service has shown a certificate that passes its checks.
+    std::optional<TlsSession> tls;
+    if (host.tls) {
+        tls.emplace(socket.fd(), limits.cancel);
+        const auto handshakeDeadline = std::min(overallDeadline, Clock::now() + limits.connectTimeout);
+        if (const TlsSession::Result shaken = tls->handshake(host.name, handshakeDeadline);
+            shaken != TlsSession::Result::ok)
+            return failed(handshakeFailure(shaken), geocodeConnectError);
+    }
+    const bool sent = tls ? tls->send(request, std::min(overallDeadline, Clock::now() + limits.ioTimeout)) ==
+                                TlsSession::Result::ok
+                          : sendWhole(socket.fd(), request);
+    if (!sent)
+        return failed(limits.cancel && limits.cancel->cancelled() ? GeocodeFailure::cancelled
+                                                                  : GeocodeFailure::sendFailed,
+                      geocodeSendError);
+    Received received = receiveReply(socket.fd(), tls ? &*tls : nullptr, limits, overallDeadline);
+    if (received.cancelled)
+        return failed(GeocodeFailure::cancelled, geocodeReceiveError);
     if (received.byteCount == 0)
         return failed(GeocodeFailure::noReply, geocodeReceiveError);
     return std::move(received.reply);

@@ -2,12 +2,11 @@
 
 #include "reports/ui/ReportLayout.h"
 
-#include <QFile>
 #include <QPageLayout>
 #include <QPageSize>
+#include <QPagedPaintDevice>
 #include <QPainter>
 #include <QPainterPath>
-#include <QPdfWriter>
 
 namespace kilvar {
 
@@ -237,25 +236,9 @@ int ReportDocument::print(QPagedPaintDevice& device, bool keepPaper) const
         const ReportLayout::Page& placed = layout.pages()[page];
         paintPage(painter, layout, page, sections_[placed.section], texts[placed.section], printedAt_);
     }
-    painter.end();
+    if (!painter.end())
+        return 0;
     return static_cast<int>(pages);
-}
-
-Status writeReportPdf(const ReportDocument& document, const QString& path, const QString& title)
-{
-    {
-        QFile probe(path);
-        if (!probe.open(QIODevice::WriteOnly))
-            return Status::failure("Unable to save file: " + path.toStdString() + " (" +
-                                   probe.errorString().toStdString() + ")");
-    }
-    QPdfWriter writer(path);
-    writer.setTitle(title);
-    writer.setCreator(QStringLiteral("Kilvar Log"));
-    writer.setResolution(600);
-    if (document.print(writer) == 0)
-        return Status::failure("Unable to save file: " + path.toStdString());
-    return Status::success();
 }
 
 }  // namespace kilvar

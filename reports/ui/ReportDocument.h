@@ -1,6 +1,5 @@
 #pragma once
 
-#include "common/Status.h"
 #include "reports/ui/ReportSection.h"
 
 #include <QString>
@@ -24,7 +23,7 @@ public:
 
     // Paints every page on the device, which it sets to A4 portrait without margins of its own
     // unless told to keep the device's paper; returns the number of pages, 0 when the device could
-    // not be painted on.
+    // not be painted on or its painting not ended.
     int print(QPagedPaintDevice& device, bool keepPaper = false) const;
 
 private:
@@ -33,8 +32,5 @@ private:
 };
 
 inline constexpr const char* printTitle = "Kilvar Print Title";
-
-// Writes the document to a PDF file with the given title; the message says what went wrong.
-Status writeReportPdf(const ReportDocument& document, const QString& path, const QString& title);
 
 }  // namespace kilvar

@@ -1,6 +1,8 @@
 #include "reports/ui/ReportPreview.h"
 
+#include "common/OutputFile.h"
 #include "common/ui/Prompter.h"
+#include "reports/ui/ReportPdf.h"
 
 #include <QAction>
 #include <QDir>
@@ -25,14 +27,15 @@ std::unique_ptr<QPrinter> reportPrinter(const ReportDocument& document)
 
 }  // namespace
 
-ReportPreviewDialog::ReportPreviewDialog(const ReportDocument& document, Prompter& prompter, QWidget* parent)
-    : ReportPreviewDialog(reportPrinter(document), document, prompter, parent)
+ReportPreviewDialog::ReportPreviewDialog(const ReportDocument& document, Prompter& prompter, QWidget* parent,
+                                         Inputs inputs)
+    : ReportPreviewDialog(reportPrinter(document), document, prompter, parent, std::move(inputs))
 {}
 
 ReportPreviewDialog::ReportPreviewDialog(std::unique_ptr<QPrinter> printer, const ReportDocument& document,
-                                         Prompter& prompter, QWidget* parent)
+                                         Prompter& prompter, QWidget* parent, Inputs inputs)
     : QPrintPreviewDialog(printer.get(), parent), printer_(std::move(printer)), document_(document),
-      prompter_(prompter)
+      prompter_(prompter), inputs_(std::move(inputs))
 {
     setObjectName(QStringLiteral("dxComponentPrinter1"));
     setWindowTitle(QString::fromLatin1(caption));
@@ -61,13 +64,18 @@ void ReportPreviewDialog::exportPdf()
                             tr("PDF Document (*.pdf)"), QStringLiteral("pdf")});
     if (!path || path->isEmpty())
         return;
+    if (const std::string refused = outputOverInput(path->toStdString(), inputs_); !refused.empty()) {
+        prompter_.error(QString::fromStdString(refused));
+        return;
+    }
     if (const Status written = writeReportPdf(document_, *path, QString::fromLatin1(pdfTitle)); !written)
         prompter_.error(QString::fromStdString(written.message()));
 }
 
 void PrintPreviewWindow::show(const ReportDocument& document)
 {
-    ReportPreviewDialog dialog(document, prompter_, parent_);
+    ReportPreviewDialog dialog(document, prompter_, parent_,
+                               inputs_ ? inputs_() : ReportPreviewDialog::Inputs());
     dialog.exec();
 }
 

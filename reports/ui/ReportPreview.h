@@ -4,7 +4,12 @@
 
 #include <QPrintPreviewDialog>
 
+#include <filesystem>
+#include <functional>
 #include <memory>
+#include <string>
+#include <utility>
+#include <vector>
 
 class QAction;
 class QPrinter;
@@ -32,7 +37,12 @@ public:
     static constexpr const char* pdfFileName = "NewSummaryMileReport";
     static constexpr const char* pdfTitle = "New Report";
 
-    ReportPreviewDialog(const ReportDocument& document, Prompter& prompter, QWidget* parent = nullptr);
+    // A PDF is never written over one of the inputs (the files the trips were read with, each with
+    // what it is).
+    using Inputs = std::vector<std::pair<std::string, std::filesystem::path>>;
+
+    ReportPreviewDialog(const ReportDocument& document, Prompter& prompter, QWidget* parent = nullptr,
+                        Inputs inputs = {});
     ~ReportPreviewDialog() override;
 
     QAction* exportPdfAction() const { return exportPdf_; }
@@ -42,23 +52,30 @@ public:
 private:
     // The printer is made before the dialog that uses it and outlives it.
     ReportPreviewDialog(std::unique_ptr<QPrinter> printer, const ReportDocument& document, Prompter& prompter,
-                        QWidget* parent);
+                        QWidget* parent, Inputs inputs);
 
     std::unique_ptr<QPrinter> printer_;
     const ReportDocument& document_;
     Prompter& prompter_;
+    Inputs inputs_;
     QAction* exportPdf_ = nullptr;
 };
 
 // The real preview: a ReportPreviewDialog over the main window.
 class PrintPreviewWindow final : public ReportPreview {
 public:
-    PrintPreviewWindow(Prompter& prompter, QWidget* parent) : prompter_(prompter), parent_(parent) {}
+    // The inputs of the trips shown at the moment of a preview.
+    using Inputs = std::function<ReportPreviewDialog::Inputs()>;
+
+    PrintPreviewWindow(Prompter& prompter, QWidget* parent, Inputs inputs = {})
+        : prompter_(prompter), parent_(parent), inputs_(std::move(inputs))
+    {}
     void show(const ReportDocument& document) override;
 
 private:
     Prompter& prompter_;
     QWidget* parent_;
+    Inputs inputs_;
 };
 
 }  // namespace kilvar

@@ -23,6 +23,7 @@
 #include "reports/ui/ReportPreview.h"
 #include "reports/ui/ReportSettingsPanel.h"
 #include "reports/ui/WindowReportSources.h"
+#include "shell/ConfigFiles.h"
 #include "shell/ui/BuildVersion.h"
 #include "shell/ui/DeviceChange.h"
 #include "shell/ui/PreferenceFiles.h"
@@ -280,8 +281,9 @@ void MainWindow::wireCommands(DownloadManager& store)
     // Confirmed inside the guarded command above: no task runs yet.
     connect(maintenance_, &DeviceMaintenance::wholeLogConfirmed, this,
             [this] { synchronize_->downloadWholeLog(); });
-    command(tripsPage_, &DetailTripsPage::exportClicked,
-            [this, &store] { exportListedTrips(tripsPage_->model(), store, *prompter_, GetAppDataFolder()); });
+    command(tripsPage_, &DetailTripsPage::exportClicked, [this, &store] {
+        exportListedTrips(tripsPage_->model(), store, *prompter_, GetAppDataFolder(), tripInputs());
+    });
     command(tripsPage_, &DetailTripsPage::editTripsClicked, [this] { chooseEditColumns(); });
     command(tripsPage_, &DetailTripsPage::commentClicked, [this] { comments_->editFocusedTrip(); });
     connect(tripsPage_, &DetailTripsPage::recordDoubleClicked, this, [this](std::size_t record) {
@@ -320,7 +322,7 @@ void MainWindow::wireReports(DownloadManager& store, ReportPreview* preview)
     reportPanel_->setOdometerGrid(odometerGrid_);
     reportSources_ = std::make_unique<WindowReportSources>(*state_, *tripsPage_);
     if (preview == nullptr) {
-        ownPreview_ = std::make_unique<PrintPreviewWindow>(*prompter_, this);
+        ownPreview_ = std::make_unique<PrintPreviewWindow>(*prompter_, this, [this] { return tripInputs(); });
         preview = ownPreview_.get();
     }
     printReport_ =
@@ -458,10 +460,9 @@ void MainWindow::showEvent(QShowEvent* event)
 
 void MainWindow::onFirstShow()
 {
-    if (const std::filesystem::path folder = GetAppDataFolder(); !folder.empty()) {
-        std::error_code ignored;
-        std::filesystem::create_directories(folder, ignored);
-    }
+    // A folder that cannot be made shows when the first file in it is written.
+    if (const std::filesystem::path folder = GetAppDataFolder(); !folder.empty())
+        static_cast<void>(createPrivateFolder(folder));
     sidePanel_->setCarPanelHeight(SidePanel::carPanelHeight);
     sidePanel_->collapseAll();
     if (state_->connection.open())
@@ -648,6 +649,15 @@ void MainWindow::showDeviceSettings()
 void MainWindow::resetCarEndMiles()
 {
     odometerGrid_->showRows();
+}
+
+std::vector<std::pair<std::string, std::filesystem::path>> MainWindow::tripInputs() const
+{
+    const std::filesystem::path& dataFile = synchronize_->dataFile();
+    if (dataFile.empty())
+        return {};
+    const std::filesystem::path folder = GetAppDataFolder();
+    return dataFileInputs(dataFile, commentFilePath(folder, state_->serialText), folder);
 }
 
 void MainWindow::showDownloadedTrips()

@@ -9,6 +9,9 @@
 
 #include <filesystem>
 #include <memory>
+#include <string>
+#include <utility>
+#include <vector>
 
 class QAction;
 class QTabWidget;
@@ -135,6 +138,8 @@ private:
     // "Edit Trips": the grid's edit column that "Trips Edit Options" chooses.
     void chooseEditColumns();
     void wireReports(DownloadManager& store, ReportPreview* preview);
+    // The files the trips shown were read with, which no export may overwrite.
+    std::vector<std::pair<std::string, std::filesystem::path>> tripInputs() const;
     // "Stop" ("Print Report..."): the side panel with "Print Report Settings", or closed again.
     void togglePrintReport();
     // The trips page's "Print...": the report settings with the page's date range.

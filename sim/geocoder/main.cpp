@@ -1,7 +1,9 @@
-// kilvar-geocoder --port P [--fault MODE] [--log FILE] [--delay MS]
+// kilvar-geocoder --port P [--fault MODE] [--log FILE] [--delay MS] [--tls CERT KEY]
 // A local reverse-geocoding service on 127.0.0.1 for tests, benchmarks and the demo. Port 0 picks a
 // free port; the port is printed on standard output. Every request line goes to the log file.
 // --delay answers each request that many milliseconds late, as a slow network would.
+// --tls serves over TLS with the certificate (PEM, the chain after it) and its key; a client that
+// rejects the certificate sends no request and none is logged.
 // SIGTERM or SIGINT stops it.
 
 #include "sim/geocoder/GeocodeReplies.h"
@@ -13,8 +15,11 @@
 #include <cstdlib>
 #include <cstring>
 #include <functional>
+#include <memory>
 #include <mutex>
 #include <netinet/in.h>
+#include <openssl/err.h>
+#include <openssl/ssl.h>
 #include <poll.h>
 #include <string>
 #include <sys/socket.h>
@@ -37,6 +42,8 @@ struct Options {
     Fault fault = Fault::none;
     std::string logPath;
     std::chrono::milliseconds delay{0};
+    std::string certificate;  // with key: serve over TLS
+    std::string key;
 };
 
 class RequestLog {
@@ -84,6 +91,42 @@ private:
     int fd_;
 };
 
+// A client's connection: the socket itself, or TLS on it.
+class Channel {
+public:
+    Channel(int fd, SSL_CTX* tls) : fd_(fd), ssl_(tls ? SSL_new(tls) : nullptr, SSL_free) {}
+
+    // The TLS handshake; true at once without TLS.
+    bool accept()
+    {
+        if (!ssl_)
+            return true;
+        const bool accepted = SSL_set_fd(ssl_.get(), fd_) == 1 && SSL_accept(ssl_.get()) == 1;
+        ERR_clear_error();
+        return accepted;
+    }
+    ssize_t receive(char* buffer, std::size_t size)
+    {
+        if (!ssl_)
+            return ::recv(fd_, buffer, size, 0);
+        const int count = SSL_read(ssl_.get(), buffer, static_cast<int>(size));
+        ERR_clear_error();
+        return count;
+    }
+    ssize_t send(std::string_view bytes)
+    {
+        if (!ssl_)
+            return ::send(fd_, bytes.data(), bytes.size(), MSG_NOSIGNAL);
+        const int count = SSL_write(ssl_.get(), bytes.data(), static_cast<int>(bytes.size()));
+        ERR_clear_error();
+        return count;
+    }
+
+private:
+    int fd_;
+    std::unique_ptr<SSL, decltype(&SSL_free)> ssl_;
+};
+
 void setReceiveTimeout(int fd, int seconds)
 {
     timeval value{seconds, 0};
@@ -92,12 +135,12 @@ void setReceiveTimeout(int fd, int seconds)
 
 // The request up to the empty line that ends its header (or whatever came before the client
 // stopped sending); the request line is its first line.
-std::string readRequestLine(int fd)
+std::string readRequestLine(Channel& channel)
 {
     std::string request;
     char buffer[4096];
     while (request.find("\r\n\r\n") == std::string::npos && request.size() < 65536) {
-        const ssize_t count = ::recv(fd, buffer, sizeof buffer, 0);
+        const ssize_t count = channel.receive(buffer, sizeof buffer);
         if (count <= 0)
             break;
         request.append(buffer, static_cast<std::size_t>(count));
@@ -105,10 +148,10 @@ std::string readRequestLine(int fd)
     return request.substr(0, request.find("\r\n"));
 }
 
-bool sendAll(int fd, std::string_view bytes)
+bool sendAll(Channel& channel, std::string_view bytes)
 {
     while (!bytes.empty()) {
-        const ssize_t sent = ::send(fd, bytes.data(), bytes.size(), MSG_NOSIGNAL);
+        const ssize_t sent = channel.send(bytes);
         if (sent <= 0)
             return false;
         bytes.remove_prefix(static_cast<std::size_t>(sent));
@@ -117,19 +160,22 @@ bool sendAll(int fd, std::string_view bytes)
 }
 
 // Holds the connection until the client gives up (or for a minute at most).
-void waitForClientClose(int fd)
+void waitForClientClose(int fd, Channel& channel)
 {
     setReceiveTimeout(fd, 60);
     char buffer[256];
-    while (::recv(fd, buffer, sizeof buffer, 0) > 0) {
+    while (channel.receive(buffer, sizeof buffer) > 0) {
     }
 }
 
-void serve(int clientFd, Fault fault, std::chrono::milliseconds delay, RequestLog& log)
+void serve(int clientFd, SSL_CTX* tls, Fault fault, std::chrono::milliseconds delay, RequestLog& log)
 {
     const Descriptor client(clientFd);
     setReceiveTimeout(client.get(), 10);
-    const std::string requestLine = readRequestLine(client.get());
+    Channel channel(client.get(), tls);
+    if (!channel.accept())
+        return;
+    const std::string requestLine = readRequestLine(channel);
     log.write(requestLine);
     std::this_thread::sleep_for(delay);
     if (fault == Fault::close)
@@ -137,32 +183,38 @@ void serve(int clientFd, Fault fault, std::chrono::milliseconds delay, RequestLo
     const std::string reply = kilvar::sim::replyFor(requestLine, fault);
     switch (fault) {
     case Fault::stall:
-        if (sendAll(client.get(), std::string_view(reply).substr(0, reply.size() / 2)))
-            waitForClientClose(client.get());
+        if (sendAll(channel, std::string_view(reply).substr(0, reply.size() / 2)))
+            waitForClientClose(client.get(), channel);
         break;
     case Fault::keepOpen:
-        if (sendAll(client.get(), reply))
-            waitForClientClose(client.get());
+        if (sendAll(channel, reply))
+            waitForClientClose(client.get(), channel);
         break;
     case Fault::trickle:
         for (const char byte : reply) {
             std::this_thread::sleep_for(std::chrono::milliseconds(100));
-            if (!sendAll(client.get(), std::string_view(&byte, 1)))
+            if (!sendAll(channel, std::string_view(&byte, 1)))
                 break;
         }
         break;
     default:
-        sendAll(client.get(), reply);
+        sendAll(channel, reply);
         break;
     }
 }
 
 bool parseOptions(int argc, char** argv, Options& options)
 {
-    for (int i = 1; i + 1 < argc; i += 2) {
+    int i = 1;
+    for (; i + 1 < argc; i += 2) {
         const std::string name = argv[i];
         const std::string value = argv[i + 1];
-        if (name == "--port") {
+        if (name == "--tls") {
+            if (i + 2 >= argc)
+                return false;
+            options.certificate = value;
+            options.key = argv[++i + 1];
+        } else if (name == "--port") {
             char* end = nullptr;
             const long port = std::strtol(value.c_str(), &end, 10);
             if (*end != '\0' || port < 0 || port > 65535)
@@ -185,7 +237,7 @@ bool parseOptions(int argc, char** argv, Options& options)
             return false;
         }
     }
-    return argc % 2 == 1 && options.port >= 0;
+    return i == argc && options.port >= 0;
 }
 
 void installStopHandlers()
@@ -219,6 +271,18 @@ int openServerSocket(int port, bool listening)
     return fd;
 }
 
+// The certificate with its chain and the matching key, or none.
+SSL_CTX* serverContext(const std::string& certificate, const std::string& key)
+{
+    SSL_CTX* context = SSL_CTX_new(TLS_server_method());
+    if (context && SSL_CTX_use_certificate_chain_file(context, certificate.c_str()) == 1 &&
+        SSL_CTX_use_PrivateKey_file(context, key.c_str(), SSL_FILETYPE_PEM) == 1 &&
+        SSL_CTX_check_private_key(context) == 1)
+        return context;
+    SSL_CTX_free(context);
+    return nullptr;
+}
+
 int boundPort(int fd)
 {
     sockaddr_in address{};
@@ -233,14 +297,25 @@ int main(int argc, char** argv)
 {
     Options options;
     if (!parseOptions(argc, argv, options)) {
-        std::fprintf(stderr, "usage: kilvar-geocoder --port P [--fault MODE] [--log FILE] [--delay MS]\nmodes: %.*s\n",
-                     static_cast<int>(kilvar::sim::faultNames().size()), kilvar::sim::faultNames().data());
+        std::fprintf(
+            stderr,
+            "usage: kilvar-geocoder --port P [--fault MODE] [--log FILE] [--delay MS] [--tls CERT KEY]\n"
+            "modes: %.*s\n",
+            static_cast<int>(kilvar::sim::faultNames().size()), kilvar::sim::faultNames().data());
         return 64;
     }
     installStopHandlers();
     RequestLog log(options.logPath);
     if (log.failed(options.logPath)) {
         std::fprintf(stderr, "kilvar-geocoder: cannot open %s\n", options.logPath.c_str());
+        return 1;
+    }
+    const std::unique_ptr<SSL_CTX, decltype(&SSL_CTX_free)> tls(
+        options.certificate.empty() ? nullptr : serverContext(options.certificate, options.key),
+        SSL_CTX_free);
+    if (!options.certificate.empty() && !tls) {
+        std::fprintf(stderr, "kilvar-geocoder: cannot serve TLS with %s and %s\n",
+                     options.certificate.c_str(), options.key.c_str());
         return 1;
     }
     const Descriptor server(openServerSocket(options.port, options.fault != Fault::refuse));
@@ -261,7 +336,7 @@ int main(int argc, char** argv)
             continue;
         const int client = ::accept(server.get(), nullptr, nullptr);
         if (client >= 0)
-            std::thread(serve, client, options.fault, options.delay, std::ref(log)).detach();
+            std::thread(serve, client, tls.get(), options.fault, options.delay, std::ref(log)).detach();
     }
     // Connections still being served (stalled or trickling ones) end with the process.
     std::fflush(nullptr);

@@ -70,6 +70,61 @@ TEST(AtomicFile, KeepsThePermissionsOfTheReplacedFile)
     EXPECT_EQ(info.st_mode & 0777, 0640u);
 }
 
+mode_t modeOf(const std::filesystem::path& path)
+{
+    struct stat info {};
+    EXPECT_EQ(::stat(path.c_str(), &info), 0) << path;
+    return info.st_mode & 07777;
+}
+
+// The temporary file beside the target while a writer is at work.
+std::filesystem::path onlyTemporary(const std::filesystem::path& folder, std::string_view target)
+{
+    std::filesystem::path found;
+    for (const auto& entry : std::filesystem::directory_iterator(folder))
+        if (entry.path().filename().string().starts_with(std::string(target) + ".tmp"))
+            found = entry.path();
+    return found;
+}
+
+// The mode a replacement ends with is the one its temporary file has from its creation on: never
+// wider for a moment, whatever the umask. A new private file is its owner's alone, a copy is as
+// private as its original (not as an earlier copy of that name), anything else keeps its own mode.
+TEST(AtomicFile, ModesHoldFromTheTemporaryFilesCreation)
+{
+    TempFolder folder;
+    const auto original = folder / "4711.dat";
+    writeBytes(original, "trips");
+    ::chmod(original.c_str(), 0640);
+    writeBytes(folder / "4711.dat.BAK", "old copy");
+    ::chmod((folder / "4711.dat.BAK").c_str(), 0644);
+    writeBytes(folder / "shared.cfg", "x");
+    ::chmod((folder / "shared.cfg").c_str(), 0604);
+    struct Case {
+        const char* target;
+        NewFileMode mode;
+        mode_t expected;
+    };
+    const Case cases[] = {
+        {"4711.dat", NewFileMode::ownerOnly(), 0640},
+        {"new.dat", NewFileMode::ownerOnly(), 0600},
+        {"4711.dat.BAK", NewFileMode::copyOf(original), 0640},
+        {"4711.dat.damaged", NewFileMode::copyOf(original), 0640},
+        {"shared.cfg", NewFileMode::shared(), 0604},
+    };
+    const mode_t umask = ::umask(0);
+    for (const Case& c : cases) {
+        AtomicFileWriter writer(folder / c.target, c.mode);
+        ASSERT_TRUE(writer.write("content"));
+        EXPECT_EQ(modeOf(onlyTemporary(folder.path(), c.target)), c.expected) << c.target;
+        ASSERT_TRUE(writer.commit());
+        EXPECT_EQ(modeOf(folder / c.target), c.expected) << c.target;
+    }
+    AtomicFileWriter shared(folder / "new.csv");
+    EXPECT_EQ(modeOf(onlyTemporary(folder.path(), "new.csv")), 0666u) << "exports follow the umask";
+    ::umask(umask);
+}
+
 TEST(AtomicFile, MissingFolderFailsAndCreatesNothing)
 {
     TempFolder folder;

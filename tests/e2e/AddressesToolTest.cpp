@@ -2,6 +2,7 @@
 
 #include "sync/DataFile.h"
 #include "tests/support/RewritePause.h"
+#include "tests/support/TestCertificates.h"
 #include "tests/support/ToolProcess.h"
 #include "tests/views/GeocoderProcess.h"
 
@@ -11,8 +12,12 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
+#include <csignal>
 #include <cstdlib>
 #include <iostream>
+#include <map>
+#include <thread>
 
 namespace kilvar {
 namespace {
@@ -61,13 +66,19 @@ protected:
     }
 
     // Runs the tool with the application data folder in the test's folder.
-    ToolRun runTool(const std::string& arguments) const
+    ToolRun runTool(const std::string& arguments, std::map<std::string, std::string> environment = {}) const
+    {
+        environment["XDG_DATA_HOME"] = folder_.string();
+        return test::runProgram(toolWords(arguments), environment, folder_);
+    }
+
+    std::vector<std::string> toolWords(const std::string& arguments) const
     {
         std::vector<std::string> words{KILVAR_BUILD_DIR "/tools/kilvar-tool", "addresses",
                                        dataFile().string()};
         for (std::string& word : test::splitArguments(arguments))
             words.push_back(std::move(word));
-        return test::runProgram(words, {{"XDG_DATA_HOME", folder_.string()}}, folder_);
+        return words;
     }
 
     void setPreferredHost(const std::string& host) const
@@ -169,6 +180,62 @@ TEST_F(AddressesToolTest, ServiceFailuresEndTheRunAndKeepTheTrips)
         EXPECT_EQ(server.requestLines().size(), c.requests) << c.fault;
         EXPECT_EQ(readDataFile(dataFile()).trips, written) << c.fault;
     }
+}
+
+// Over TLS, the tool trusting the test authority alone: a certificate of that authority for the
+// host answers as plain HTTP does, the host set in the preferences file or on the command line; a
+// certificate no one trusts ends the run with that cause before any position was sent.
+TEST_F(AddressesToolTest, LookupsOverTls)
+{
+    const test::TestCertificates certificates(folder_ / "certificates");
+    const std::vector<Trip> written = writeTrips();
+    {
+        test::GeocoderProcess server("none", certificates.trusted().serviceOptions());
+        setPreferredHost("https://localhost:" + std::to_string(server.port()));
+        const ToolRun run = runTool("", certificates.trustingOnly());
+        EXPECT_EQ(run.exitCode, 0) << run.err;
+        EXPECT_EQ(run.out, "addresses found: 12\nlookups failed: 0\nended: completed\n");
+        EXPECT_EQ(server.requestLines().size(), 12u);
+    }
+    writeTrips();
+    test::GeocoderProcess untrusted("none", certificates.untrusted().serviceOptions());
+    const std::string host = "localhost:" + std::to_string(untrusted.port());
+    const ToolRun refused = runTool("--geocode-host https://" + host, certificates.trustingOnly());
+    EXPECT_EQ(refused.exitCode, 1);
+    EXPECT_EQ(refused.out, "addresses found: 0\nlookups failed: 1\nended: network error\n");
+    EXPECT_TRUE(refused.err.ends_with(
+        "Addresses could not be looked up: the certificate of " + host +
+        " is not signed by an authority this computer trusts, so no position was sent to it. A network "
+        "on the way may be posing as the service, or the service's certificate is wrong. Check the host "
+        "setting and the computer's trusted certificates, then refresh the addresses again.\n"))
+        << refused.err;
+    EXPECT_TRUE(untrusted.requestLines().empty());
+    EXPECT_EQ(readDataFile(dataFile()).trips, written);
+}
+
+// Ctrl-C while a lookup waits on a service that trickles its reply closes that lookup's connection:
+// the run ends there, before the first trip was finished, and writes nothing.
+TEST_F(AddressesToolTest, InterruptDuringATricklingLookupEndsItThere)
+{
+    writeTrips();
+    const std::string before = test::readBytes(dataFile());
+    test::GeocoderProcess server("trickle");
+    test::ToolProcess process(toolWords("--geocode-host " + server.hostText()),
+                              {{"XDG_DATA_HOME", folder_.string()}}, folder_);
+    ASSERT_TRUE(process.awaitError("1 of 8\n"));
+    for (int wait = 0; wait < 2000 && server.requestLines().empty(); ++wait)
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    ASSERT_EQ(server.requestLines().size(), 1u);
+    process.signal(SIGINT);
+    const ToolRun run = process.wait();
+    EXPECT_EQ(run.exitCode, 130) << run.err;
+    EXPECT_EQ(run.out, "addresses found: 0\nlookups failed: 1\nended: interrupted\n");
+    EXPECT_NE(
+        run.err.find("Address Refresh was canceled at trip 0.You can resume by pressing the Address Button."),
+        std::string::npos)
+        << run.err;
+    EXPECT_EQ(server.requestLines().size(), 1u);
+    EXPECT_EQ(test::readBytes(dataFile()), before);
 }
 
 // A blank line after trip 60 stops the load there: the trips before it get their addresses, and

@@ -174,5 +174,62 @@ TEST_F(CsvToolTest, ProblemsEndWithTheirExitCode)
     EXPECT_NE(run.err.find("Unable to save file: "), std::string::npos) << run.err;
 }
 
+// An output that is one of the files the export reads, by its name or through any link, is refused
+// before anything is read or written: the data file keeps every trip.
+TEST_F(CsvToolTest, AnOutputThatIsAnInputIsRefused)
+{
+    writeTrips();
+    writeBytes(folder / "12345.cmf", "1,lunch\r\n");
+    writeBytes(folder / "12345.dat.BAK", "the backup\r\n");
+    writeBytes(folder / "other.cmf", "1,x\r\n");
+    std::filesystem::create_symlink(dataFile(), folder / "link.csv");
+    std::filesystem::create_hard_link(dataFile(), folder / "hard.csv");
+    const std::string data = readBytes(dataFile());
+    struct Case {
+        std::string output;
+        std::string input;  // what the output is, as the message names it
+    };
+    const Case cases[] = {
+        {"12345.dat", "the data file " + dataFile().string()},
+        {"link.csv", "the data file " + dataFile().string()},
+        {"hard.csv", "the data file " + dataFile().string()},
+        {"12345.cmf", "the comment file " + (folder / "12345.cmf").string()},
+        {"12345.dat.BAK", "the backup of the data file " + (folder / "12345.dat.BAK").string()},
+    };
+    for (const Case& c : cases) {
+        const test::ProgramRun run = runTool(dataFile().string() + " --out " + (folder / c.output).string());
+        EXPECT_EQ(run.exitCode, 64) << c.output;
+        EXPECT_EQ(run.err, "kilvar-tool csv: The output " + (folder / c.output).string() + " is " + c.input +
+                               ": nothing was written. Give another output file.\n");
+        EXPECT_EQ(run.out, "") << c.output;
+    }
+    const test::ProgramRun otherComments =
+        runTool(dataFile().string() + " --comments " + (folder / "other.cmf").string() + " --out " +
+                (folder / "other.cmf").string());
+    EXPECT_EQ(otherComments.exitCode, 64);
+    EXPECT_EQ(readBytes(dataFile()), data);
+    EXPECT_EQ(readBytes(folder / "12345.cmf"), "1,lunch\r\n");
+    EXPECT_EQ(readBytes(folder / "12345.dat.BAK"), "the backup\r\n");
+    EXPECT_EQ(readBytes(folder / "other.cmf"), "1,x\r\n");
+}
+
+// "-" is the standard output; a device is written to and stays a device.
+TEST_F(CsvToolTest, StandardOutputAndDevices)
+{
+    writeTrips();
+    const test::ProgramRun toStandardOutput = runTool(dataFile().string() + " --time-zone 12 --out -");
+    ASSERT_EQ(toStandardOutput.exitCode, 0) << toStandardOutput.err;
+    EXPECT_TRUE(toStandardOutput.out.starts_with(csvHeaderLine)) << toStandardOutput.out;
+    EXPECT_TRUE(toStandardOutput.out.ends_with(tripSeven)) << toStandardOutput.out;
+    EXPECT_EQ(toStandardOutput.err, "trips written: 7\n");
+
+    const test::ProgramRun toNull = runTool(dataFile().string() + " --out /dev/null");
+    EXPECT_EQ(toNull.exitCode, 0) << toNull.err;
+    EXPECT_EQ(std::filesystem::status("/dev/null").type(), std::filesystem::file_type::character);
+    const test::ProgramRun toFolder = runTool(dataFile().string() + " --out " + folder.path().string());
+    EXPECT_EQ(toFolder.exitCode, 1);
+    EXPECT_NE(toFolder.err.find("is a folder, not a file"), std::string::npos) << toFolder.err;
+}
+
 }  // namespace
 }  // namespace kilvar

@@ -171,12 +171,20 @@ TEST_F(ExportToolTest, ProblemsEndWithTheirExitCode)
         {{data, "--format", "kml", "--work", "--personal", "--out", out}, 64},
         {{(folder / "missing.dat").string(), "--format", "gpx", "--out", out}, 4},
         {{data, "--format", "gpx", "--out", (folder / "12345.cmf" / "x.gpx").string()}, 1},
+        {{data, "--format", "kml", "--out", data}, 64},  // an output that is an input
     };
+    const std::string before = test::readBytes(dataFile());
     for (const Case& c : cases) {
         const ProgramRun done = run(c.arguments);
         EXPECT_EQ(done.exitCode, c.exitCode) << testing::PrintToString(c.arguments) << done.err;
     }
     EXPECT_FALSE(std::filesystem::exists(out));
+    EXPECT_EQ(test::readBytes(dataFile()), before);
+
+    const ProgramRun toStandardOutput = run({data, "--format", "gpx", "--out", "-"});
+    EXPECT_EQ(toStandardOutput.exitCode, 0) << toStandardOutput.err;
+    EXPECT_TRUE(toStandardOutput.out.starts_with("<?xml")) << toStandardOutput.out;
+    EXPECT_TRUE(toStandardOutput.out.ends_with("</gpx>\r\n")) << toStandardOutput.out;
 
     // A sync of another program holds the data file: nothing is written.
     const DataFileLock other = DataFileLock::acquire(dataFile(), DataFileLock::Missing::fail);

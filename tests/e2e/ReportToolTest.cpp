@@ -2,6 +2,7 @@
 // cars of a connected (simulated) logger, the PDF of both reports, and what it refuses.
 
 #include "sync/DataFile.h"
+#include "tests/support/FullDisk.h"
 #include "tests/support/TempFolder.h"
 #include "tests/support/ToolProcess.h"
 
@@ -9,6 +10,7 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -54,7 +56,8 @@ protected:
     }
 
     // The tool in en-US, with the simulated logger when it was generated, else without a logger.
-    ProgramRun report(const std::string& arguments, bool logger = false) const
+    ProgramRun report(const std::string& arguments, bool logger = false,
+                      const std::map<std::string, std::string>& more = {}) const
     {
         std::vector<std::string> words{buildDir + "/tools/kilvar-tool", "report"};
         for (std::string& word : test::splitArguments(arguments))
@@ -63,6 +66,8 @@ protected:
             test::simulatedLogger(buildDir, logger ? folder / "logger.img" : std::filesystem::path());
         environment["LC_ALL"] = "en_US.UTF-8";
         environment["XDG_DATA_HOME"] = (folder / "data").string();
+        for (const auto& [name, value] : more)
+            environment[name] = value;
         return test::runProgram(words, environment, folder.path());
     }
 
@@ -126,6 +131,56 @@ TEST_F(ReportToolTest, PdfOfBothReports)
          {"Kilvar Log - Summary Report", "Kilvar Log - Detail Report", "TOTAL", "Page 1 of 2", "Page 2 of 2",
           "1/15/2013 9:00:00 AM", "Parameters used: Start Day (1/11/2013), End Date (1/16/2013)"})
         EXPECT_NE(words.find(expected), std::string::npos) << expected << "\n" << words;
+}
+
+// A disk that fills up while the PDF is written: the report of that name stays as it was, no part
+// of the new one is left, and the tool says why and exits 1.
+TEST_F(ReportToolTest, APdfOnAFullDiskLeavesTheEarlierReportAsItWas)
+{
+    writeJanuary();
+    const auto reports = folder / "reports";
+    std::filesystem::create_directories(reports);
+    const std::string earlier = "%PDF-1.4 the report of last month\n%%EOF\n";
+    test::writeBytes(reports / "month.pdf", earlier);
+    for (const std::size_t room : {std::size_t{0}, std::size_t{16384}}) {
+        const ProgramRun run = report("DATA --summary --detail --pdf " + (reports / "month.pdf").string(),
+                                      false, test::fullDisk(reports, room));
+        EXPECT_EQ(run.exitCode, 1) << room << run.out << run.err;
+        EXPECT_NE(run.err.find("Unable to save file: " + (reports / "month.pdf").string()), std::string::npos)
+            << run.err;
+        EXPECT_NE(run.err.find("No space left on device"), std::string::npos) << run.err;
+        EXPECT_EQ(run.out.find("written"), std::string::npos) << run.out;
+        EXPECT_EQ(test::readBytes(reports / "month.pdf"), earlier) << room;
+        EXPECT_EQ(test::fileCount(reports), 1) << room;
+    }
+}
+
+// The PDF on the standard output, for a pipe; what was written is said on standard error.
+TEST_F(ReportToolTest, APdfOnTheStandardOutput)
+{
+    writeJanuary();
+    const ProgramRun run = report("DATA --summary --detail --pdf -");
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_TRUE(run.out.starts_with("%PDF-"));
+    EXPECT_NE(run.out.rfind("%%EOF"), std::string::npos);
+    EXPECT_TRUE(run.err.ends_with("- written\n")) << run.err;
+}
+
+// The report never lands on what it reads: the data file, its comments or its backup, by their
+// names or through a link. Nothing is written and the files stay as they were.
+TEST_F(ReportToolTest, APdfNamingAnInputIsRefused)
+{
+    writeJanuary();
+    const std::string data = test::readBytes(folder / "12345.dat");
+    test::writeBytes(folder / "12345.cmf", "1,lunch\r\n");
+    std::filesystem::create_symlink(folder / "12345.cmf", folder / "comments.pdf");
+    for (const char* name : {"12345.dat", "comments.pdf"}) {
+        const ProgramRun run = report("DATA --pdf " + (folder / name).string());
+        EXPECT_EQ(run.exitCode, 64) << name;
+        EXPECT_NE(run.err.find("nothing was written"), std::string::npos) << run.err;
+    }
+    EXPECT_EQ(test::readBytes(folder / "12345.dat"), data);
+    EXPECT_EQ(test::readBytes(folder / "12345.cmf"), "1,lunch\r\n");
 }
 
 // Without a logger the program's files for the data file stand in: the device profile's cars and

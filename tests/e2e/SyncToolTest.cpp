@@ -13,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include <sys/mount.h>
+#include <sys/stat.h>
 
 #include <algorithm>
 #include <cstdlib>
@@ -220,6 +221,31 @@ TEST_F(SyncToolTest, TheBackupIsACopyAndTheDataFileIsContinued)
     const SyncSummary third = summaryOf(runProgram(sync(), environment()));
     EXPECT_EQ(third.added, 1u);
     EXPECT_EQ(test::readBytes(own.string() + ".BAK"), withAddresses);
+}
+
+// The trips tell where a person was: the data folder and the data file the sync makes are their
+// owner's alone, and the backup, made by the next sync, is as private as the data file.
+TEST_F(SyncToolTest, ANewDataFileIsTheOwnersAloneAndItsBackupKeepsTheMode)
+{
+    generateMonth();
+    const auto modeOf = [](const std::filesystem::path& path) {
+        struct stat info {};
+        EXPECT_EQ(::stat(path.c_str(), &info), 0) << path;
+        return info.st_mode & 07777;
+    };
+    const std::filesystem::path own = folder_ / "data" / "Kilvar" / "12345.dat";
+    ASSERT_EQ(runProgram(sync(), environment()).exitCode, 0);
+    EXPECT_EQ(modeOf(folder_ / "data"), 0700u);
+    EXPECT_EQ(modeOf(folder_ / "data" / "Kilvar"), 0700u);
+    EXPECT_EQ(modeOf(own), 0600u);
+
+    ASSERT_EQ(runProgram(sync(), environment()).exitCode, 0);
+    EXPECT_EQ(modeOf(own.string() + ".BAK"), 0600u);
+    EXPECT_EQ(modeOf(own), 0600u);
+
+    const std::filesystem::path chosen = folder_ / "chosen.dat";
+    ASSERT_EQ(runProgram(sync({"--data-file", chosen.string()}), environment()).exitCode, 0);
+    EXPECT_EQ(modeOf(chosen), 0600u);
 }
 
 TEST_F(SyncToolTest, NoLoggerExitsTwoAndBadArgumentsShowTheUsage)

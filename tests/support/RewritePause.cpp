@@ -3,6 +3,8 @@
 // into a test program whose forked child sets the variables; it takes over write and rename and
 // passes every other call straight on.
 
+#include "tests/support/DescriptorPath.h"
+
 #include <dlfcn.h>
 #include <unistd.h>
 
@@ -38,13 +40,9 @@ const char* variable(const char* name)
 // The temporary file that will take the target's name lies beside it: "<target>.tmp...".
 bool isTemporaryOf(int fd, const char* target)
 {
-    char link[64];
-    std::snprintf(link, sizeof link, "/proc/self/fd/%d", fd);
     char path[4096];
-    const ssize_t length = ::readlink(link, path, sizeof path - 1);
-    if (length < 0)
+    if (!kilvar::test::descriptorPath(fd, path, sizeof path))
         return false;
-    path[length] = '\0';
     const std::size_t targetLength = std::strlen(target);
     return std::strncmp(path, target, targetLength) == 0 && std::strncmp(path + targetLength, ".tmp", 4) == 0;
 }

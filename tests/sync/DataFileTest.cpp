@@ -847,5 +847,57 @@ TEST(DataFileDamage, KeepsTheFileInACopyAndCutsItBackToTheLinesBeforeTheDamage)
     EXPECT_TRUE(DataFileLock::acquire(path, DataFileLock::Missing::fail, noWait).busy());
 }
 
+// ---- Private files ----
+
+mode_t modeOf(const std::filesystem::path& path)
+{
+    struct stat info {};
+    EXPECT_EQ(::stat(path.c_str(), &info), 0) << path;
+    return info.st_mode & 07777;
+}
+
+// A data file tells where a person was: made here it is its owner's alone (whatever the umask),
+// in a folder that is its owner's alone; a file that exists keeps its mode, and so do its copies.
+TEST(PrivateFiles, NewDataFilesAreTheOwnersAloneAndCopiesKeepTheMode)
+{
+    TempFolder folder;
+    const mode_t umask = ::umask(0);
+    const auto kilvar = folder / "share" / "Kilvar";
+    EXPECT_FALSE(createPrivateFolder(kilvar));
+    EXPECT_EQ(modeOf(folder / "share"), 0700u);
+    EXPECT_EQ(modeOf(kilvar), 0700u);
+    ::chmod(kilvar.c_str(), 0750);
+    EXPECT_FALSE(createPrivateFolder(kilvar));
+    EXPECT_EQ(modeOf(kilvar), 0750u) << "a folder that exists stays as it is";
+    writeBytes(folder / "file", "");
+    EXPECT_TRUE(createPrivateFolder(folder / "file"));
+    EXPECT_TRUE(createPrivateFolder(folder / "file" / "Kilvar"));
+
+    const auto appended = kilvar / "1.dat";
+    {
+        DataFileAppender file = openDataFileForAppend(appended);
+        ASSERT_TRUE(appendTripLine(file, tripAt(1, 10)));
+    }
+    EXPECT_EQ(modeOf(appended), 0600u);
+    const auto rewritten = kilvar / "2.dat";
+    ASSERT_TRUE(rewriteDataFile(rewritten, std::vector<Trip>{tripAt(1, 10)}));
+    EXPECT_EQ(modeOf(rewritten), 0600u);
+
+    ::chmod(appended.c_str(), 0640);
+    ASSERT_TRUE(backupDataFile(kilvar, "1", appended, "1.0.0.1"));
+    EXPECT_EQ(modeOf(kilvar / "1.dat.BAK"), 0640u);
+    ASSERT_TRUE(rewriteDataFile(appended, std::vector<Trip>{tripAt(1, 10), tripAt(2, 20)}));
+    EXPECT_EQ(modeOf(appended), 0640u);
+
+    writeBytes(rewritten, tripLine(tripAt(1, 10)) + "torn");
+    ::chmod(rewritten.c_str(), 0604);
+    NoWait noWait;
+    DataFileLock lock = DataFileLock::acquire(rewritten, DataFileLock::Missing::fail, noWait);
+    ASSERT_TRUE(setAsideDamage(lock, "damage", tripLine(tripAt(1, 10)).size()).setRight);
+    EXPECT_EQ(modeOf(kilvar / "2.dat.damaged"), 0604u);
+    EXPECT_EQ(modeOf(rewritten), 0604u);
+    ::umask(umask);
+}
+
 }  // namespace
 }  // namespace kilvar

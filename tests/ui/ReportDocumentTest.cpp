@@ -1,5 +1,6 @@
 #include "reports/ui/ReportDocument.h"
 #include "reports/ui/ReportLayout.h"
+#include "reports/ui/ReportPdf.h"
 #include "reports/ui/ReportPreview.h"
 #include "tests/support/ScriptedPrompter.h"
 #include "tests/support/TempFolder.h"
@@ -144,10 +145,26 @@ TEST(ReportDocument, WritesAPdfOfAllPages)
     EXPECT_EQ(bytes.substr(0, 5), "%PDF-");
     EXPECT_NE(bytes.find("/Type /Page"), std::string::npos);
 
+    EXPECT_TRUE(endsWithPdfTrailer(bytes));
+
     const Status refused = writeReportPdf(
         document, QString::fromStdString((folder / "none" / "x.pdf").string()), QStringLiteral("New Report"));
     EXPECT_FALSE(refused.ok());
     EXPECT_NE(refused.message().find("Unable to save file: "), std::string::npos);
+    // A device that is full: the writer's failure is the export's.
+    EXPECT_EQ(writeReportPdf(document, QStringLiteral("/dev/full"), QStringLiteral("New Report")).message(),
+              "Unable to save file: /dev/full (Unable to write /dev/full: No space left on device)");
+}
+
+// The end of a PDF that its writer finished, and ends that it did not.
+TEST(ReportDocument, PdfTrailer)
+{
+    EXPECT_TRUE(endsWithPdfTrailer("trailer\n<< /Size 9 >>\nstartxref\n1234\n%%EOF\n"));
+    EXPECT_TRUE(endsWithPdfTrailer("startxref\r\n1234\r\n%%EOF"));
+    EXPECT_FALSE(endsWithPdfTrailer("trailer\n<< /Size 9 >>\nstartxref\n12"));
+    EXPECT_FALSE(endsWithPdfTrailer("4 0 obj\n<< /Length 5 >>\nstream\n"));
+    EXPECT_FALSE(endsWithPdfTrailer("%%EOF\n"));
+    EXPECT_FALSE(endsWithPdfTrailer(""));
 }
 
 TEST(ReportPreviewDialog, KilvarPrintPreviewExportsThePdfUnderTheProposedName)
@@ -176,6 +193,29 @@ TEST(ReportPreviewDialog, KilvarPrintPreviewExportsThePdfUnderTheProposedName)
     ASSERT_EQ(prompter.texts(ScriptedPrompter::Kind::Error).size(), 1);
     EXPECT_TRUE(
         prompter.texts(ScriptedPrompter::Kind::Error)[0].startsWith(QStringLiteral("Unable to save file: ")));
+}
+
+// The PDF never lands on a file the trips were read with, by its name or through a link: the user
+// is told, and the file stays as it was.
+TEST(ReportPreviewDialog, ExportToPdfRefusesTheDataFile)
+{
+    TempFolder folder;
+    ScriptedPrompter prompter;
+    const auto data = folder / "12345.dat";
+    writeBytes(data, "1,1,2,3/4/2013 8:15:02 AM\r\n");
+    std::filesystem::create_symlink(data, folder / "trips.pdf");
+    const ReportDocument document({detailSection(detailOf(3), {})}, QStringLiteral("now"));
+    ReportPreviewDialog dialog(document, prompter, nullptr, {{"data file", data}});
+    for (const char* name : {"12345.dat", "trips.pdf"}) {
+        prompter.answerSaveFile(QString::fromStdString((folder / name).string()));
+        dialog.exportPdf();
+    }
+    const QStringList errors = prompter.texts(ScriptedPrompter::Kind::Error);
+    ASSERT_EQ(errors.size(), 2);
+    EXPECT_EQ(errors[1],
+              QString::fromStdString("The output " + (folder / "trips.pdf").string() + " is the data file " +
+                                     data.string() + ": nothing was written. Give another output file."));
+    EXPECT_EQ(readBytes(data), "1,1,2,3/4/2013 8:15:02 AM\r\n");
 }
 
 }  // namespace

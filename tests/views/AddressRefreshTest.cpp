@@ -377,6 +377,26 @@ TEST_F(AddressRefreshTest, CancelWritesNothingAndTheNextRefreshResumes)
     EXPECT_EQ(readDataFile(dataFile()).trips[6].endAddress, "B6");
 }
 
+// Cancel closes the connection of the lookup in progress, which then fails: the refresh ends as
+// cancelled at the trip it was at, not as a network failure, and writes nothing.
+TEST_F(AddressRefreshTest, ALookupCutShortByCancelEndsTheRefreshAsCancelled)
+{
+    addTrips(3);
+    lookup.answers = {"A0", "B0", "ERROR"};
+    surface.cancelAtCheck = 3;  // trip 0, trip 1, then after the failed lookup
+    const std::string before = fileContent();
+    const AddressRefreshResult cancelled = run();
+
+    EXPECT_EQ(cancelled.ending, Ending::cancelled);
+    EXPECT_EQ(cancelled.tripsFinished, 1u);
+    EXPECT_EQ(cancelled.message,
+              "Address Refresh was canceled at trip 1.You can resume by pressing the Address Button.");
+    EXPECT_EQ(lookup.asked.size(), 3u);
+    EXPECT_FALSE(cancelled.written);
+    EXPECT_EQ(fileContent(), before);
+    EXPECT_EQ(surface.labels[Label::LabelIndexCount], "");
+}
+
 // The store holds the trips before a line that stopped the load: the lines from there on stay as
 // they are.
 TEST_F(AddressRefreshTest, TheWriteBackKeepsEveryLineTheStoreDoesNotHold)

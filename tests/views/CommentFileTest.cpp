@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 namespace kilvar {
 namespace {
 
@@ -116,6 +118,28 @@ TEST_F(CommentFile, EachSaveKeepsThePreviousGenerationAsBackup)
     EXPECT_EQ(readBytes(commentBackupPath(file)), "1,second\r\n");
     EXPECT_EQ(readBytes(file), "1,third\r\n");
     EXPECT_EQ(test::fileCount(folder.path()), 2);
+}
+
+// Comments are as private as the trips: a new comment file is its owner's alone, and the backup of
+// one that exists has its mode, not the mode an earlier backup had.
+TEST_F(CommentFile, ANewFileIsTheOwnersAloneAndTheBackupKeepsItsMode)
+{
+    const auto modeOf = [](const std::filesystem::path& path) {
+        struct stat info {};
+        EXPECT_EQ(::stat(path.c_str(), &info), 0) << path;
+        return info.st_mode & 0777;
+    };
+    const mode_t umask = ::umask(0);
+    std::vector<Trip> trips = numberedTrips(1);
+    ASSERT_TRUE(saveComments(file, trips).ok());
+    EXPECT_EQ(modeOf(file), 0600u);
+    ::chmod(file.c_str(), 0640);
+    writeBytes(commentBackupPath(file), "an earlier backup");
+    ::chmod(commentBackupPath(file).c_str(), 0666);
+    ASSERT_TRUE(saveComments(file, trips).ok());
+    EXPECT_EQ(modeOf(commentBackupPath(file)), 0640u);
+    EXPECT_EQ(modeOf(file), 0640u);
+    ::umask(umask);
 }
 
 TEST_F(CommentFile, NothingToSaveWithoutTripsOrName)

@@ -23,7 +23,8 @@ namespace kilvar::test {
 
 class GeocoderProcess {
 public:
-    explicit GeocoderProcess(const std::string& fault = "none")
+    // `options` go to the service as they stand ("--tls", certificate, key).
+    explicit GeocoderProcess(const std::string& fault = "none", const std::vector<std::string>& options = {})
         : logPath_(std::filesystem::temp_directory_path() / ("kilvar-geocoder-" + std::to_string(::getpid()) +
                                                              "-" + std::to_string(nextNumber()) + ".log"))
     {
@@ -37,6 +38,7 @@ public:
         const std::string program = std::string(KILVAR_BUILD_DIR) + "/sim/kilvar-geocoder";
         const std::string log = logPath_.string();
         std::vector<std::string> arguments{program, "--port", "0", "--fault", fault, "--log", log};
+        arguments.insert(arguments.end(), options.begin(), options.end());
         std::vector<char*> argv;
         for (std::string& argument : arguments)
             argv.push_back(argument.data());

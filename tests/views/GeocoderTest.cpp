@@ -1,6 +1,8 @@
 #include "views/Geocoder.h"
 
 #include "common/CoordinateText.h"
+#include "tests/support/TempFolder.h"
+#include "tests/support/TestCertificates.h"
 #include "tests/views/GeocoderProcess.h"
 
 #include <arpa/inet.h>
@@ -9,6 +11,10 @@
 #include <netinet/in.h>
 #include <sys/socket.h>
 #include <unistd.h>
+
+#include <cstdlib>
+#include <memory>
+#include <thread>
 
 namespace kilvar {
 namespace {
@@ -64,6 +70,35 @@ TEST(GeocodeHostSetting, ParsesNameAndPort)
         EXPECT_EQ(host.text, c.text);
         EXPECT_EQ(host.name, c.name) << c.text;
         EXPECT_EQ(host.port, c.port) << c.text;
+    }
+}
+
+// "https://" asks for TLS, on port 443 unless a port is given; the Host line carries the rest.
+TEST(GeocodeHostSetting, HttpsMeansTls)
+{
+    struct Case {
+        std::string_view text;
+        std::string_view authority;
+        std::string_view name;
+        std::uint16_t port;
+        bool tls;
+    };
+    const Case cases[] = {
+        {"maps.googleapis.com", "maps.googleapis.com", "maps.googleapis.com", 80, false},
+        {"https://maps.googleapis.com", "maps.googleapis.com", "maps.googleapis.com", 443, true},
+        {"HTTPS://127.0.0.1:8443", "127.0.0.1:8443", "127.0.0.1", 8443, true},
+        {"https://localhost:0", "localhost:0", "localhost", 0, true},
+        {"https://", "", "", 443, true},
+        {"http://maps.googleapis.com", "http://maps.googleapis.com", "http", 0, false},
+    };
+    for (const Case& c : cases) {
+        const GeocodeHost host = GeocodeHost::parse(c.text);
+        EXPECT_EQ(host.text, c.text);
+        EXPECT_EQ(host.authority, c.authority) << c.text;
+        EXPECT_EQ(host.name, c.name) << c.text;
+        EXPECT_EQ(host.port, c.port) << c.text;
+        EXPECT_EQ(host.tls, c.tls) << c.text;
+        EXPECT_EQ(geocodeHostProblem(host).empty(), !c.name.empty() && c.port != 0) << c.text;
     }
 }
 
@@ -133,6 +168,16 @@ TEST(GeocodeReply, AddressDecoding)
          "a b c "},
         {"a&#10;b&#44;c", "a b/c"},
         {"next\xC2\x85line", "next line"},  // C1 control character
+        // What a spreadsheet would run as a formula from the CSV export loses its start.
+        {"=HYPERLINK(\"http://x\"/\"Home\")", "HYPERLINK(\"http://x\"/\"Home\")"},
+        {"+1+cmd|' /C calc'!A0", "1+cmd|' /C calc'!A0"},
+        {"-2+3", "2+3"},
+        {"@SUM(1+1)*cmd", "SUM(1+1)*cmd"},
+        {" =@+- =1 Main St", "1 Main St"},
+        {"&#61;1+1", "1+1"},
+        {"\t=1+1", "1+1"},
+        {"=+-@", ""},
+        {"12 Main St = Side - B", "12 Main St = Side - B"},  // only the start
     };
     for (const Case& c : cases)
         EXPECT_EQ(decodeAddress(c.raw), c.address) << c.raw;
@@ -231,6 +276,14 @@ TEST(GeocodeFailureText, NamesTheHostAndTheCause)
         EXPECT_EQ(geocodeFailureText(failure, host), "Addresses could not be looked up: " + cause + advice);
     EXPECT_EQ(geocodeHostProblem(host), "");
     EXPECT_EQ(geocodeHostProblem(GeocodeHost::parse("maps.example.net")), "");
+
+    EXPECT_EQ(
+        geocodeFailureText(GeocodeFailure::certificateUntrusted,
+                           GeocodeHost::parse("https://maps.example.net")),
+        "Addresses could not be looked up: the certificate of maps.example.net:443 is not signed by an "
+        "authority this computer trusts, so no position was sent to it. A network on the way may be posing "
+        "as the service, or the service's certificate is wrong. Check the host setting and the computer's "
+        "trusted certificates, then refresh the addresses again.");
 }
 
 TEST_F(GeocoderAgainstServer, NothingReceived)
@@ -315,6 +368,117 @@ TEST(GeocoderFailures, ConnectGivesUpAtItsLimit)
         reply = reverseGeocode(sydney, GeocodeHost::parse(hostText), limits);
     EXPECT_EQ(reply, geocodeConnectError);
     ::close(listener);
+}
+
+// Cancel closes the connection of a lookup at a service that trickles its reply: the lookup ends
+// then, not at its time limits (set far beyond the test's own here).
+TEST_F(GeocoderAgainstServer, CancelEndsALookupAtATricklingService)
+{
+    test::GeocoderProcess server("trickle");
+    LookupCancel cancel;
+    GeocodeLimits limits;
+    limits.ioTimeout = 10min;
+    limits.overallTimeout = 10min;
+    limits.cancel = &cancel;
+    std::jthread canceller([&cancel] {
+        std::this_thread::sleep_for(300ms);
+        cancel.cancel();
+    });
+    GeocodeFailure failure = GeocodeFailure::none;
+    EXPECT_EQ(lookupAddress(sydney, GeocodeHost::parse(server.hostText()), limits, &failure), "ERROR");
+    EXPECT_EQ(failure, GeocodeFailure::cancelled);
+
+    // A cancelled refresh's lookups end before they connect; a reset cancel lets them run again.
+    EXPECT_EQ(lookupAddress(sydney, GeocodeHost::parse(server.hostText()), limits, &failure), "ERROR");
+    EXPECT_EQ(failure, GeocodeFailure::cancelled);
+    cancel.reset();
+    test::GeocoderProcess plain;
+    EXPECT_EQ(lookupAddress(sydney, GeocodeHost::parse(plain.hostText()), limits), sydneyAddress);
+}
+
+// Lookups over TLS against the local service, with a client that trusts the test authority alone.
+class GeocoderOverTls : public ::testing::Test {
+protected:
+    static void SetUpTestSuite()
+    {
+        folder_ = std::make_unique<test::TempFolder>();
+        certificates_ = std::make_unique<test::TestCertificates>(folder_->path());
+    }
+    static void TearDownTestSuite()
+    {
+        certificates_.reset();
+        folder_.reset();
+    }
+    void SetUp() override
+    {
+        for (const auto& [name, value] : certificates_->trustingOnly())
+            ::setenv(name.c_str(), value.c_str(), 1);
+    }
+    void TearDown() override
+    {
+        for (const auto& [name, value] : certificates_->trustingOnly())
+            ::unsetenv(name.c_str());
+    }
+
+    static std::string https(const std::string& host, std::uint16_t port)
+    {
+        return "https://" + host + ":" + std::to_string(port);
+    }
+
+    static std::unique_ptr<test::TempFolder> folder_;
+    static std::unique_ptr<test::TestCertificates> certificates_;
+};
+
+std::unique_ptr<test::TempFolder> GeocoderOverTls::folder_;
+std::unique_ptr<test::TestCertificates> GeocoderOverTls::certificates_;
+
+// The same request as over plain HTTP, to a name or an address the certificate is made out to.
+TEST_F(GeocoderOverTls, ATrustedCertificateForTheHostAnswers)
+{
+    test::GeocoderProcess server("none", certificates_->trusted().serviceOptions());
+    for (const std::string host : {"localhost", "127.0.0.1"}) {
+        GeocodeFailure failure = GeocodeFailure::none;
+        EXPECT_EQ(lookupAddress(sydney, GeocodeHost::parse(https(host, server.port())), {}, &failure),
+                  sydneyAddress)
+            << host;
+        EXPECT_EQ(failure, GeocodeFailure::none) << host;
+    }
+    ASSERT_EQ(server.requestLines().size(), 2u);
+    EXPECT_EQ(server.requestLines()[0], sydneyRequestLine);
+}
+
+// A certificate that fails a check ends the lookup with that check as the cause, before the
+// request, and so the position, is sent.
+TEST_F(GeocoderOverTls, ACertificateThatFailsACheckNamesItAndSendsNothing)
+{
+    struct Case {
+        const char* what;
+        std::vector<std::string> serviceOptions;  // none: plain HTTP
+        std::string host;
+        GeocodeFailure failure;
+    };
+    const Case cases[] = {
+        {"self-signed", certificates_->untrusted().serviceOptions(), "localhost",
+         GeocodeFailure::certificateUntrusted},
+        {"for another host", certificates_->wrongHost().serviceOptions(), "localhost",
+         GeocodeFailure::certificateWrongHost},
+        {"for another address", certificates_->wrongHost().serviceOptions(), "127.0.0.1",
+         GeocodeFailure::certificateWrongHost},
+        {"no TLS", {}, "127.0.0.1", GeocodeFailure::tlsFailed},  // the service waits for a request line
+    };
+    GeocodeLimits limits;
+    limits.connectTimeout = 1s;
+    for (const Case& c : cases) {
+        test::GeocoderProcess server("none", c.serviceOptions);
+        GeocodeFailure failure = GeocodeFailure::none;
+        EXPECT_EQ(lookupAddress(sydney, GeocodeHost::parse(https(c.host, server.port())), limits, &failure),
+                  "ERROR")
+            << c.what;
+        EXPECT_EQ(failure, c.failure) << c.what;
+        if (!c.serviceOptions.empty()) {
+            EXPECT_TRUE(server.requestLines().empty()) << c.what;
+        }
+    }
 }
 
 }  // namespace

@@ -201,5 +201,22 @@ TEST_F(CsvExportFlowTest, MapFileHoldsTheListedTripsButThePrivateOnes)
     EXPECT_TRUE(prompter.texts(Kind::Error).isEmpty());
 }
 
+// The comment file of the trips is a .csv only by mistake, yet Export must not land on it: the user
+// is told, and the file stays as it was.
+TEST_F(CsvExportFlowTest, AnOutputThatIsAnInputIsRefused)
+{
+    const auto comments = folder / "comments.csv";
+    test::writeBytes(comments, "1,lunch\r\n");
+    const std::pair<std::string, std::filesystem::path> inputs[] = {{"comment file", comments}};
+    prompter.answerSaveFile(path("comments.csv"));
+    exportListedTrips(model, store, prompter, folder.path(), inputs);
+    ASSERT_EQ(prompter.texts(Kind::Error).size(), 1);
+    EXPECT_EQ(prompter.texts(Kind::Error)[0].toStdString(),
+              "The output " + comments.string() + " is the comment file " + comments.string() +
+                  ": nothing was written. Give another output file.");
+    EXPECT_EQ(readBytes(comments), "1,lunch\r\n");
+    EXPECT_EQ(test::fileCount(folder.path()), 1);
+}
+
 }  // namespace
 }  // namespace kilvar

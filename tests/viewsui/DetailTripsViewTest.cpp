@@ -2,6 +2,7 @@
 
 #include "sync/DataFile.h"
 #include "tests/viewsui/TripsPageFixture.h"
+#include "tests/views/GeocoderProcess.h"
 #include "views/MapLinks.h"
 #include "views/ui/AddressRefreshWindow.h"
 #include "views/ui/MapArea.h"
@@ -12,9 +13,12 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QTest>
+#include <QTimer>
 
 #include <atomic>
+#include <cstdlib>
 #include <map>
+#include <optional>
 
 namespace kilvar {
 namespace {
@@ -97,6 +101,44 @@ TEST_F(DetailTripsViewTest, RunShowsCoordinatesDuringTheRefreshAndAddressesAfter
     // Run's range: first trip's start day to the day after the last trip's end, both unchecked.
     EXPECT_EQ(pageWidget<RangeDatePicker>("StartDateRangeFromTop").value(), (DatePicker{at(3, 5, 0), false}));
     EXPECT_EQ(pageWidget<RangeDatePicker>("EndDateRangeFromTop").value(), (DatePicker{at(3, 8, 0), false}));
+}
+
+// Cancel closes the connection of a lookup that waits on a service trickling its reply (the one of
+// the preferences file): the refresh ends there, before the first trip is finished, not once its
+// lookups have run out of time, and writes nothing.
+TEST_F(DetailTripsViewTest, CancelEndsALookupAtATricklingService)
+{
+    for (std::int32_t id = 1; id <= 2; ++id)
+        store.append(numberedTrip(id));
+    storeInDataFile();
+    const std::string loaded = test::readBytes(dataFile);
+    test::GeocoderProcess server("trickle");
+    test::TempFolder dataHome;
+    std::filesystem::create_directories(dataHome / "Kilvar");
+    test::writeBytes(dataHome / "Kilvar" / "kilvar-log.prg", "[Geocoding]\r\nHost=" + server.hostText() + "\r\n");
+    const char* previous = std::getenv("XDG_DATA_HOME");
+    const std::optional<std::string> savedHome = previous ? std::optional<std::string>(previous) : std::nullopt;
+    ::setenv("XDG_DATA_HOME", dataHome.path().c_str(), 1);
+    QTimer cancelOnceAsked;
+    QObject::connect(&cancelOnceAsked, &QTimer::timeout, [&] {
+        if (!server.requestLines().empty()) {
+            cancelOnceAsked.stop();
+            QTest::mouseClick(&cancelButton(), Qt::LeftButton);
+        }
+    });
+    cancelOnceAsked.start(20);
+
+    view.run();
+
+    if (savedHome)
+        ::setenv("XDG_DATA_HOME", savedHome->c_str(), 1);
+    else
+        ::unsetenv("XDG_DATA_HOME");
+    ASSERT_FALSE(prompter.messages.isEmpty());
+    EXPECT_EQ(prompter.messages.first(),
+              "Address Refresh was canceled at trip 0.You can resume by pressing the Address Button.");
+    EXPECT_EQ(server.requestLines().size(), 1u);
+    EXPECT_EQ(test::readBytes(dataFile), loaded);
 }
 
 TEST_F(DetailTripsViewTest, RunOnAnEmptyStoreSaysSo)

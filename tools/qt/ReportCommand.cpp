@@ -8,12 +8,14 @@
 // profile, which also gives the report's time zone unless --time-zone does.
 
 #include "common/Clock.h"
+#include "common/OutputFile.h"
 #include "common/ui/LocaleFormats.h"
 #include "device/BasicSettings.h"
 #include "device/DeviceConnection.h"
 #include "device/DeviceResult.h"
 #include "reports/PrintReport.h"
 #include "reports/ui/ReportDocument.h"
+#include "reports/ui/ReportPdf.h"
 #include "tools/Command.h"
 #include "tools/Commands.h"
 #include "tools/DataFileTrips.h"
@@ -266,7 +268,8 @@ int writePdf(const ReportPrint& print, const std::filesystem::path& path, const 
         std::fprintf(stderr, "%s\n", written.message().c_str());
         return exitWriteFailed;
     }
-    std::printf("%s written\n", path.c_str());
+    // The PDF itself may be what the standard output carries.
+    std::fprintf(path == standardOutputName ? stderr : stdout, "%s written\n", path.c_str());
     return exitSuccess;
 }
 
@@ -278,6 +281,9 @@ int reportCommand(const Command& command, Arguments arguments)
     if (!options)
         return printUsage(command);
 
+    if (options->pdf && refuseOutputOverInputs("kilvar-tool report", *options->pdf, options->dataFile,
+                                               commentFileBeside(options->dataFile)))
+        return exitUsage;
     DataFileTrips listed;
     if (const int failed =
             loadLockedDataFileTrips("kilvar-tool", options->dataFile, commentFileBeside(options->dataFile), listed);

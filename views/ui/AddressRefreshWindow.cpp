@@ -64,7 +64,9 @@ private:
 AddressRefreshWindow::AddressRefreshWindow(DownloadManager& store, DetailTripsModel& model,
                                            Prompter& prompter, ProgressWindow& progress, QObject* parent)
     : QObject(parent), store_(store), model_(model), prompter_(prompter), progress_(progress)
-{}
+{
+    connect(&progress_, &ProgressWindow::cancelled, this, [this] { lookupCancel_.cancel(); });
+}
 
 bool AddressRefreshWindow::startAddressRefresh(std::filesystem::path dataFile)
 {
@@ -93,8 +95,11 @@ void AddressRefreshWindow::runInWindow()
 AddressRefreshResult AddressRefreshWindow::runAddressRefresh(const std::filesystem::path& dataFile)
 {
     std::optional<GeocodeLookup> service;
+    lookupCancel_.reset();
     if (!lookup) {
-        service.emplace(host ? *host : configuredGeocodeHost());
+        GeocodeLimits limits;
+        limits.cancel = &lookupCancel_;
+        service.emplace(host ? *host : configuredGeocodeHost(), limits);
         if (const std::string problem = geocodeHostProblem(service->host()); !problem.empty()) {
             prompter_.error(QString::fromStdString(problem));
             AddressRefreshResult refused;

@@ -18,7 +18,8 @@ class Prompter;
 // The address refresh in the window: it runs on the user-interface thread inside the progress
 // window's modal showing, where it may update the grid cells and the "12 of 240" labels. Each
 // lookup runs on a thread of its own while the window waits in a local event loop, so the window
-// repaints and Cancel takes clicks; Cancel is noticed at the start of the next trip.
+// repaints and Cancel takes clicks; Cancel closes the connection of a lookup in progress and the
+// refresh ends there, else at the start of the next trip.
 class AddressRefreshWindow : public QObject {
     Q_OBJECT
 
@@ -53,6 +54,7 @@ private:
     Prompter& prompter_;
     ProgressWindow& progress_;
     EventLoopWaiter waiter_;
+    LookupCancel lookupCancel_;
     bool addressRefreshRunning_ = false;
     std::filesystem::path dataFile_;
     std::optional<AddressRefreshResult> lastResult_;

@@ -1,5 +1,6 @@
 #include "views/ui/CsvExportFlow.h"
 
+#include "common/OutputFile.h"
 #include "common/ui/LocaleFormats.h"
 #include "common/ui/Prompter.h"
 #include "views/CsvExport.h"
@@ -38,7 +39,8 @@ void recordTexts(const DetailTripsModel& model, std::size_t index, CsvRecord& re
 }  // namespace
 
 void exportListedTrips(const DetailTripsModel& model, const DownloadManager& store, Prompter& prompter,
-                       const std::filesystem::path& folder)
+                       const std::filesystem::path& folder,
+                       std::span<const std::pair<std::string, std::filesystem::path>> inputs)
 {
     const std::optional<Prompter::SavedFile> chosen = prompter.saveFileOfType(
         {QStringLiteral("Save Report Log As..."), pathText(folder), QStringLiteral("Kilvar Log Report Log.csv"),
@@ -55,6 +57,10 @@ void exportListedTrips(const DetailTripsModel& model, const DownloadManager& sto
         prompter.warning(pathText(file) + QStringLiteral(" already exists.\nDo you want to replace it?"),
                          Prompter::Question::YesNo) != Prompter::Answer::Yes)
         return;
+    if (const std::string refused = outputOverInput(file, inputs); !refused.empty()) {
+        prompter.error(QString::fromStdString(refused));
+        return;
+    }
     const Status written =
         mapFormat ? writeListedTracks(*mapFormat, file, model.grid(), store)
                   : writeCsvFile(

@@ -1,6 +1,6 @@
 #include "views/xml/XmlFile.h"
 
-#include "common/AtomicFile.h"
+#include "common/OutputFile.h"
 
 #include <QIODevice>
 
@@ -62,7 +62,7 @@ private:
         return written;
     }
 
-    AtomicFileWriter file_;
+    OutputFile file_;
     std::string block_;
     char previous_ = 0;
 };

@@ -15,7 +15,8 @@ class XmlFileOutput;
 
 // An XML document written with Qt's QXmlStreamWriter into a file: UTF-8, indented, lines ended by
 // CR LF, every text escaped by the writer. The bytes go to a temporary file that commit() renames
-// over the target, so a failure leaves an earlier file of that name as it was and never a part.
+// over the target, so a failure leaves an earlier file of that name as it was and never a part; a
+// device or pipe is written directly, "-" is the standard output (see OutputFile).
 class XmlFile {
 public:
     // Starts the document (the XML declaration).
