@@ -246,6 +246,19 @@ std::optional<std::int64_t> parseWholeNumber(std::string_view text)
     return static_cast<std::int64_t>(magnitude);
 }
 
+std::optional<std::int64_t> parseDecimalDigits(std::string_view text, std::size_t maxDigits)
+{
+    if (text.empty() || text.size() > std::min<std::size_t>(maxDigits, 18))
+        return std::nullopt;
+    std::int64_t value = 0;
+    for (const char c : text) {
+        if (c < '0' || c > '9')
+            return std::nullopt;
+        value = value * 10 + (c - '0');
+    }
+    return value;
+}
+
 std::string formatGrouped(double value, int decimals)
 {
     if (!std::isfinite(value))

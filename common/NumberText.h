@@ -30,6 +30,10 @@ std::int32_t parseStoredInteger(std::string_view text);
 // after "0x"/"0X"; empty otherwise.
 std::optional<std::int64_t> parseWholeNumber(std::string_view text);
 
+// A count typed by a user: one to maxDigits decimal digits and nothing else (no sign, no blanks,
+// no "0x"); empty otherwise. maxDigits is at most 18.
+std::optional<std::int64_t> parseDecimalDigits(std::string_view text, std::size_t maxDigits);
+
 // Fixed-point text with digit grouping, in the invariant form: pattern "#,##0.0" is
 // formatGrouped(v, 1), "#,##0.000000" is formatGrouped(v, 6). Rounds half away from zero.
 std::string formatGrouped(double value, int decimals);

@@ -20,6 +20,7 @@ DetailReport buildDetailReport(std::span<const Trip> trips, const ReportSettings
             continue;
         DetailReportRow& row = report.rows.emplace_back();
         row.no = trip.id;
+        row.carId = trip.carId;
         row.work = trip.isWork();
         row.distance = formatGrouped(trip.distance * factor, 1, numbers);
         row.startDateTime = formatLocalDateTime(toLocalTime(trip.startTime, offsetHours), dates);

@@ -16,6 +16,7 @@ namespace kilvar {
 // ends the report.
 struct DetailReportRow {
     std::int32_t no = 0;        // "No": the trip's id
+    std::int32_t carId = 0;     // "Car": whose trip it is, so that a log per car can be read
     bool work = false;          // "Work", shown as a tick box
     std::string distance;       // "Miles" or "Km": "#,##0.0"; the total as a whole number
     std::string startDateTime;  // local start; "TOTAL" in the total row

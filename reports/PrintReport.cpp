@@ -11,10 +11,11 @@ ReportPrint prepareReportPrint(const ReportInput& input)
         print.error = selectMilesMessage;
         return print;
     }
+    const DateRange applied = appliedReportDates(input.trips, filter);
     print.summary = fillSummaryGrid(buildSummaryData(input.trips, input.cars, input.odometerRows, settings),
                                     settings, input.numbers);
     if (!settings.detailReport) {
-        print.summaryFootnote = reportParametersText(settings, input.dates);
+        print.summaryFootnote = reportParametersText(settings, applied, input.dates);
         print.preview = PreviewKind::summary;
     }
     print.detail = buildDetailReport(input.trips, settings, input.noDescending, input.dates, input.numbers);
@@ -26,9 +27,9 @@ ReportPrint prepareReportPrint(const ReportInput& input)
     }
     if (!settings.detailReport)
         return print;
-    print.detailFootnote = shortParametersText(settings, input.dates);
+    print.detailFootnote = shortParametersText(settings, applied, input.dates);
     if (settings.summaryReport) {
-        print.summaryFootnote = reportParametersText(settings, input.dates);
+        print.summaryFootnote = reportParametersText(settings, applied, input.dates);
         print.preview = PreviewKind::summaryThenDetail;
     } else {
         print.preview = PreviewKind::detail;

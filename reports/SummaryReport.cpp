@@ -2,6 +2,7 @@
 
 #include "common/NumberText.h"
 
+#include <algorithm>
 #include <cmath>
 #include <unordered_map>
 
@@ -112,9 +113,7 @@ std::string odometerCarText(const Car& car)
 
 std::optional<std::int64_t> odometerCellReading(std::string_view cell)
 {
-    if (cell.empty())
-        return std::nullopt;
-    return parseWholeNumber(cell);
+    return parseDecimalDigits(cell, odometerReadingDigits);
 }
 
 std::vector<OdometerReading> odometerRowsOf(std::span<const Car> cars)
@@ -261,13 +260,10 @@ private:
         cells[summaryModel] = r.model;
         cells[summaryVin] = r.vin;
         cells[summaryStart] = formatInteger(odometerShown(r, r.startOdometer, r.startReading), numbers_);
-        if (r.endOdometer == 0) {
-            const double logged =
-                r.personalMiles + r.estimatedPersonalMiles + r.workMiles + r.estimatedWorkMiles;
-            cells[summaryEnd] = formatInteger(truncated(logged * factor_), numbers_);
-        } else {
+        // Without an end reading the cell stays empty: the logged miles beside a start reading
+        // would read as an odometer reading below it.
+        if (r.endOdometer != 0)
             cells[summaryEnd] = formatInteger(odometerShown(r, r.endOdometer, r.endReading), numbers_);
-        }
         const double rowTotal = (settings_.filter.showPersonalTrips ? r.personalTotal : 0) +
                                 (settings_.filter.showWorkTrips ? r.workTotal : 0);
         cells[summaryPersonal] = distance(r.personalMiles * factor_);
@@ -317,14 +313,15 @@ private:
     SummaryGrid grid_;
 };
 
-std::string parametersText(const ReportSettings& settings, const LocalDateTimeFormat& dates, bool businessStart)
+std::string parametersText(const ReportSettings& settings, const DateRange& applied,
+                           const LocalDateTimeFormat& dates, bool businessStart)
 {
-    const ReportFilter& filter = settings.filter;
     std::string text = "Parameters used: ";
     if (businessStart)
-        text += "Business Start Day (" + formatLocalDateTime(filter.businessStartDate, dates) + "), ";
-    text += "Start Day (" + formatLocalDateTime(filter.startReportDate.date, dates) + "), End Date (" +
-            formatLocalDateTime(filter.endReportDate.date, dates) + ")";
+        text +=
+            "Business Start Day (" + formatLocalDateTime(settings.filter.businessStartDate, dates) + "), ";
+    text += "Start Day (" + formatLocalDateTime(applied.start, dates) + "), End Date (" +
+            formatLocalDateTime(applied.end, dates) + ")";
     return text;
 }
 
@@ -359,14 +356,37 @@ std::string SummaryGrid::text() const
     return text;
 }
 
-std::string reportParametersText(const ReportSettings& settings, const LocalDateTimeFormat& dates)
+DateRange appliedReportDates(std::span<const Trip> trips, const ReportFilter& filter)
 {
-    return parametersText(settings, dates, settings.useMileEstimation);
+    DateRange applied{filter.startReportDate.date, filter.endReportDate.date};
+    const TripFilter counted = reportTripFilter(filter);
+    const double offsetHours = gmtOffsetHours(filter.gmtOffsetReport);
+    std::optional<DateRange> days;
+    for (const Trip& trip : trips) {
+        if (!passesFilter(trip, counted))
+            continue;
+        const DateTime start = dateOf(toLocalTime(trip.startTime, offsetHours));
+        const DateTime end = dateOf(toLocalTime(trip.endTime, offsetHours));
+        days =
+            days ? DateRange{std::min(days->start, start), std::max(days->end, end)} : DateRange{start, end};
+    }
+    if (days && !filter.startReportDate.checked)
+        applied.start = days->start;
+    if (days && !filter.endReportDate.checked)
+        applied.end = days->end;
+    return applied;
 }
 
-std::string shortParametersText(const ReportSettings& settings, const LocalDateTimeFormat& dates)
+std::string reportParametersText(const ReportSettings& settings, const DateRange& applied,
+                                 const LocalDateTimeFormat& dates)
 {
-    return parametersText(settings, dates, false);
+    return parametersText(settings, applied, dates, settings.useMileEstimation);
+}
+
+std::string shortParametersText(const ReportSettings& settings, const DateRange& applied,
+                                const LocalDateTimeFormat& dates)
+{
+    return parametersText(settings, applied, dates, false);
 }
 
 }  // namespace kilvar

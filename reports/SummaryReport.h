@@ -31,7 +31,10 @@ inline constexpr std::size_t odometerGridRows = 15;
 inline constexpr std::string_view odometerMileType = "Mile";
 inline constexpr std::string_view odometerKmType = "Km";
 
-// The reading an "ODM *" cell holds as text: none while it is empty or not a whole number.
+// "ODM *" takes a whole reading of at most this many digits.
+inline constexpr std::size_t odometerReadingDigits = 9;
+// The reading an "ODM *" cell holds as text: none while it is empty or not a whole number of at
+// most odometerReadingDigits digits.
 std::optional<std::int64_t> odometerCellReading(std::string_view cell);
 
 // The "Car Id" text of a car's odometer row: "2. FORD".
@@ -129,11 +132,17 @@ struct SummaryGrid {
 SummaryGrid fillSummaryGrid(const SummaryBuild& build, const ReportSettings& settings,
                             const NumberFormat& numbers);
 
+// The days a report covered, as its footnote names them: a ticked report date as it stands; for an
+// unticked one the local start day of the first counted trip, or the local end day of the last
+// (the picker's date when no trip was counted).
+DateRange appliedReportDates(std::span<const Trip> trips, const ReportFilter& filter);
+
 // "Parameters used: Business Start Day (...), Start Day (...), End Date (...)" with mile
-// estimation, else without the business start day. The dates are written whether or not they are
-// ticked.
-std::string reportParametersText(const ReportSettings& settings, const LocalDateTimeFormat& dates);
+// estimation, else without the business start day; the report dates are the applied ones.
+std::string reportParametersText(const ReportSettings& settings, const DateRange& applied,
+                                 const LocalDateTimeFormat& dates);
 // The short form, always without the business start day: the detail report's footnote.
-std::string shortParametersText(const ReportSettings& settings, const LocalDateTimeFormat& dates);
+std::string shortParametersText(const ReportSettings& settings, const DateRange& applied,
+                                const LocalDateTimeFormat& dates);
 
 }  // namespace kilvar

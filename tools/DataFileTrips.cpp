@@ -80,8 +80,8 @@ std::optional<DeviceProfile> dataFileProfile(const std::filesystem::path& dataFi
 
 std::optional<int> parseTimeZoneEntry(std::string_view text)
 {
-    const std::optional<std::int64_t> entry = parseWholeNumber(text);
-    if (!entry || *entry < 0 || *entry > 24)
+    const std::optional<std::int64_t> entry = parseDecimalDigits(text, 2);
+    if (!entry || *entry > 24)
         return std::nullopt;
     return static_cast<int>(*entry);
 }

@@ -47,7 +47,7 @@ std::filesystem::path commentFileBeside(const std::filesystem::path& dataFile);
 // the defaults.
 std::optional<DeviceProfile> dataFileProfile(const std::filesystem::path& dataFile);
 
-// An entry of the time zone list, "0" (-12 hours) to "24" (+12 hours).
+// An entry of the time zone list as typed: the decimal number "0" (-12 hours) to "24" (+12 hours).
 std::optional<int> parseTimeZoneEntry(std::string_view text);
 
 }  // namespace kilvar::tool

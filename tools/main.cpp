@@ -29,9 +29,11 @@ std::span<const Command> commands()
         Command{"info", "", infoCommand},
         Command{"read-sector", "BLOCK PAGE SECTOR", readSectorCommand},
         Command{"report",
-                "DATAFILE [--summary] [--detail] [--km] [--estimate] [--business-start DATE] [--from DATE]\n"
-                "         [--to DATE] [--time-zone INDEX] [--odometer CAR=END ...] (--pdf FILE | --text)\n"
-                "         (dates as YYYY-MM-DD; the time zone entry 0 is -12 hours, 24 is +12, 4 the default -8)",
+                "DATAFILE [--summary] [--detail] [--work] [--personal] [--ascending] [--km] [--estimate]\n"
+                "         [--business-start DATE] [--from DATE] [--to DATE] [--time-zone INDEX]\n"
+                "         [--odometer CAR=END ...] (--pdf FILE | --text)\n"
+                "         (dates as YYYY-MM-DD; the time zone entry 0 is -12 hours, 24 is +12,\n"
+                "         4 the default -8; END a whole reading of at most 9 digits)",
                 nullptr, &QtCommands::report},
         Command{"sync", "[--data-file PATH] [--full]", syncCommand},
         Command{"trips", "FILE  (times as stored: logger time, UTC)", tripsCommand},

@@ -2,6 +2,7 @@
 
 #include "device/CarList.h"
 #include "device/ui/MainState.h"
+#include "reports/SummaryReport.h"
 
 #include <QHeaderView>
 #include <QLineEdit>
@@ -22,8 +23,8 @@ public:
     {
         QWidget* editor = QStyledItemDelegate::createEditor(parent, option, index);
         if (auto* line = qobject_cast<QLineEdit*>(editor))
-            line->setValidator(
-                new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]{0,9}")), line));
+            line->setValidator(new QRegularExpressionValidator(
+                QRegularExpression(QStringLiteral("[0-9]{0,%1}").arg(odometerReadingDigits)), line));
         return editor;
     }
 };

@@ -61,7 +61,8 @@ void PrintReportFlow::printReport()
     }
     if (print.preview != PreviewKind::none) {
         QGuiApplication::setOverrideCursor(Qt::WaitCursor);
-        const ReportDocument document(reportSections(print), printedAt(input.dates));
+        const ReportDocument document(reportSections(print), printedAt(input.dates),
+                                      defaultReportPaper(locale));
         QGuiApplication::restoreOverrideCursor();
         preview_.show(document);
     }

@@ -208,8 +208,8 @@ void paintPage(QPainter& painter, const ReportLayout& layout, std::size_t index,
 
 }  // namespace
 
-ReportDocument::ReportDocument(std::vector<ReportSection> sections, QString printedAt)
-    : sections_(std::move(sections)), printedAt_(std::move(printedAt))
+ReportDocument::ReportDocument(std::vector<ReportSection> sections, QString printedAt, QPageSize paper)
+    : sections_(std::move(sections)), printedAt_(std::move(printedAt)), paper_(std::move(paper))
 {}
 
 QString ReportDocument::documentCaption() const
@@ -220,7 +220,7 @@ QString ReportDocument::documentCaption() const
 int ReportDocument::print(QPagedPaintDevice& device, bool keepPaper) const
 {
     if (!keepPaper)
-        device.setPageLayout(QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Portrait, QMarginsF()));
+        device.setPageLayout(QPageLayout(paper_, QPageLayout::Portrait, QMarginsF()));
     QPainter painter;
     if (!painter.begin(&device))
         return 0;

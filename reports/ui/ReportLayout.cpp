@@ -16,48 +16,85 @@ constexpr qreal minimumTextColumnEms = 4;
 QFont reportFont(qreal points, bool bold = false)
 {
     QFont font(QStringLiteral("Sans Serif"));
-    font.setStyleHint(QFont::SansSerif);
+    // Without shaping, "fi" and "fl" stay two letters: a PDF viewer's search for "Springfield"
+    // finds the printed word, which a ligature glyph hides.
+    font.setStyleHint(QFont::SansSerif, QFont::PreferNoShaping);
     font.setPointSizeF(points);
     font.setBold(bold);
     return font;
 }
 
-// The widest word of a text: a wrapping column is never narrower than its caption's words.
-qreal widestWord(const QString& text, TextMeasure& measure)
-{
-    qreal widest = 0;
-    for (const QString& word : text.split(QLatin1Char(' '), Qt::SkipEmptyParts))
-        widest = std::max(widest, measure.width(word));
-    return widest;
-}
+// What a column needs: `least` breaks no word of its caption or cells (and no number at all),
+// `cells` keeps every cell on one line, `whole` the caption too.
+struct ColumnNeeds {
+    std::vector<qreal> least;
+    std::vector<qreal> cells;
+    std::vector<qreal> whole;
+};
 
-// Shares the width among columns that wrap: each takes what it needs when that is less than an
-// equal share of what is left, the others split the rest equally. Short texts (dates) stay on one
-// line and long ones (addresses) wrap.
-std::vector<qreal> shareWidth(qreal space, const std::vector<qreal>& wanted)
+// Widens the columns towards their targets from the space left: each takes what it still needs
+// when that is less than an equal share, the others split the rest equally.
+void widenTowards(std::vector<qreal>& widths, const std::vector<qreal>& targets, qreal& space)
 {
-    std::vector<qreal> widths(wanted.size(), 0);
-    std::vector<std::size_t> open(wanted.size());
-    std::iota(open.begin(), open.end(), 0);
+    std::vector<std::size_t> open;
+    for (std::size_t c = 0; c < widths.size(); ++c)
+        if (targets[c] > widths[c])
+            open.push_back(c);
     bool settled = false;
-    while (!open.empty() && !settled) {
+    while (!open.empty() && !settled && space > 0) {
         const qreal share = space / static_cast<qreal>(open.size());
         settled = true;
         for (auto it = open.begin(); it != open.end();) {
-            if (wanted[*it] <= share) {
-                widths[*it] = wanted[*it];
-                space -= wanted[*it];
+            const qreal need = targets[*it] - widths[*it];
+            if (need <= share) {
+                widths[*it] = targets[*it];
+                space -= need;
                 it = open.erase(it);
                 settled = false;
             } else {
                 ++it;
             }
         }
-        if (settled)
+        if (settled) {
             for (const std::size_t column : open)
-                widths[column] = share;
+                widths[column] += share;
+            space = 0;
+        }
     }
-    return widths;
+}
+
+ColumnNeeds columnNeeds(const ReportSection& section, TextMeasure& body, TextMeasure& bold, qreal padding)
+{
+    const std::size_t count = section.columns.size();
+    ColumnNeeds needs{std::vector<qreal>(count, 0), std::vector<qreal>(count, 0),
+                      std::vector<qreal>(count, 0)};
+    for (std::size_t c = 0; c < count; ++c) {
+        const ReportColumn& column = section.columns[c];
+        needs.least[c] = std::max(bold.widestWord(column.caption),
+                                  column.wraps ? minimumTextColumnEms * body.lineHeight() : 0);
+        needs.whole[c] = bold.width(column.caption);
+        if (column.checkBox)
+            needs.least[c] = std::max(needs.least[c], body.lineHeight());
+    }
+    for (const ReportRow& row : section.rows) {
+        if (row.kind == ReportRow::Kind::blank)
+            continue;
+        TextMeasure& font = row.kind == ReportRow::Kind::plain ? body : bold;
+        for (std::size_t c = 0; c < count && c < row.cells.size(); ++c) {
+            if (section.columns[c].checkBox || (row.kind == ReportRow::Kind::label && c + 1 < count))
+                continue;  // a label runs across the columns
+            const qreal width = font.width(row.cells[c]);
+            needs.cells[c] = std::max(needs.cells[c], width);
+            needs.least[c] =
+                std::max(needs.least[c], section.columns[c].wraps ? font.widestWord(row.cells[c]) : width);
+        }
+    }
+    for (std::size_t c = 0; c < count; ++c) {
+        needs.least[c] += padding;
+        needs.cells[c] = std::max(needs.cells[c] + padding, needs.least[c]);
+        needs.whole[c] = std::max(needs.whole[c] + padding, needs.cells[c]);
+    }
+    return needs;
 }
 
 }  // namespace
@@ -104,61 +141,38 @@ ReportLayout::Table ReportLayout::measure(const ReportSection& section, QPaintDe
     return table;
 }
 
+// Every column first gets the least it needs; what is left keeps the cells on one line (dates,
+// a make or a model) before the captions, and long texts (addresses) share the rest equally.
+// Spare width goes to every column in proportion, so that the table fills the page width; when
+// even the least is too wide, the columns that wrap give up width in proportion.
 void ReportLayout::columnWidths(const ReportSection& section, TextMeasure& body, TextMeasure& bold,
                                 Table& table) const
 {
     const std::size_t count = section.columns.size();
-    const qreal padding = 2 * cellPaddingX();
-    std::vector<qreal> wanted(count, 0);
-    std::vector<qreal> least(count, 0);
-    for (std::size_t c = 0; c < count; ++c) {
-        const ReportColumn& column = section.columns[c];
-        wanted[c] = column.wraps ? bold.width(column.caption) : widestWord(column.caption, bold);
-        least[c] = std::max(widestWord(column.caption, bold),
-                            column.wraps ? minimumTextColumnEms * body.lineHeight() : 0);
-        if (column.checkBox)
-            wanted[c] = std::max(wanted[c], body.lineHeight());
+    const ColumnNeeds needs = columnNeeds(section, body, bold, 2 * cellPaddingX());
+    std::vector<qreal>& widths = table.columnWidth;
+    widths = needs.least;
+    const qreal least = std::accumulate(widths.begin(), widths.end(), 0.0);
+    qreal space = table.width() - least;
+    if (space >= 0) {
+        widenTowards(widths, needs.cells, space);
+        widenTowards(widths, needs.whole, space);
+        const qreal total = table.width() - space;
+        for (qreal& width : widths)
+            width *= total > 0 ? table.width() / total : 1;
+    } else {
+        qreal wrapping = 0;
+        for (std::size_t c = 0; c < count; ++c)
+            wrapping += section.columns[c].wraps ? widths[c] : 0;
+        // Every column gives up width when those that keep one line are too wide on their own.
+        const bool wrappingGives = wrapping + space > 0;
+        const qreal scale = wrappingGives ? (wrapping + space) / wrapping : table.width() / least;
+        for (std::size_t c = 0; c < count; ++c)
+            widths[c] *= !wrappingGives || section.columns[c].wraps ? scale : 1;
     }
-    for (const ReportRow& row : section.rows) {
-        if (row.kind == ReportRow::Kind::blank)
-            continue;
-        TextMeasure& font = row.kind == ReportRow::Kind::plain ? body : bold;
-        for (std::size_t c = 0; c < count && c < row.cells.size(); ++c) {
-            if (section.columns[c].checkBox || (row.kind == ReportRow::Kind::label && c + 1 < count))
-                continue;  // a label runs across the columns
-            wanted[c] = std::max(wanted[c], font.width(row.cells[c]));
-        }
-    }
-    for (std::size_t c = 0; c < count; ++c) {
-        wanted[c] += padding;
-        least[c] = std::min(least[c] + padding, wanted[c]);
-    }
-
-    qreal fixed = 0;
-    std::vector<qreal> wrapping;
-    for (std::size_t c = 0; c < count; ++c)
-        section.columns[c].wraps ? wrapping.push_back(wanted[c]) : void(fixed += wanted[c]);
-    const qreal space = table.width() - fixed;
-    std::vector<qreal> shared = shareWidth(space, wrapping);
-
-    table.columnWidth.assign(count, 0);
-    qreal wrappingTotal = 0;
-    for (std::size_t c = 0, w = 0; c < count; ++c) {
-        const bool wraps = section.columns[c].wraps;
-        table.columnWidth[c] = wraps ? std::max(shared[w++], least[c]) : wanted[c];
-        wrappingTotal += wraps ? table.columnWidth[c] : 0;
-    }
-    // Spare width goes to every column in proportion, so that the table fills the page width; the
-    // width of texts that do not fit comes from the columns that wrap.
-    const qreal total = std::accumulate(table.columnWidth.begin(), table.columnWidth.end(), 0.0);
-    const bool shrinkWrapping = total > table.width() && wrappingTotal > 0 && space > 0;
-    const qreal scale = shrinkWrapping ? space / wrappingTotal : table.width() / total;
-    for (std::size_t c = 0; c < count && total > 0; ++c)
-        if (!shrinkWrapping || section.columns[c].wraps)
-            table.columnWidth[c] *= scale;
     table.columnLeft.assign(count, table.body.left());
     for (std::size_t c = 1; c < count; ++c)
-        table.columnLeft[c] = table.columnLeft[c - 1] + table.columnWidth[c - 1];
+        table.columnLeft[c] = table.columnLeft[c - 1] + widths[c - 1];
 }
 
 void ReportLayout::rowHeights(const ReportSection& section, TextMeasure& body, TextMeasure& bold,

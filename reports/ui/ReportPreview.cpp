@@ -9,6 +9,7 @@
 #include <QPageLayout>
 #include <QPageSize>
 #include <QPrinter>
+#include <QPrinterInfo>
 #include <QToolBar>
 
 namespace kilvar {
@@ -20,12 +21,18 @@ std::unique_ptr<QPrinter> reportPrinter(const ReportDocument& document)
     auto printer = std::make_unique<QPrinter>(QPrinter::HighResolution);
     // The report draws its own margins, which differ between the summary and the detail pages.
     printer->setFullPage(true);
-    printer->setPageLayout(QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Portrait, QMarginsF()));
+    printer->setPageLayout(QPageLayout(document.paper(), QPageLayout::Portrait, QMarginsF()));
     printer->setDocName(document.documentCaption());
     return printer;
 }
 
 }  // namespace
+
+QPageSize defaultReportPaper(const QLocale& locale)
+{
+    const QPageSize printers = QPrinterInfo::defaultPrinter().defaultPageSize();
+    return printers.isValid() ? printers : localeReportPaper(locale);
+}
 
 ReportPreviewDialog::ReportPreviewDialog(const ReportDocument& document, Prompter& prompter, QWidget* parent,
                                          Inputs inputs)

@@ -27,8 +27,11 @@ public:
     virtual void show(const ReportDocument& document) = 0;
 };
 
-// "Kilvar Print Preview": Qt's print preview of a report on A4 portrait, with printing, page
-// setup and zoom, and "Export to PDF..." proposing "NewSummaryMileReport".
+// The paper a print starts on: the default printer's, else the one of the user's locale.
+QPageSize defaultReportPaper(const QLocale& locale);
+
+// "Kilvar Print Preview": Qt's print preview of a report on the document's paper, portrait, with
+// printing, page setup and zoom, and "Export to PDF..." proposing "NewSummaryMileReport".
 class ReportPreviewDialog : public QPrintPreviewDialog {
     Q_OBJECT
 

@@ -38,8 +38,8 @@ ReportSection summarySection(const SummaryGrid& grid, const QString& footnote)
             continue;
         shown.push_back(column);
         const bool number = isNumberColumn(column);
-        section.columns.push_back({qText(grid.captions[column]), number ? numberAlignment : Qt::AlignLeft,
-                                   !number || column == summaryStart || column == summaryEnd, false});
+        section.columns.push_back(
+            {qText(grid.captions[column]), number ? numberAlignment : Qt::AlignLeft, !number, false});
     }
     for (const SummaryGridRow& row : grid.rows) {
         ReportRow& printed = section.rows.emplace_back();
@@ -69,6 +69,7 @@ ReportSection detailSection(const DetailReport& report, const QString& footnote)
     section.fontPoints = 8;
     section.columns = {
         {QStringLiteral("No"), numberAlignment, false, false},
+        {QStringLiteral("Car"), numberAlignment, false, false},
         {QStringLiteral("Work"), Qt::AlignHCenter, false, true},
         {qText(report.distanceCaption), numberAlignment, false, false},
         {QStringLiteral("Start Date Time"), Qt::AlignLeft, true, false},
@@ -82,6 +83,7 @@ ReportSection detailSection(const DetailReport& report, const QString& footnote)
         printed.kind = row.total ? ReportRow::Kind::total : ReportRow::Kind::plain;
         // The total row's number only sorts it last; it has no meaning on paper.
         printed.cells = {row.total ? QString() : QString::number(row.no),
+                         row.total ? QString() : QString::number(row.carId),
                          row.work ? QStringLiteral("1") : QString(),
                          qText(row.distance),
                          qText(row.startDateTime),

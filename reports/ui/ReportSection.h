@@ -40,7 +40,7 @@ struct ReportSection {
 
 inline constexpr qreal reportHeaderFooterInch = 0.2;
 
-// The summary grid's visible columns: A4 portrait, margins of half an inch.
+// The summary grid's visible columns: portrait, margins of half an inch.
 ReportSection summarySection(const SummaryGrid& grid, const QString& footnote);
 // The detail report: margins of 0.4 inch left and right, half an inch top and bottom.
 ReportSection detailSection(const DetailReport& report, const QString& footnote);

@@ -36,6 +36,17 @@ qreal TextMeasure::width(QStringView text)
     return sum;
 }
 
+qreal TextMeasure::widestWord(QStringView text)
+{
+    qreal widest = 0;
+    qreal word = 0;
+    for (const QChar c : text) {
+        word = c.isSpace() ? 0 : word + advance(c);
+        widest = std::max(widest, word);
+    }
+    return widest > 0 ? widest + slack_ : 0;
+}
+
 // Greedy breaking: each line takes as many whole words as fit; a word wider than a line is cut
 // where the line is full.
 template <typename Line> void TextMeasure::breakLines(QStringView text, qreal width, Line&& line)

@@ -24,6 +24,8 @@ public:
     const QFont& font() const { return font_; }
     qreal lineHeight() const { return lineHeight_; }
     qreal width(QStringView text);
+    // The width of the text's widest word: the least a column holding it needs to break no word.
+    qreal widestWord(QStringView text);
     // The text in lines no wider than the width.
     std::vector<QStringView> lines(QStringView text, qreal width);
     int lineCount(QStringView text, qreal width);

@@ -173,6 +173,31 @@ TEST(NumberText, ReadsWholeNumbers)
         EXPECT_EQ(parseWholeNumber(c.text), c.value) << '"' << c.text << '"';
 }
 
+TEST(NumberText, ParsesTypedDecimalDigitsUpToTheirCount)
+{
+    const struct {
+        const char* text;
+        std::optional<std::int64_t> value;
+    } cases[] = {
+        {"0", 0},
+        {"24", 24},
+        {"007", 7},
+        {"999", 999},
+        {"1000", std::nullopt},  // four digits where three are allowed
+        {"", std::nullopt},
+        {"0x0c", std::nullopt},
+        {"+5", std::nullopt},
+        {"-5", std::nullopt},
+        {" 5", std::nullopt},
+        {"5 ", std::nullopt},
+        {"1.5", std::nullopt},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(parseDecimalDigits(c.text, 3), c.value) << '"' << c.text << '"';
+    EXPECT_EQ(parseDecimalDigits("999999999999999999", 18), 999999999999999999LL);
+    EXPECT_EQ(parseDecimalDigits("9223372036854775807", 19), std::nullopt) << "never more than 18 digits";
+}
+
 TEST(NumberText, FormatsGroupedFixedPoint)
 {
     const struct {

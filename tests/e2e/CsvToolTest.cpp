@@ -161,6 +161,7 @@ TEST_F(CsvToolTest, ProblemsEndWithTheirExitCode)
         {arguments("--from 2013-3-1"), 64},
         {arguments("--to 2013-02-30"), 64},
         {arguments("--time-zone 25"), 64},
+        {arguments("--time-zone 0x0c"), 64},  // a decimal entry only
         {arguments("--colour red"), 64},
         {(folder / "missing.dat").string() + " --out " + out().string(), 4},
     };

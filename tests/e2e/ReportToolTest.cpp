@@ -1,5 +1,6 @@
 // kilvar-tool report on data files written here: the summary's estimate as text for scripts, the
-// cars of a connected (simulated) logger, the PDF of both reports, and what it refuses.
+// cars of a connected (simulated) logger, the PDF of both reports read back as a viewer's search
+// reads it, on the paper of the locale, and what it refuses.
 
 #include "sync/DataFile.h"
 #include "tests/support/FullDisk.h"
@@ -8,7 +9,7 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
+#include <cctype>
 #include <filesystem>
 #include <map>
 #include <string>
@@ -55,7 +56,8 @@ protected:
         ASSERT_EQ(generated.exitCode, 0) << generated.err;
     }
 
-    // The tool in en-US, with the simulated logger when it was generated, else without a logger.
+    // The tool in en-US, with the simulated logger when it was generated, else without a logger;
+    // `more` adds to the environment or changes it (another LC_ALL, a full disk).
     ProgramRun report(const std::string& arguments, bool logger = false,
                       const std::map<std::string, std::string>& more = {}) const
     {
@@ -71,6 +73,25 @@ protected:
         return test::runProgram(words, environment, folder.path());
     }
 
+    // A poppler tool's standard output on a PDF file ("pdftotext", "pdfinfo").
+    std::string popplerOutput(const std::string& tool, std::vector<std::string> options,
+                              const std::filesystem::path& pdf) const
+    {
+        const std::string program = "/usr/bin/" + tool;
+        if (!std::filesystem::exists(program)) {
+            ADD_FAILURE() << program << " is missing: scripts/lib.sh installs poppler-utils";
+            return {};
+        }
+        options.insert(options.begin(), program);
+        options.push_back(pdf.string());
+        if (tool == "pdftotext")
+            options.push_back("-");
+        test::TempFolder scratch;
+        const ProgramRun run = test::runProgram(options, {}, scratch.path());
+        EXPECT_EQ(run.exitCode, 0) << run.err;
+        return run.out;
+    }
+
     test::TempFolder folder;
 };
 
@@ -84,7 +105,7 @@ TEST_F(ReportToolTest, TextOfTheSummaryWithTheEstimateOfTheMissingDays)
     EXPECT_NE(run.out.find("\nWORK ESTIMATED MILES\t50.0\n"), std::string::npos) << run.out;
     EXPECT_NE(run.out.find("\nGRAND TOTAL MILES\t150.0\n"), std::string::npos) << run.out;
     // No logger: the car is not in any car list.
-    EXPECT_NE(run.out.find("1\tUNKNOWN\tUNKNOWN\tUNKNOWN\t0\t100\t0.0\t100.0\t100.0\n"), std::string::npos)
+    EXPECT_NE(run.out.find("1\tUNKNOWN\tUNKNOWN\tUNKNOWN\t0\t\t0.0\t100.0\t100.0\n"), std::string::npos)
         << run.out;
 }
 
@@ -108,10 +129,11 @@ TEST_F(ReportToolTest, DetailTextInTheReportTimeZone)
     const ProgramRun run = report("DATA --text --detail --time-zone 12");
     ASSERT_EQ(run.exitCode, 0) << run.err;
     EXPECT_EQ(run.out.find("Id\t"), std::string::npos) << "the detail report alone";
-    EXPECT_NE(run.out.find("5\t1\t20.0\t1/15/2013 5:00:00 PM\t1/15/2013 5:30:00 PM\t1 Harbour Road"),
+    EXPECT_NE(run.out.find("No\tCar\tWork\tMiles\t"), std::string::npos) << run.out;
+    EXPECT_NE(run.out.find("5\t1\t1\t20.0\t1/15/2013 5:00:00 PM\t1/15/2013 5:30:00 PM\t1 Harbour Road"),
               std::string::npos)
         << run.out;
-    EXPECT_NE(run.out.find("0\t0\t100\tTOTAL\t"), std::string::npos) << run.out;
+    EXPECT_NE(run.out.find("0\t\t0\t100\tTOTAL\t"), std::string::npos) << run.out;
 }
 
 TEST_F(ReportToolTest, PdfOfBothReports)
@@ -121,15 +143,11 @@ TEST_F(ReportToolTest, PdfOfBothReports)
     ASSERT_EQ(run.exitCode, 0) << run.err;
     const std::string pdf = test::readBytes(folder / "month.pdf");
     ASSERT_EQ(pdf.substr(0, 5), "%PDF-");
-    // The text as a reader finds it, when poppler's tools are installed.
-    const std::string text = (folder / "month.txt").string();
-    if (std::system(("pdftotext -layout '" + (folder / "month.pdf").string() + "' '" + text + "' 2>/dev/null")
-                        .c_str()) != 0)
-        GTEST_SKIP() << "pdftotext is not installed";
-    const std::string words = test::readBytes(text);
+    // The text as a reader finds it; the footnote names the days of the first and the last trip.
+    const std::string words = popplerOutput("pdftotext", {"-layout"}, folder / "month.pdf");
     for (const char* expected :
          {"Kilvar Log - Summary Report", "Kilvar Log - Detail Report", "TOTAL", "Page 1 of 2", "Page 2 of 2",
-          "1/15/2013 9:00:00 AM", "Parameters used: Start Day (1/11/2013), End Date (1/16/2013)"})
+          "1/15/2013 9:00:00 AM", "Parameters used: Start Day (1/11/2013), End Date (1/15/2013)"})
         EXPECT_NE(words.find(expected), std::string::npos) << expected << "\n" << words;
 }
 
@@ -199,12 +217,111 @@ TEST_F(ReportToolTest, ProfileCarsTimeZoneAndCommentsOfTheDataFile)
     const ProgramRun run = report("DATA --text --summary --detail");
     ASSERT_EQ(run.exitCode, 0) << run.err;
     // The profile's car has a make but no beginning mileage, so its end reading is not used.
-    EXPECT_NE(run.out.find("1\tFORD\t\t\t0\t100\t0.0\t100.0\t100.0\n"), std::string::npos) << run.out;
-    EXPECT_NE(run.out.find("1\t1\t20.0\t1/11/2013 5:00:00 PM\t1/11/2013 5:30:00 PM\t1 Harbour Road/ Portland/ "
-                           "OR 97201/ USA\t2 Mill Lane/ Portland/ OR 97201/ USA\tto the depot\n"),
-              std::string::npos)
+    EXPECT_NE(run.out.find("1\tFORD\t\t\t0\t\t0.0\t100.0\t100.0\n"), std::string::npos) << run.out;
+    EXPECT_NE(
+        run.out.find("1\t1\t1\t20.0\t1/11/2013 5:00:00 PM\t1/11/2013 5:30:00 PM\t1 Harbour Road/ Portland/ "
+                     "OR 97201/ USA\t2 Mill Lane/ Portland/ OR 97201/ USA\tto the depot\n"),
+        std::string::npos)
         << run.out;
     EXPECT_EQ(run.out.find("\t0.3\t"), std::string::npos) << run.out;
+}
+
+// A work-only detail log per car, oldest trip first: what a tax office asks for.
+TEST_F(ReportToolTest, WorkTripsAloneOldestFirstWithTheirCars)
+{
+    const std::vector<Trip> trips{trip(1, 1, true, 20, *encodeDateTime(2013, 1, 11, 17)),
+                                  trip(2, 2, false, 7, *encodeDateTime(2013, 1, 11, 20)),
+                                  trip(3, 2, true, 12.5, *encodeDateTime(2013, 1, 12, 17)),
+                                  trip(4, 1, false, 3, *encodeDateTime(2013, 1, 13, 17))};
+    ASSERT_TRUE(rewriteDataFile(folder / "12345.dat", trips).ok());
+    const ProgramRun run = report("DATA --work --detail --ascending --text --time-zone 12");
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_EQ(run.out,
+              "No\tCar\tWork\tMiles\tStart Date Time\tEnd Date Time\tStart Address\tEnd Address\tComment\n"
+              "1\t1\t1\t20.0\t1/11/2013 5:00:00 PM\t1/11/2013 5:30:00 PM\t1 Harbour Road/ Portland/ OR "
+              "97201/ USA\t2 Mill Lane/ Portland/ OR 97201/ USA\t\n"
+              "3\t2\t1\t12.5\t1/12/2013 5:00:00 PM\t1/12/2013 5:30:00 PM\t1 Harbour Road/ Portland/ OR "
+              "97201/ USA\t2 Mill Lane/ Portland/ OR 97201/ USA\t\n"
+              "5\t\t0\t32\tTOTAL\t\t\t\t\n");
+
+    const ProgramRun personal = report("DATA --personal --summary --text");
+    ASSERT_EQ(personal.exitCode, 0) << personal.err;
+    EXPECT_NE(personal.out.find("Id\tMake\tModel\tVin No.\tStart Miles\tEnd Miles\tPersonal\tTotal\n"),
+              std::string::npos)
+        << personal.out;
+    EXPECT_NE(personal.out.find("\nACTUAL MILES\t10.0\n"), std::string::npos) << personal.out;
+}
+
+// Addresses with "fi" and "fl" in them, on more than one page: a search of the PDF's text finds
+// every trip's start address, spelled with plain letters.
+TEST_F(ReportToolTest, PdfTextHoldsEveryStartAddressWithoutLigatures)
+{
+    const char* const places[] = {"Springfield/ IL 62701", "Fairfield/ CT 06824",      "Flint/ MI 48502",
+                                  "Wakefield/ MA 01880",   "Sheffield Lake/ OH 44054", "Bluffton/ SC 29910"};
+    std::vector<Trip> trips;
+    for (int i = 0; i < 60; ++i) {
+        Trip t =
+            trip(i + 1, 1 + i % 2, i % 3 != 0, 10 + i, *encodeDateTime(2013, 2, 1 + i / 3, 9 + i % 3 * 3));
+        t.startAddress = std::to_string(100 + i) + " Riffle Flats Road/ " + places[i % 6] + "/ USA";
+        t.endAddress = "Office/ " + std::string(places[(i + 1) % 6]) + "/ USA";
+        trips.push_back(std::move(t));
+    }
+    ASSERT_TRUE(rewriteDataFile(folder / "12345.dat", trips).ok());
+    const std::filesystem::path pdf = folder / "february.pdf";
+    const ProgramRun run = report("DATA --summary --detail --pdf " + pdf.string());
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+
+    // The content's reading order, so that an address wrapped over lines reads as one text.
+    std::string text;
+    for (const char c : popplerOutput("pdftotext", {"-raw"}, pdf))
+        if (!std::isspace(static_cast<unsigned char>(c)))
+            text += c;
+        else if (!text.empty() && text.back() != ' ')
+            text += ' ';
+    EXPECT_NE(text.find("Page 3 of "), std::string::npos) << "the detail report runs over pages";
+    for (const Trip& t : trips)
+        EXPECT_NE(text.find(t.startAddress), std::string::npos) << t.startAddress;
+    // U+FB00 to U+FB06, the Latin ligatures, are EF AC 80 to EF AC 86 in UTF-8.
+    for (char last = '\x80'; last <= '\x86'; ++last)
+        EXPECT_EQ(text.find(std::string("\xEF\xAC") + last), std::string::npos) << text;
+}
+
+// US Letter where the locale prints on it, else A4.
+TEST_F(ReportToolTest, PdfOnThePaperOfTheLocale)
+{
+    writeJanuary();
+    const struct {
+        const char* locale;
+        const char* paper;
+    } cases[] = {{"en_US.UTF-8", "612 x 792 pts (letter)"},
+                 {"en_CA.UTF-8", "612 x 792 pts (letter)"},
+                 {"en_GB.UTF-8", "(A4)"},
+                 {"de_DE.UTF-8", "(A4)"}};
+    for (const auto& c : cases) {
+        const std::filesystem::path pdf = folder / (std::string(c.locale) + ".pdf");
+        const ProgramRun run = report("DATA --summary --detail --pdf " + pdf.string(), false, {{"LC_ALL", c.locale}});
+        ASSERT_EQ(run.exitCode, 0) << run.err;
+        const std::string info = popplerOutput("pdfinfo", {}, pdf);
+        EXPECT_NE(info.find(c.paper), std::string::npos) << c.locale << "\n" << info;
+    }
+}
+
+TEST_F(ReportToolTest, NothingCountedWritesNothingWhicheverReport)
+{
+    writeJanuary();
+    for (const char* reports : {"--summary", "--detail", "--summary --detail"}) {
+        const ProgramRun text = report(std::string("DATA --text --from 2013-03-01 ") + reports);
+        EXPECT_EQ(text.exitCode, 5) << reports;
+        EXPECT_EQ(text.out, "") << reports;
+        EXPECT_NE(
+            text.err.find("There are no records to print. If used please review the Report Date Range."),
+            std::string::npos)
+            << text.err;
+        const std::filesystem::path pdf = folder / "march.pdf";
+        EXPECT_EQ(report("DATA --from 2013-03-01 --pdf " + pdf.string() + " " + reports).exitCode, 5)
+            << reports;
+        EXPECT_FALSE(std::filesystem::exists(pdf)) << reports;
+    }
 }
 
 struct RefusedCase {
@@ -231,7 +348,19 @@ const RefusedCase refusedCases[] = {
     {"NotADate", "DATA --text --from 2013-02-30", 64, "2013-02-30 is not a date (YYYY-MM-DD) for --from"},
     {"FromAfterTo", "DATA --text --from 2013-02-01 --to 2013-01-01", 64, "--from must be a day before --to"},
     {"TimeZone", "DATA --text --time-zone 25", 64, "--time-zone wants an entry from 0"},
+    {"TimeZoneNotDecimal", "DATA --text --time-zone 0x0c", 64, "--time-zone wants an entry from 0"},
     {"Odometer", "DATA --text --odometer FORD", 64, "--odometer wants CAR=END"},
+    {"OdometerOverNineDigits", "DATA --text --odometer 1=9223372036854775807", 64,
+     "--odometer wants CAR=END, a car number and a whole reading of at most 9 digits: 1=9223372036854775807"},
+    {"OdometerTenDigits", "DATA --text --odometer 1=1000000000", 64, "a whole reading of at most 9 digits"},
+    {"OdometerNegative", "DATA --text --odometer 1=-5", 64, "a whole reading of at most 9 digits: 1=-5"},
+    {"BusinessStartLongAgo", "DATA --text --business-start 0001-01-01", 64,
+     "--business-start 0001-01-01 is before 2010-01-03, the earliest First Trip Start Date"},
+    {"BusinessStartADayEarly", "DATA --text --business-start 2010-01-02", 64, "is before 2010-01-03"},
+    {"UnknownOptionLast", "DATA --text --frobnicate", 64, "unknown option --frobnicate"},
+    {"ValueMissing", "DATA --text --from", 64, "--from needs a value"},
+    {"NeitherTripKind", "DATA --text --work --personal", 64,
+     "You must select what miles to show on Report. Please review Report Settings."},
     {"MissingFile", "nothing.dat --text", 4, "nothing.dat: no such data file"},
     {"NothingToPrint", "DATA --text --detail --from 2013-03-01", 5,
      "There are no records to print. If used please review the Report Date Range."},

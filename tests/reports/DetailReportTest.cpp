@@ -35,6 +35,7 @@ TEST(DetailReport, OneRowPerCountedTripNewestFirstThenTheTotal)
     ASSERT_EQ(report.rows.size(), 4u);
     const DetailReportRow& newest = report.rows[0];
     EXPECT_EQ(newest.no, 3);
+    EXPECT_EQ(newest.carId, 2);
     EXPECT_FALSE(newest.work);
     EXPECT_EQ(newest.distance, "1,234.6");
     EXPECT_EQ(newest.startDateTime, "3/4/2013 8:15:00 AM");
@@ -43,6 +44,7 @@ TEST(DetailReport, OneRowPerCountedTripNewestFirstThenTheTotal)
     EXPECT_EQ(newest.endAddress, "2 Mill Lane");
     EXPECT_EQ(newest.comment, "site visit");
     EXPECT_TRUE(report.rows[2].work);
+    EXPECT_EQ(report.rows[2].carId, 1);
     EXPECT_EQ(report.rows[2].startDateTime, "3/2/2013");  // exactly midnight: the date alone
 
     const DetailReportRow& total = report.rows[3];

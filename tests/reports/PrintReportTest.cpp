@@ -101,9 +101,32 @@ TEST(PrintReport, OnlyTheSummaryFootnoteNamesTheBusinessStartDay)
     settings.detailReport = true;
     settings.useMileEstimation = true;
     const ReportPrint print = printWith(settings);
+    // The dates are unticked: the footnote names the days of the counted trips.
     EXPECT_EQ(print.summaryFootnote,
-              "Parameters used: Business Start Day (1/1/2013), Start Day (1/1/2013), End Date (1/31/2013)");
-    EXPECT_EQ(print.detailFootnote, "Parameters used: Start Day (1/1/2013), End Date (1/31/2013)");
+              "Parameters used: Business Start Day (1/1/2013), Start Day (1/11/2013), End Date (1/12/2013)");
+    EXPECT_EQ(print.detailFootnote, "Parameters used: Start Day (1/11/2013), End Date (1/12/2013)");
+}
+
+TEST(PrintReport, FootnotesNameTheDatesTheReportApplied)
+{
+    ReportInput input;
+    const std::vector<Trip> winter{reportTrip(1, 1, true, 10, day(2013, 1, 7, 9)),
+                                   reportTrip(2, 1, true, 10, day(2013, 1, 20, 9)),
+                                   reportTrip(3, 1, true, 10, day(2013, 2, 5, 9))};
+    input.trips = winter;
+    input.settings = utcReportSettings();
+    input.settings.summaryReport = input.settings.detailReport = true;
+    // The pickers show 29 and 30 January, unticked: every trip counts.
+    input.settings.filter.startReportDate = {day(2013, 1, 29), false};
+    input.settings.filter.endReportDate = {day(2013, 1, 30), false};
+    ReportPrint print = prepareReportPrint(input);
+    EXPECT_EQ(print.summaryFootnote, "Parameters used: Start Day (1/7/2013), End Date (2/5/2013)");
+    EXPECT_EQ(print.detailFootnote, print.summaryFootnote);
+
+    input.settings.filter.endReportDate.checked = true;
+    print = prepareReportPrint(input);
+    EXPECT_EQ(print.detail.tripCount, 2u);
+    EXPECT_EQ(print.detailFootnote, "Parameters used: Start Day (1/7/2013), End Date (1/30/2013)");
 }
 
 }  // namespace

@@ -161,9 +161,11 @@ const OdometerCase odometerCases[] = {
     // truncations of 3106.875 and 3355.425
     {"KmCarInMiles", kmCar, 5400, ReportUnit::miles, "3106", "3355"},
     {"KmCarInKmShowsItsOwnReadings", kmCar, 5400, ReportUnit::km, "5000", "5400"},
-    // Without an end reading End shows the logged miles (200), in km 321.8668.
-    {"NoEndReadingInMiles", milesCar, 0, ReportUnit::miles, "1000", "200"},
-    {"NoEndReadingInKm", milesCar, 0, ReportUnit::km, "1610", "321"},
+    // Without an end reading End stays empty: the logged miles (200) would read as a reading below
+    // the start.
+    {"NoEndReadingInMiles", milesCar, 0, ReportUnit::miles, "1000", ""},
+    {"NoEndReadingInKm", milesCar, 0, ReportUnit::km, "1610", ""},
+    {"NoEndReadingOfAKmCarInKm", kmCar, 0, ReportUnit::km, "5000", ""},
 };
 
 INSTANTIATE_TEST_SUITE_P(Cases, SummaryOdometer, ::testing::ValuesIn(odometerCases),
@@ -291,7 +293,7 @@ TEST(SummaryReport, CarMissingFromTheListIsUnknownAndItsMilesCount)
     EXPECT_FALSE(record.showOdometerInKm);
     const SummaryGrid grid = fillSummaryGrid(build, settings, NumberFormat{});
     EXPECT_EQ(carRows(grid)[0]->cells[summaryStart], "0");
-    EXPECT_EQ(carRows(grid)[0]->cells[summaryEnd], "16");
+    EXPECT_EQ(carRows(grid)[0]->cells[summaryEnd], "");
     EXPECT_EQ(labels(grid).at("ACTUAL KM"), "16.1");
 }
 
@@ -301,7 +303,7 @@ TEST(SummaryReport, TextForScriptsHasTheVisibleColumnsAndTheLabels)
     settings.useMileEstimation = true;
     const SummaryGrid grid = summaryOf(januaryWork(), {milesCar}, {}, settings);
     EXPECT_EQ(grid.text(), "Id\tMake\tModel\tVin No.\tStart Miles\tEnd Miles\tPersonal\tWork\tTotal\n"
-                           "1\tFORD\tFOCUS\t1FAFP34N55W000001\t1000\t100\t0.0\t100.0\t100.0\n"
+                           "1\tFORD\tFOCUS\t1FAFP34N55W000001\t1000\t\t0.0\t100.0\t100.0\n"
                            "ACTUAL MILES\t100.0\n"
                            "WORK ESTIMATED MILES\t50.0\n"
                            "PERSONAL ESTIMATED MILES\t0.0\n"
@@ -357,19 +359,94 @@ TEST(OdometerGrid, WithoutTheLoggersCarsTheRowsNameTheCarsAndTheirReadingsDoNotC
     EXPECT_DOUBLE_EQ(buildOf(trips, connected.cars, connected.odometerRows, settings).workEstimate, 200.0);
 }
 
+TEST(OdometerGrid, ReadingIsAWholeNumberOfAtMostNineDigits)
+{
+    const struct {
+        const char* cell;
+        std::optional<std::int64_t> reading;
+    } cases[] = {
+        {"1300", 1300},
+        {"0", 0},
+        {"999999999", 999999999},
+        {"", std::nullopt},
+        {"1000000000", std::nullopt},
+        {"9223372036854775807", std::nullopt},
+        {"-5", std::nullopt},
+        {"0x10", std::nullopt},
+        {"12.5", std::nullopt},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(odometerCellReading(c.cell), c.reading) << '"' << c.cell << '"';
+}
+
 TEST(ReportParameters, NamesTheBusinessStartDayOnlyWithEstimation)
 {
     ReportSettings settings = utcReportSettings();
-    settings.filter.endReportDate = {day(2013, 1, 31, 14, 30), false};
+    const DateRange applied{day(2013, 1, 1), day(2013, 1, 31, 14, 30)};
     const LocalDateTimeFormat dates;
-    EXPECT_EQ(reportParametersText(settings, dates),
+    EXPECT_EQ(reportParametersText(settings, applied, dates),
               "Parameters used: Start Day (1/1/2013), End Date (1/31/2013 2:30:00 PM)");
     settings.useMileEstimation = true;
-    EXPECT_EQ(reportParametersText(settings, dates), "Parameters used: Business Start Day (1/1/2013), Start "
-                                                     "Day (1/1/2013), End Date (1/31/2013 2:30:00 PM)");
-    EXPECT_EQ(shortParametersText(settings, dates),
+    settings.filter.businessStartDate = day(2012, 12, 1);
+    EXPECT_EQ(reportParametersText(settings, applied, dates),
+              "Parameters used: Business Start Day (12/1/2012), "
+              "Start Day (1/1/2013), End Date (1/31/2013 2:30:00 PM)");
+    EXPECT_EQ(shortParametersText(settings, applied, dates),
               "Parameters used: Start Day (1/1/2013), End Date (1/31/2013 2:30:00 PM)");
 }
+
+struct AppliedDatesCase {
+    const char* name;
+    DatePicker start;
+    DatePicker end;
+    bool workOnly;
+    DateRange applied;
+};
+
+class ReportAppliedDates : public ::testing::TestWithParam<AppliedDatesCase> {};
+
+// Trips from 7 January to 5 February; the pickers say 29 and 30 January.
+TEST_P(ReportAppliedDates, AreTheTickedDatesElseTheCountedTripsDays)
+{
+    const AppliedDatesCase& c = GetParam();
+    ReportSettings settings = utcReportSettings();
+    settings.filter.startReportDate = c.start;
+    settings.filter.endReportDate = c.end;
+    settings.filter.showPersonalTrips = !c.workOnly;
+    const std::vector<Trip> trips{reportTrip(1, 1, false, 5, day(2013, 1, 7, 9)),
+                                  reportTrip(2, 1, true, 5, day(2013, 1, 9, 9)),
+                                  reportTrip(3, 1, true, 5, day(2013, 1, 31, 23, 30)),  // ends on 1 February
+                                  reportTrip(4, 1, false, 5, day(2013, 2, 5, 9))};
+    EXPECT_EQ(appliedReportDates(trips, settings.filter), c.applied);
+}
+
+// Days of 2013, the report dates ticked or not.
+DatePicker ticked(int month, int dayOfMonth)
+{
+    return {day(2013, month, dayOfMonth), true};
+}
+DatePicker unticked(int month, int dayOfMonth)
+{
+    return {day(2013, month, dayOfMonth), false};
+}
+DateRange days(int fromMonth, int fromDay, int toMonth, int toDay)
+{
+    return {day(2013, fromMonth, fromDay), day(2013, toMonth, toDay)};
+}
+
+const AppliedDatesCase appliedDatesCases[] = {
+    {"NeitherTicked", unticked(1, 29), unticked(1, 30), false, days(1, 7, 2, 5)},
+    {"BothTicked", ticked(1, 8), ticked(2, 2), false, days(1, 8, 2, 2)},
+    {"StartTicked", ticked(1, 8), unticked(1, 30), false, days(1, 8, 2, 5)},
+    {"EndTicked", unticked(1, 29), ticked(2, 2), false, days(1, 7, 2, 2)},
+    // Only the work trips count: 9 January to the end day of the trip over midnight.
+    {"WorkTripsOnly", unticked(1, 29), unticked(1, 30), true, days(1, 9, 2, 1)},
+    // No trip counted: the pickers' dates, ticked or not.
+    {"NothingCounted", ticked(3, 1), unticked(3, 30), false, days(3, 1, 3, 30)},
+};
+
+INSTANTIATE_TEST_SUITE_P(Cases, ReportAppliedDates, ::testing::ValuesIn(appliedDatesCases),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
 }  // namespace kilvar

@@ -108,8 +108,9 @@ TEST_F(PrintReportFlowTest, SummaryAloneWithItsParametersFootnote)
     const ReportSection& summary = preview.shown[0][0];
     EXPECT_EQ(summary.title, QStringLiteral("Kilvar Log - Summary Report"));
     EXPECT_EQ(summary.documentCaption, QStringLiteral("Report_Summary"));
+    // Both report dates unticked: the days of the first and the last counted trip.
     EXPECT_EQ(summary.footnote, QStringLiteral("Parameters used: Business Start Day (1/1/2013), Start Day "
-                                               "(1/11/2013), End Date (1/31/2013)"));
+                                               "(1/11/2013), End Date (1/12/2013)"));
     // The car's row: its readings from the car list and the odometer grid.
     EXPECT_EQ(summary.rows[0].cells[4], QStringLiteral("1000"));
     EXPECT_EQ(summary.rows[0].cells[5], QStringLiteral("1300"));
@@ -128,13 +129,17 @@ TEST_F(PrintReportFlowTest, BothReportsSummaryFirstTheDetailInTheTripsGridsOrder
     const ReportSection& detail = sections[1];
     EXPECT_EQ(detail.title, QStringLiteral("Kilvar Log - Detail Report"));
     EXPECT_EQ(detail.footnote,
-              QStringLiteral("Parameters used: Start Day (1/11/2013), End Date (1/31/2013)"));
+              QStringLiteral("Parameters used: Start Day (1/11/2013), End Date (1/12/2013)"));
     ASSERT_EQ(detail.rows.size(), 3u);
+    EXPECT_EQ(detail.columns[1].caption, QStringLiteral("Car"));
+    EXPECT_EQ(detail.columns[2].caption, QStringLiteral("Work"));
     EXPECT_EQ(detail.rows[0].cells[0], QStringLiteral("1"));
+    EXPECT_EQ(detail.rows[0].cells[1], QStringLiteral("1"));
     EXPECT_EQ(detail.rows[1].cells[0], QStringLiteral("2"));
-    EXPECT_EQ(detail.rows[2].cells[3], QStringLiteral("TOTAL"));
-    EXPECT_EQ(detail.rows[2].cells[2], QStringLiteral("150"));
-    EXPECT_EQ(detail.rows[0].cells[3], QStringLiteral("1/11/2013 9:00:00 AM"));  // -8 hours
+    EXPECT_EQ(detail.rows[2].cells[1], QString()) << "the total row names no car";
+    EXPECT_EQ(detail.rows[2].cells[4], QStringLiteral("TOTAL"));
+    EXPECT_EQ(detail.rows[2].cells[3], QStringLiteral("150"));
+    EXPECT_EQ(detail.rows[0].cells[4], QStringLiteral("1/11/2013 9:00:00 AM"));  // -8 hours
 }
 
 TEST_F(PrintReportFlowTest, DetailAloneInKm)
@@ -145,8 +150,8 @@ TEST_F(PrintReportFlowTest, DetailAloneInKm)
     flow.printReport();
     ASSERT_EQ(preview.shown.size(), 1u);
     ASSERT_EQ(preview.shown[0].size(), 1u);
-    EXPECT_EQ(preview.shown[0][0].columns[2].caption, QStringLiteral("Km"));
-    EXPECT_EQ(preview.shown[0][0].rows.back().cells[2], QStringLiteral("241"));
+    EXPECT_EQ(preview.shown[0][0].columns[3].caption, QStringLiteral("Km"));
+    EXPECT_EQ(preview.shown[0][0].rows.back().cells[3], QStringLiteral("241"));
 }
 
 TEST_F(PrintReportFlowTest, ADateRangeWithoutTripsShowsTheSummaryThenSaysSo)
@@ -169,7 +174,7 @@ TEST_F(PrintReportFlowTest, WithoutTheLoggersCarsTheGridNamesThemAndItsReadingsD
     const ReportSection& summary = preview.shown.at(0).at(0);
     EXPECT_EQ(summary.rows[0].cells[1], QStringLiteral("FORD"));
     EXPECT_EQ(summary.rows[0].cells[4], QStringLiteral("0"));
-    EXPECT_EQ(summary.rows[0].cells[5], QStringLiteral("150"));
+    EXPECT_EQ(summary.rows[0].cells[5], QString()) << "no end reading";
 }
 
 }  // namespace

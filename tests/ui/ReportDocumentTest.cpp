@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <numeric>
 
 namespace kilvar::test {
@@ -64,6 +65,35 @@ void makeA4(QPdfWriter& writer)
 {
     writer.setResolution(300);
     writer.setPageLayout(QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Portrait, QMarginsF()));
+}
+
+// A summary of cars with long makes, models and VINs, as the logger holds them (20 letters at most).
+SummaryGrid fleetGrid()
+{
+    SummaryGrid grid = summaryGrid();
+    const std::array<std::array<const char*, 3>, 4> cars{
+        {{"Mercedes-Benz", "Sprinter 2500 Cargo", "WD3PE7CD5JP123456"},
+         {"Chevrolet", "Silverado 2500HD LTZ", "1GC1KVEG8FF123456"},
+         {"Volkswagen", "Transporter T6.1", "WV1ZZZ7HZLH012345"},
+         {"UNKNOWN", "UNKNOWN", "UNKNOWN"}}};
+    grid.rows.erase(grid.rows.begin());
+    for (std::size_t i = 0; i < cars.size(); ++i) {
+        SummaryGridRow car;
+        car.kind = SummaryGridRow::Kind::car;
+        car.cells = {std::to_string(i + 1),
+                     cars[i][0],
+                     cars[i][1],
+                     cars[i][2],
+                     "148210",
+                     "",
+                     "1,100.0",
+                     "0.0",
+                     "12,900.0",
+                     "0.0",
+                     "14,000.0"};
+        grid.rows.insert(grid.rows.begin() + static_cast<std::ptrdiff_t>(i), car);
+    }
+    return grid;
 }
 
 TEST(ReportLayout, EveryRowOnceInOrderInsideThePagesWithCaptionsOnEachPage)
@@ -131,6 +161,90 @@ TEST(ReportLayout, ColumnsFillThePageWidthAndKeepTheirCaptionsWhole)
     EXPECT_NEAR(layout.table(1).body.width(), 300 * (8.2677 - 0.8), 2);
     EXPECT_NEAR(layout.table(0).body.width(), 300 * (8.2677 - 1.0), 2);
     EXPECT_GT(layout.table(1).rowHeight[2], layout.table(1).rowHeight[1]) << "trip 3 has a comment line";
+}
+
+class ReportLayoutOnPaper : public ::testing::TestWithParam<QPageSize::PageSizeId> {};
+
+// On A4 and on US Letter: the columns fill the width inside the margins, and a car's make, model
+// and VIN each stay on one line.
+TEST_P(ReportLayoutOnPaper, KeepsTheCarsTextsOnOneLine)
+{
+    TempFolder folder;
+    QPdfWriter writer(QString::fromStdString((folder / "paper.pdf").string()));
+    writer.setResolution(300);
+    const QPageSize paper(GetParam());
+    writer.setPageLayout(QPageLayout(paper, QPageLayout::Portrait, QMarginsF()));
+    const std::vector<ReportSection> sections{
+        summarySection(fleetGrid(), QStringLiteral("Parameters used: x")), detailSection(detailOf(40), {})};
+    const ReportLayout layout(sections, writer, QSizeF(writer.width(), writer.height()));
+    const qreal inches = paper.size(QPageSize::Inch).width();
+    EXPECT_NEAR(layout.table(0).body.width(), 300 * (inches - 1.0), 2);
+    EXPECT_NEAR(layout.table(1).body.width(), 300 * (inches - 0.8), 2);
+
+    const ReportLayout::Table& table = layout.table(0);
+    const qreal total = std::accumulate(table.columnWidth.begin(), table.columnWidth.end(), 0.0);
+    EXPECT_NEAR(total, table.body.width(), 0.5);
+    TextMeasure body(table.fonts.body, &writer);
+    for (std::size_t r = 0; r < 4; ++r) {
+        const ReportRow& row = sections[0].rows[r];
+        for (const std::size_t column : {summaryMake, summaryModel, summaryVin})
+            EXPECT_EQ(
+                body.lineCount(row.cells[column], table.columnWidth[column] - 2 * layout.cellPaddingX()), 1)
+                << row.cells[column].toStdString();
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Paper, ReportLayoutOnPaper, ::testing::Values(QPageSize::A4, QPageSize::Letter),
+                         [](const auto& info) { return info.param == QPageSize::A4 ? "A4" : "Letter"; });
+
+TEST(ReportLayout, AVinStaysWholeWhereTheTextsCannotAllKeepOneLine)
+{
+    TempFolder folder;
+    QPdfWriter writer(QString::fromStdString((folder / "narrow.pdf").string()));
+    makeA4(writer);
+    SummaryGrid grid = fleetGrid();
+    grid.rows[0].cells[summaryMake] = "INTERNATIONAL TRUCKS";
+    grid.rows[0].cells[summaryModel] = "DURASTAR 4300 LP SBA";
+    grid.rows[1].cells[summaryMake] = "FREIGHTLINER TRUCKS";
+    grid.rows[1].cells[summaryModel] = "M2 106 CONVENTIONAL";
+    const std::vector<ReportSection> sections{summarySection(grid, {})};
+    const ReportLayout layout(sections, writer, QSizeF(writer.width(), writer.height()));
+    const ReportLayout::Table& table = layout.table(0);
+    TextMeasure body(table.fonts.body, &writer);
+    for (std::size_t r = 0; r < 4; ++r)
+        EXPECT_EQ(body.lineCount(sections[0].rows[r].cells[summaryVin],
+                                 table.columnWidth[summaryVin] - 2 * layout.cellPaddingX()),
+                  1);
+}
+
+TEST(ReportPaper, LetterWhereTheLocalePrintsOnIt)
+{
+    const struct {
+        QLocale locale;
+        QPageSize::PageSizeId paper;
+    } cases[] = {
+        {QLocale(QLocale::English, QLocale::UnitedStates), QPageSize::Letter},
+        {QLocale(QLocale::English, QLocale::Canada), QPageSize::Letter},
+        {QLocale(QLocale::French, QLocale::Canada), QPageSize::Letter},
+        {QLocale(QLocale::Spanish, QLocale::Mexico), QPageSize::Letter},
+        {QLocale(QLocale::Filipino, QLocale::Philippines), QPageSize::Letter},
+        {QLocale(QLocale::English, QLocale::UnitedKingdom), QPageSize::A4},
+        {QLocale(QLocale::English, QLocale::Australia), QPageSize::A4},
+        {QLocale(QLocale::German, QLocale::Germany), QPageSize::A4},
+        {QLocale::c(), QPageSize::A4},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(localeReportPaper(c.locale).id(), c.paper) << c.locale.name().toStdString();
+}
+
+TEST(ReportDocument, PrintsOnItsPaper)
+{
+    TempFolder folder;
+    const ReportDocument document({detailSection(detailOf(3), {})}, QStringLiteral("now"),
+                                  QPageSize(QPageSize::Letter));
+    QPdfWriter writer(QString::fromStdString((folder / "letter.pdf").string()));
+    ASSERT_EQ(document.print(writer), 1);
+    EXPECT_EQ(writer.pageLayout().pageSize().id(), QPageSize::Letter);
 }
 
 TEST(ReportDocument, WritesAPdfOfAllPages)

@@ -1,11 +1,12 @@
-// kilvar-tool report DATAFILE [--summary] [--detail] [--km] [--estimate] [--business-start DATE]
-//                    [--from DATE] [--to DATE] [--time-zone INDEX] [--odometer CAR=END ...]
-//                    (--pdf FILE | --text)
+// kilvar-tool report DATAFILE [--summary] [--detail] [--work] [--personal] [--ascending] [--km]
+//                    [--estimate] [--business-start DATE] [--from DATE] [--to DATE]
+//                    [--time-zone INDEX] [--odometer CAR=END ...] (--pdf FILE | --text)
 // The summary and detail reports of a data file, built by the program's own code with the print
-// panel's defaults: as a PDF file, through Qt's printing to a file (no display needed), or as plain
-// text for scripts. The trips are numbered and commented as the program lists them. The cars come
-// from the logger when it is connected, else from the odometer rows of the data file's device
-// profile, which also gives the report's time zone unless --time-zone does.
+// panel's defaults: as a PDF file on the paper of the user's locale, through Qt's printing to a
+// file (no display needed), or as plain text for scripts. The trips are numbered and commented as
+// the program lists them. The cars come from the logger when it is connected, else from the
+// odometer rows of the data file's device profile, which also gives the report's time zone unless
+// --time-zone does. A report without a counted trip writes nothing and exits 5.
 
 #include "common/Clock.h"
 #include "common/OutputFile.h"
@@ -46,8 +47,9 @@ struct ReportOptions {
     std::vector<std::pair<int, std::int64_t>> odometer;  // car number, end reading
     std::optional<std::filesystem::path> pdf;
     bool text = false;
-    bool summary = false;  // --summary
-    bool detail = false;   // --detail
+    bool summary = false;    // --summary
+    bool detail = false;     // --detail
+    bool ascending = false;  // --ascending: the detail report's oldest trip first
 };
 
 bool usageProblem(const char* format, const std::string& value)
@@ -77,51 +79,73 @@ bool parseDate(const std::string& option, const std::string& text, std::optional
     return true;
 }
 
-bool parseDate(const std::string& option, const std::string& text, std::optional<DateTime>& day)
+// The business start as "First Trip Start Date:" takes it: no day before its earliest.
+bool parseBusinessStart(const std::string& text, std::optional<DateTime>& day)
 {
     DateTime given = 0;
-    if (!parseDate(option, text, given))
+    if (!parseDate("--business-start", text, given))
         return false;
+    if (given < businessStartEarliest())
+        return usageProblem("--business-start %s is before 2010-01-03, the earliest First Trip Start Date",
+                            text);
     day = given;
     return true;
 }
 
+// CAR=END: a car number and the reading the odometer grid takes (a whole number of at most nine
+// digits), so that no reading the program would refuse reaches the report.
 bool parseOdometer(const std::string& text, ReportOptions& options)
 {
     const auto equals = text.find('=');
-    const std::optional<std::int64_t> car = equals == std::string::npos
-                                                ? std::nullopt
-                                                : parseWholeNumber(std::string_view(text).substr(0, equals));
-    const std::optional<std::int64_t> end = equals == std::string::npos
-                                                ? std::nullopt
-                                                : parseWholeNumber(std::string_view(text).substr(equals + 1));
-    if (!car || !end || *car < 0 || *car > 255 || *end < 0)
-        return usageProblem("--odometer wants CAR=END, a car number and a whole reading: %s", text);
+    const std::optional<std::int64_t> car =
+        equals == std::string::npos ? std::nullopt
+                                    : parseDecimalDigits(std::string_view(text).substr(0, equals), 3);
+    const std::optional<std::int64_t> end =
+        equals == std::string::npos ? std::nullopt
+                                    : odometerCellReading(std::string_view(text).substr(equals + 1));
+    if (!car || !end || *car > 255)
+        return usageProblem(
+            "--odometer wants CAR=END, a car number and a whole reading of at most 9 digits: %s", text);
     options.odometer.emplace_back(static_cast<int>(*car), *end);
     return true;
+}
+
+bool takesValue(const std::string& option)
+{
+    for (const char* name : {"--pdf", "--business-start", "--from", "--to", "--odometer", "--time-zone"})
+        if (option == name)
+            return true;
+    return false;
 }
 
 bool parseOption(Arguments arguments, std::size_t& i, ReportOptions& options)
 {
     ReportSettings& settings = options.settings;
     const std::string& option = arguments[i];
-    const bool hasValue = i + 1 < arguments.size();
     if (option == "--summary")
         options.summary = true;
     else if (option == "--detail")
         options.detail = true;
+    else if (option == "--work")  // "Show Personal Trips" unticked
+        settings.filter.showPersonalTrips = false;
+    else if (option == "--personal")  // "Show Work Trips" unticked
+        settings.filter.showWorkTrips = false;
+    else if (option == "--ascending")
+        options.ascending = true;
     else if (option == "--km")
         settings.unit = ReportUnit::km;
     else if (option == "--estimate")
         settings.useMileEstimation = true;
     else if (option == "--text")
         options.text = true;
-    else if (!hasValue)
+    else if (!takesValue(option))
+        return usageProblem("unknown option %s", option);
+    else if (i + 1 == arguments.size())
         return usageProblem("%s needs a value", option);
     else if (option == "--pdf")
         options.pdf = arguments[++i];
     else if (option == "--business-start")
-        return parseDate(option, arguments[++i], options.businessStart);
+        return parseBusinessStart(arguments[++i], options.businessStart);
     else if (option == "--from")
         return parseDate(option, arguments[++i], options.from);
     else if (option == "--to")
@@ -133,8 +157,7 @@ bool parseOption(Arguments arguments, std::size_t& i, ReportOptions& options)
         if (!options.timeZone)
             return usageProblem("--time-zone wants an entry from 0 (-12 hours) to 24 (+12 hours): %s",
                                 arguments[i]);
-    } else
-        return usageProblem("unknown option %s", option);
+    }
     return true;
 }
 
@@ -232,12 +255,13 @@ bool applyOdometer(const ReportOptions& options, std::vector<OdometerReading>& r
 
 void printDetail(const DetailReport& report)
 {
-    std::printf("No\tWork\t%s\tStart Date Time\tEnd Date Time\tStart Address\tEnd Address\tComment\n",
+    std::printf("No\tCar\tWork\t%s\tStart Date Time\tEnd Date Time\tStart Address\tEnd Address\tComment\n",
                 report.distanceCaption.c_str());
     for (const DetailReportRow& row : report.rows)
-        std::printf("%d\t%d\t%s\t%s\t%s\t%s\t%s\t%s\n", row.no, row.work ? 1 : 0, row.distance.c_str(),
-                    row.startDateTime.c_str(), row.endDateTime.c_str(), row.startAddress.c_str(),
-                    row.endAddress.c_str(), row.comment.c_str());
+        std::printf("%d\t%s\t%d\t%s\t%s\t%s\t%s\t%s\t%s\n", row.no,
+                    row.total ? "" : std::to_string(row.carId).c_str(), row.work ? 1 : 0,
+                    row.distance.c_str(), row.startDateTime.c_str(), row.endDateTime.c_str(),
+                    row.startAddress.c_str(), row.endAddress.c_str(), row.comment.c_str());
 }
 
 void printText(const ReportPrint& print)
@@ -321,6 +345,7 @@ int reportCommand(const Command& command, Arguments arguments)
     input.settings.filter.gmtOffsetReport =
         options->timeZone.value_or(profile ? profile->report.gmtOffsetReport : defaultTimeZoneEntry);
     setReportDates(*options, listed.trips, input.settings.filter);
+    input.noDescending = !options->ascending;
     input.dates = userDateTimeFormat(locale);
     input.numbers = numberFormatOf(locale);
     const ReportPrint print = prepareReportPrint(input);
@@ -328,14 +353,17 @@ int reportCommand(const Command& command, Arguments arguments)
         std::fprintf(stderr, "%s\n", print.error.c_str());
         return exitUsage;
     }
-    int code = exitSuccess;
-    if (print.preview != PreviewKind::none)
-        code = options->text ? (printText(print), exitSuccess) : writePdf(print, *options->pdf, input.dates);
+    // The window still previews a summary of zeros before its message; a script gets the message
+    // and exit 5, whichever report was asked for, and no file.
     if (!print.information.empty()) {
-        std::fflush(stdout);
         std::fprintf(stderr, "%s\n", print.information.c_str());
+        return exitNothingToPrint;
     }
-    return print.preview == PreviewKind::none ? exitNothingToPrint : code;
+    if (options->text) {
+        printText(print);
+        return exitSuccess;
+    }
+    return writePdf(print, *options->pdf, input.dates);
 }
 
 }  // namespace kilvar::tool
