@@ -21,7 +21,9 @@ DataFileTrips loadDataFileTrips(const std::filesystem::path& dataFile,
     for (Trip& trip : loaded.trips)
         if (numbering.number(trip))
             listed.trips.push_back(std::move(trip));
-    loadComments(commentFile, listed.trips);
+    const CommentsLoaded comments = loadComments(commentFile, listed.trips);
+    if (!comments.unreadableLines.empty())
+        listed.commentProblem = unreadableCommentLinesText(commentFile, comments.unreadableLines);
     return listed;
 }
 

@@ -15,9 +15,11 @@ namespace kilvar::tool {
 // The trips of a data file as a download or file open puts them into the program's store:
 // numbered from 1, the ones too short to count left out, with their comments from commentFile.
 // error says why reading stopped early, if it did; the trips before that point are kept.
+// commentProblem names the lines of the comment file that could not be read, if any.
 struct DataFileTrips {
     std::vector<Trip> trips;
     std::string error;
+    std::string commentProblem;
 };
 DataFileTrips loadDataFileTrips(const std::filesystem::path& dataFile,
                                 const std::filesystem::path& commentFile);

@@ -7,6 +7,7 @@
 #include "tools/DataFileTrips.h"
 
 #include <cstdio>
+#include <fstream>
 
 namespace kilvar::tool {
 
@@ -69,6 +70,22 @@ int profileTimeZone(const char* command, const std::filesystem::path& dataFile)
     return profile.grid.gmtOffsetGrid;
 }
 
+// A comment file named on the command line must be read: a listing without its comments would
+// pass for a complete one.
+bool isCommentFileArgument(const std::string& prefix, const std::filesystem::path& file)
+{
+    std::error_code error;
+    const std::filesystem::file_type type = std::filesystem::status(file, error).type();
+    const char* why = type == std::filesystem::file_type::not_found ? "no such comment file"
+                      : type != std::filesystem::file_type::regular ? "is not a comment file"
+                      : !std::ifstream(file, std::ios::binary)      ? "cannot be read"
+                                                                    : nullptr;
+    if (why == nullptr)
+        return true;
+    std::fprintf(stderr, "%s: %s: %s\n", prefix.c_str(), file.c_str(), why);
+    return false;
+}
+
 }  // namespace
 
 std::optional<TripListingOptions> parseTripListing(Arguments arguments, const CommandOption& ownOption)
@@ -95,12 +112,16 @@ std::optional<TripListingOptions> parseTripListing(Arguments arguments, const Co
 int writeListedTrips(const char* command, const TripListingOptions& options,
                      const std::function<ListingWritten(const TripListing&, const std::filesystem::path&)>& write)
 {
+    const std::string prefix = std::string("kilvar-tool ") + command;
+    if (options.comments && !isCommentFileArgument(prefix, *options.comments))
+        return exitUsage;
     DataFileTrips listed;
-    if (const int failed = loadLockedDataFileTrips(std::string("kilvar-tool ") + command, options.dataFile,
-                                                   options.comments.value_or(commentFileBeside(options.dataFile)),
-                                                   listed);
+    if (const int failed = loadLockedDataFileTrips(
+            prefix, options.dataFile, options.comments.value_or(commentFileBeside(options.dataFile)), listed);
         failed != exitSuccess)
         return failed;
+    if (!listed.commentProblem.empty())
+        std::fprintf(stderr, "%s: %s\n", prefix.c_str(), listed.commentProblem.c_str());
     TripListing listing;
     listing.trips = std::move(listed.trips);
     const std::string& damage = listed.error;
