@@ -62,9 +62,12 @@ std::optional<DeviceProfile> dataFileProfile(const std::filesystem::path& dataFi
     if (folder.empty())
         return std::nullopt;
     DeviceProfile profile;
-    // Read as without a logger, so that the odometer rows come too.
-    if (!loadDeviceProfile(deviceProfilePath(folder, dataFile.stem().string()), false, profile))
-        return std::nullopt;
+    // Read as without a logger, so that the odometer rows come too. What could not be read keeps
+    // its default, as in the window.
+    if (const Status loaded =
+            loadDeviceProfile(deviceProfilePath(folder, dataFile.stem().string()), false, profile);
+        !loaded)
+        std::fprintf(stderr, "kilvar-tool: %s\n", loaded.message().c_str());
     return profile;
 }
 

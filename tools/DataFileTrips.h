@@ -39,8 +39,8 @@ int loadLockedDataFileTrips(std::string_view prefix, const std::filesystem::path
 std::filesystem::path commentFileBeside(const std::filesystem::path& dataFile);
 
 // The device profile the program keeps for a data file (named after the logger's serial number);
-// empty without an application data folder or when it cannot be read. A missing profile gives
-// the defaults.
+// empty without an application data folder. A missing profile gives the defaults; what could not
+// be read is said on standard error and keeps its default.
 std::optional<DeviceProfile> dataFileProfile(const std::filesystem::path& dataFile);
 
 // An entry of the time zone list, "0" (-12 hours) to "24" (+12 hours).

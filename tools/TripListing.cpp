@@ -63,10 +63,9 @@ int profileTimeZone(const char* command, const std::filesystem::path& dataFile)
     const std::filesystem::path file = deviceProfilePath(GetAppDataFolder(), dataFile.stem().string());
     if (GetAppDataFolder().empty())
         return defaultTimeZoneEntry;
-    if (const Status loaded = loadDeviceProfile(file, true, profile); !loaded) {
+    // A profile that could not be read, or not to its end, leaves the default time zone.
+    if (const Status loaded = loadDeviceProfile(file, true, profile); !loaded)
         std::fprintf(stderr, "kilvar-tool %s: %s\n", command, loaded.message().c_str());
-        return defaultTimeZoneEntry;
-    }
     return profile.grid.gmtOffsetGrid;
 }
 
