@@ -18,7 +18,7 @@ constexpr double pixelsPerTwip = 96.0 / 1440.0;
 
 // Each item added to a list of the document costs time in step with the items already in it, so a
 // long bulleted list is shown as consecutive lists of this many items, which look the same as one.
-constexpr int bulletsPerList = 64;
+constexpr int bulletsPerList = 16;
 // A numbered list counts its own items; past this many, the numbers are written out as text.
 constexpr int numbersPerList = 1000;
 
