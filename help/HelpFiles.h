@@ -1,6 +1,7 @@
 #pragma once
 
 #include <array>
+#include <cstdint>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -30,7 +31,18 @@ inline constexpr std::size_t manufacturingHelpIndex = 3;
 // program's bin folder.
 std::filesystem::path helpFolder(const std::filesystem::path& programFolder);
 
+// No help document comes near this size; a larger file, damaged or not one of them, would keep the
+// window busy for long, so it is not read.
+inline constexpr std::uintmax_t maxHelpFileSize = 4 << 20;
+
 // Empty when the file can be read; otherwise the message that says why not, naming the path.
 std::optional<std::string> checkHelpFile(const std::filesystem::path& path);
+
+// A help document's bytes, or the message that says why they cannot be read (checkHelpFile's).
+struct HelpFileText {
+    std::string bytes;
+    std::optional<std::string> problem;
+};
+HelpFileText readHelpFile(const std::filesystem::path& path);
 
 }  // namespace kilvar

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <fstream>
+#include <iterator>
 
 namespace kilvar {
 
@@ -33,19 +34,107 @@ Status loadForUpdate(const std::filesystem::path& file, IniFile& ini)
     return Status::success();
 }
 
-void readGridOptions(const IniFile& ini, TripsGridOptions& grid)
+constexpr int lastTimeZoneEntry = 24;  // +12 hours
+
+// "4 (GMT -8 hours)"
+std::string timeZoneText(int entry)
 {
-    grid.gmtOffsetGrid = ini.readInteger(mapViewSection, "GMTOffset", defaultTimeZoneEntry);
-    grid.showPersonal = ini.readBool(mapViewSection, "Personal", true);
-    grid.showWork = ini.readBool(mapViewSection, "Work", true);
+    const int hours = entry - 12;
+    return std::to_string(entry) +
+           (hours == 0 ? std::string(" (GMT)")
+                       : " (GMT " + std::string(hours > 0 ? "+" : "") + std::to_string(hours) + " hours)");
 }
 
-void readReportKinds(const IniFile& ini, ReportOptions& report)
+// Reads the values of a preference file, each with its default when it is missing. A value that is
+// there but cannot be right (not a whole number, or outside the choices it stands for) also gives
+// the default, which the next save writes in its place, and is named among the problems.
+class PreferenceReader {
+public:
+    explicit PreferenceReader(const IniFile& ini) : ini_(ini) {}
+
+    bool tick(std::string_view section, std::string_view key, bool defaultValue)
+    {
+        return choice(section, key, defaultValue ? 1 : 0, 1, std::to_string(defaultValue ? 1 : 0)) != 0;
+    }
+    int timeZone(std::string_view section, std::string_view key)
+    {
+        return choice(section, key, defaultTimeZoneEntry, lastTimeZoneEntry,
+                      timeZoneText(defaultTimeZoneEntry));
+    }
+    int unit(std::string_view section, std::string_view key)
+    {
+        return choice(section, key, 0, 1, "0 (miles)");
+    }
+
+    // Names the file and every value that was replaced; success when none was.
+    Status status(const std::filesystem::path& file) const
+    {
+        if (problems_.empty())
+            return Status::success();
+        std::string text = "Some settings in " + file.string() +
+                           " cannot be right; their defaults are used instead and saved in their place:";
+        for (const std::string& problem : problems_)
+            text += "\n" + problem;
+        return Status::failure(text);
+    }
+
+private:
+    // A value from 0 to last.
+    int choice(std::string_view section, std::string_view key, int defaultValue, int last,
+               const std::string& defaultText)
+    {
+        if (!ini_.keyExists(section, key))
+            return defaultValue;
+        const std::string value = ini_.readString(section, key, "");
+        const std::optional<std::int64_t> number = parseWholeNumber(value);
+        if (number && *number >= 0 && *number <= last)
+            return static_cast<int>(*number);
+        problems_.push_back("[" + std::string(section) + "] " + std::string(key) + "=" + value + ": " +
+                            defaultText);
+        return defaultValue;
+    }
+
+    const IniFile& ini_;
+    std::vector<std::string> problems_;
+};
+
+// The file's settings; none, with the reason in `problem`, when it is too large, cannot be read or
+// is no settings file at all (a folder, or text without a single section).
+IniFile readPreferenceFile(const std::filesystem::path& file, Status& problem)
 {
-    report.summaryReport = ini.readBool(printReportSection, "Summary", true);
-    report.detailReport = ini.readBool(printReportSection, "Detail", false);
-    report.reportMilesKm = ini.readInteger(printReportSection, "SI", 0);
-    report.useMileEstimation = ini.readBool(printReportSection, "PrintReport", false);
+    std::error_code error;
+    const std::filesystem::file_type type = std::filesystem::status(file, error).type();
+    if (type == std::filesystem::file_type::not_found)
+        return IniFile();
+    IniFile ini = IniFile::load(file, &problem);
+    if (!problem || !ini.sectionNames().empty())
+        return ini;
+    const Status unreadable = Status::failure("The settings file " + file.string() +
+                                              " could not be read; the default settings are used.");
+    std::ifstream in(file, std::ios::binary);
+    if (type != std::filesystem::file_type::regular || !in) {
+        problem = unreadable;
+        return ini;
+    }
+    const std::string text{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    if (text.find_first_not_of(" \t\r\n") != std::string::npos)
+        problem = unreadable;
+    return ini;
+}
+
+void readGridOptions(PreferenceReader& read, TripsGridOptions& grid)
+{
+    grid.gmtOffsetGrid = read.timeZone(mapViewSection, "GMTOffset");
+    grid.showPersonal = read.tick(mapViewSection, "Personal", true);
+    grid.showWork = read.tick(mapViewSection, "Work", true);
+}
+
+void readReportKinds(PreferenceReader& read, ReportOptions& report)
+{
+    report.summaryReport = read.tick(printReportSection, "Summary", true);
+    report.detailReport = read.tick(printReportSection, "Detail", false);
+    report.reportMilesKm = read.unit(printReportSection, "SI");
+    report.useMileEstimation = read.tick(printReportSection, "PrintReport", false);
 }
 
 // "12,34,56"; empty when any part is not a whole number.
@@ -195,14 +284,17 @@ std::string odometerValue(const OdometerRow& row)
 
 ProgramPreferences loadProgramPreferences(const std::filesystem::path& file, Status* problem)
 {
-    const IniFile ini = IniFile::load(file, problem);
+    Status unread = Status::success();
+    const IniFile ini = readPreferenceFile(file, unread);
+    PreferenceReader read(ini);
     ProgramPreferences preferences;
-    preferences.noPersonal = ini.readBool(carSection, "Personal", false);
-    readGridOptions(ini, preferences.grid);
-    preferences.report.gmtOffsetReport =
-        ini.readInteger(printReportSection, "GMTOffset", defaultTimeZoneEntry);
-    readReportKinds(ini, preferences.report);
+    preferences.noPersonal = read.tick(carSection, "Personal", false);
+    readGridOptions(read, preferences.grid);
+    preferences.report.gmtOffsetReport = read.timeZone(printReportSection, "GMTOffset");
+    readReportKinds(read, preferences.report);
     preferences.window = readWindowLayout(ini);
+    if (problem)
+        *problem = unread ? read.status(file) : unread;
     return preferences;
 }
 
@@ -230,17 +322,18 @@ Status loadDeviceProfile(const std::filesystem::path& file, bool loggerConnected
 {
     if (file.empty())
         return Status::success();
-    Status problem = Status::success();
-    const IniFile ini = IniFile::load(file, &problem);
+    Status unread = Status::success();
+    const IniFile ini = readPreferenceFile(file, unread);
+    PreferenceReader read(ini);
     if (!loggerConnected) {
-        profile.noPersonal = ini.readBool(carSection, "Personal", false);
+        profile.noPersonal = read.tick(carSection, "Personal", false);
         if (Status rows = readOdometerRows(ini, file, profile.odometer); !rows)
             return rows;
     }
-    readGridOptions(ini, profile.grid);
-    readReportKinds(ini, profile.report);
-    profile.report.gmtOffsetReport = ini.readInteger(printReportSection, "GMTOffset", defaultTimeZoneEntry);
-    return problem;
+    readGridOptions(read, profile.grid);
+    readReportKinds(read, profile.report);
+    profile.report.gmtOffsetReport = read.timeZone(printReportSection, "GMTOffset");
+    return unread ? read.status(file) : unread;
 }
 
 Status saveDeviceProfile(const std::filesystem::path& file, const DeviceProfile& profile,

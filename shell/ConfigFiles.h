@@ -98,8 +98,12 @@ std::vector<std::pair<std::string, std::filesystem::path>>
 dataFileInputs(const std::filesystem::path& dataFile, const std::filesystem::path& commentFile,
                const std::filesystem::path& folder);
 
-// Every key read with its default when the file or the key is missing or not a whole number. A file
-// larger than 1 MiB is not read: every key has its default, and `problem`, when given, says so.
+// Every key read with its default when the file or the key is missing. A value that cannot be right
+// (not a whole number, a time zone outside the list's 0 to 24, a unit or a tick box other than 0
+// or 1) also gives the default, and `problem`, when given, names the file and each such key once;
+// the next save writes the defaults in their place. A file larger than 1 MiB, one that cannot be
+// read and one that is no settings file at all (not a single section) are not read: every key has
+// its default, and `problem` says so.
 ProgramPreferences loadProgramPreferences(const std::filesystem::path& file, Status* problem = nullptr);
 
 // Writes [App] Bld, the privacy box, both time zones and the window's layout. Both trip kinds of
@@ -113,7 +117,8 @@ Status saveProgramPreferences(const std::filesystem::path& file, const ProgramPr
 // growing to CarCnt rows; a value without its two "_" ends the cars. An end reading that is not a
 // whole number ends the loading there, with a message naming the file and the key: the rows
 // before it are kept and the keys after it are not applied. A missing file changes nothing but the
-// keys' defaults; a file larger than 1 MiB is not read, as if missing, with a message naming it.
+// keys' defaults; values that cannot be right and files that cannot be read are handled as by
+// loadProgramPreferences, with the message returned.
 Status loadDeviceProfile(const std::filesystem::path& file, bool loggerConnected, DeviceProfile& profile);
 
 // Writes [App] Bld, the [Car] section anew (privacy box, one Car_i per odometer row from row 0 up

@@ -22,7 +22,9 @@ DataFileTrips loadDataFileTrips(const std::filesystem::path& dataFile,
     for (Trip& trip : loaded.trips)
         if (numbering.number(trip))
             listed.trips.push_back(std::move(trip));
-    loadComments(commentFile, listed.trips);
+    const CommentsLoaded comments = loadComments(commentFile, listed.trips);
+    if (!comments.unreadableLines.empty())
+        listed.commentProblem = unreadableCommentLinesText(commentFile, comments.unreadableLines);
     return listed;
 }
 
@@ -72,9 +74,12 @@ std::optional<DeviceProfile> dataFileProfile(const std::filesystem::path& dataFi
     if (folder.empty())
         return std::nullopt;
     DeviceProfile profile;
-    // Read as without a logger, so that the odometer rows come too.
-    if (!loadDeviceProfile(deviceProfilePath(folder, dataFile.stem().string()), false, profile))
-        return std::nullopt;
+    // Read as without a logger, so that the odometer rows come too. What could not be read keeps
+    // its default, as in the window.
+    if (const Status loaded =
+            loadDeviceProfile(deviceProfilePath(folder, dataFile.stem().string()), false, profile);
+        !loaded)
+        std::fprintf(stderr, "kilvar-tool: %s\n", loaded.message().c_str());
     return profile;
 }
 

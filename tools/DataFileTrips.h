@@ -15,9 +15,11 @@ namespace kilvar::tool {
 // The trips of a data file as a download or file open puts them into the program's store:
 // numbered from 1, the ones too short to count left out, with their comments from commentFile.
 // error says why reading stopped early, if it did; the trips before that point are kept.
+// commentProblem names the lines of the comment file that could not be read, if any.
 struct DataFileTrips {
     std::vector<Trip> trips;
     std::string error;
+    std::string commentProblem;
 };
 DataFileTrips loadDataFileTrips(const std::filesystem::path& dataFile,
                                 const std::filesystem::path& commentFile);
@@ -43,8 +45,8 @@ bool refuseOutputOverInputs(std::string_view prefix, const std::filesystem::path
 std::filesystem::path commentFileBeside(const std::filesystem::path& dataFile);
 
 // The device profile the program keeps for a data file (named after the logger's serial number);
-// empty without an application data folder or when it cannot be read. A missing profile gives
-// the defaults.
+// empty without an application data folder. A missing profile gives the defaults; what could not
+// be read is said on standard error and keeps its default.
 std::optional<DeviceProfile> dataFileProfile(const std::filesystem::path& dataFile);
 
 // An entry of the time zone list as typed: the decimal number "0" (-12 hours) to "24" (+12 hours).

@@ -8,6 +8,7 @@
 #include "tools/DataFileTrips.h"
 
 #include <cstdio>
+#include <fstream>
 
 namespace kilvar::tool {
 
@@ -63,11 +64,26 @@ int profileTimeZone(const char* command, const std::filesystem::path& dataFile)
     const std::filesystem::path file = deviceProfilePath(GetAppDataFolder(), dataFile.stem().string());
     if (GetAppDataFolder().empty())
         return defaultTimeZoneEntry;
-    if (const Status loaded = loadDeviceProfile(file, true, profile); !loaded) {
+    // A profile that could not be read, or not to its end, leaves the default time zone.
+    if (const Status loaded = loadDeviceProfile(file, true, profile); !loaded)
         std::fprintf(stderr, "kilvar-tool %s: %s\n", command, loaded.message().c_str());
-        return defaultTimeZoneEntry;
-    }
     return profile.grid.gmtOffsetGrid;
+}
+
+// A comment file named on the command line must be read: a listing without its comments would
+// pass for a complete one.
+bool isCommentFileArgument(const std::string& prefix, const std::filesystem::path& file)
+{
+    std::error_code error;
+    const std::filesystem::file_type type = std::filesystem::status(file, error).type();
+    const char* why = type == std::filesystem::file_type::not_found ? "no such comment file"
+                      : type != std::filesystem::file_type::regular ? "is not a comment file"
+                      : !std::ifstream(file, std::ios::binary)      ? "cannot be read"
+                                                                    : nullptr;
+    if (why == nullptr)
+        return true;
+    std::fprintf(stderr, "%s: %s: %s\n", prefix.c_str(), file.c_str(), why);
+    return false;
 }
 
 }  // namespace
@@ -97,6 +113,8 @@ int writeListedTrips(const char* command, const TripListingOptions& options,
                      const std::function<ListingWritten(const TripListing&, const std::filesystem::path&)>& write)
 {
     const std::string prefix = std::string("kilvar-tool ") + command;
+    if (options.comments && !isCommentFileArgument(prefix, *options.comments))
+        return exitUsage;
     const std::filesystem::path comments = options.comments.value_or(commentFileBeside(options.dataFile));
     if (refuseOutputOverInputs(prefix, options.out, options.dataFile, comments))
         return exitUsage;
@@ -104,6 +122,8 @@ int writeListedTrips(const char* command, const TripListingOptions& options,
     if (const int failed = loadLockedDataFileTrips(prefix, options.dataFile, comments, listed);
         failed != exitSuccess)
         return failed;
+    if (!listed.commentProblem.empty())
+        std::fprintf(stderr, "%s: %s\n", prefix.c_str(), listed.commentProblem.c_str());
     TripListing listing;
     listing.trips = std::move(listed.trips);
     const std::string& damage = listed.error;

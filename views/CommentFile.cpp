@@ -5,6 +5,7 @@
 #include "common/TextEncoding.h"
 #include "views/TripComment.h"
 
+#include <algorithm>
 #include <fstream>
 #include <iterator>
 #include <optional>
@@ -48,21 +49,6 @@ Status writeInPieces(const std::filesystem::path& path, const NewFileMode& mode,
     return Status::success();
 }
 
-// The old comment file becomes the backup. The comment file itself is never moved away, so there
-// is no moment without one.
-bool makeBackup(const std::filesystem::path& commentFile, const CommentSaveObserver& observer)
-{
-    std::error_code error;
-    if (!std::filesystem::exists(commentFile, error))
-        return !error;
-    const std::optional<std::string> previous = readWholeFile(commentFile);
-    if (!previous)
-        return false;
-    return writeInPieces(commentBackupPath(commentFile), NewFileMode::copyOf(commentFile), *previous,
-                         CommentSaveStage::backupWriting, CommentSaveStage::backupReplaced, observer)
-        .ok();
-}
-
 // The line without its CR; true while there are lines.
 bool nextLine(std::string_view& text, std::string_view& line)
 {
@@ -74,6 +60,88 @@ bool nextLine(std::string_view& text, std::string_view& line)
     if (line.ends_with('\r'))
         line.remove_suffix(1);
     return true;
+}
+
+// One line of the file that is not blank, without its line end, and its number in the file.
+struct CommentLine {
+    std::string_view text;
+    std::size_t lineNumber = 0;
+};
+
+bool isBlank(std::string_view line)
+{
+    return line.find_first_not_of(" \t") == std::string_view::npos;
+}
+
+// A byte-order mark and blank lines are no trip's lines.
+std::vector<CommentLine> commentLines(std::string_view text)
+{
+    if (text.starts_with("\xEF\xBB\xBF"))
+        text.remove_prefix(3);
+    std::vector<CommentLine> lines;
+    std::string_view line;
+    for (std::size_t number = 1; nextLine(text, line); ++number)
+        if (!isBlank(line))
+            lines.push_back({line, number});
+    return lines;
+}
+
+struct ReadLine {
+    std::int64_t number = 0;
+    std::string_view comment;
+};
+
+// None for a line that cannot be read: no "," or no number before it.
+std::optional<ReadLine> readLine(std::string_view line)
+{
+    const std::size_t comma = line.find(',');
+    if (comma == std::string_view::npos)
+        return std::nullopt;
+    const std::optional<std::int64_t> number = parseWholeNumber(line.substr(0, comma));
+    if (!number)
+        return std::nullopt;
+    return ReadLine{*number, line.substr(comma + 1)};
+}
+
+// The comment the line gives its trip; none when the line is not that trip's.
+std::optional<std::string> commentFor(const Trip& trip, std::string_view line)
+{
+    const std::optional<ReadLine> read = readLine(line);
+    if (!read || read->number != trip.id)
+        return std::nullopt;
+    return decodeUtf8OrCp1252(read->comment);
+}
+
+bool commentsChanged(std::span<const Trip> trips, const std::vector<CommentLine>& lines)
+{
+    for (std::size_t i = 0; i < trips.size(); ++i) {
+        std::optional<std::string> stored;
+        if (i < lines.size())
+            stored = commentFor(trips[i], lines[i].text);
+        if (oneLineComment(trips[i].comment) != stored.value_or(std::string()))
+            return true;
+    }
+    return false;
+}
+
+// Each trip's line, but where the trip has no comment a line of the file that is not the trip's
+// stays as it stands; the lines after the last trip stay too.
+std::string commentFileContent(std::span<const Trip> trips, const std::vector<CommentLine>& lines)
+{
+    std::string content;
+    content.reserve(trips.size() * 8);
+    for (std::size_t i = 0; i < std::max(trips.size(), lines.size()); ++i) {
+        const bool keepLine =
+            i < lines.size() &&
+            (i >= trips.size() || (trips[i].comment.empty() && !commentFor(trips[i], lines[i].text)));
+        if (keepLine) {
+            content += lines[i].text;
+            content += "\r\n";
+        } else {
+            appendCommentLine(content, trips[i]);
+        }
+    }
+    return content;
 }
 
 }  // namespace
@@ -103,15 +171,28 @@ CommentSaveResult saveComments(const std::filesystem::path& commentFile, std::sp
 {
     if (commentFile.empty() || trips.empty())
         return {CommentSaveResult::Outcome::nothingToSave, {}};
-    if (!makeBackup(commentFile, observer))
+    std::error_code error;
+    const bool exists = std::filesystem::exists(commentFile, error);
+    if (error)
         return {CommentSaveResult::Outcome::backupFailed, std::string(commentBackupFailedMessage)};
-    std::string content;
-    content.reserve(trips.size() * 8);
-    for (const Trip& trip : trips)
-        appendCommentLine(content, trip);
+    std::optional<std::string> previous;
+    if (exists) {
+        previous = readWholeFile(commentFile);
+        if (!previous)
+            return {CommentSaveResult::Outcome::backupFailed, std::string(commentBackupFailedMessage)};
+    }
+    const std::vector<CommentLine> lines = previous ? commentLines(*previous) : std::vector<CommentLine>{};
+    if (!commentsChanged(trips, lines))
+        return {CommentSaveResult::Outcome::nothingToSave, {}};
+    // The comment file itself is never moved away, so there is no moment without one.
+    if (previous &&
+        !writeInPieces(commentBackupPath(commentFile), NewFileMode::copyOf(commentFile), *previous,
+                       CommentSaveStage::backupWriting, CommentSaveStage::backupReplaced, observer)
+             .ok())
+        return {CommentSaveResult::Outcome::backupFailed, std::string(commentBackupFailedMessage)};
     if (Status written =
-            writeInPieces(commentFile, NewFileMode::ownerOnly(), content, CommentSaveStage::commentsWriting,
-                          CommentSaveStage::commentsReplaced, observer);
+            writeInPieces(commentFile, NewFileMode::ownerOnly(), commentFileContent(trips, lines),
+                          CommentSaveStage::commentsWriting, CommentSaveStage::commentsReplaced, observer);
         !written)
         return {CommentSaveResult::Outcome::writeFailed,
                 "Error: Unable to save the comments to " + commentFile.string() + ". " + written.message()};
@@ -123,39 +204,61 @@ CommentSaveResult saveComments(const std::filesystem::path& commentFile, const D
     return saveComments(commentFile, store.snapshot());
 }
 
-std::size_t loadComments(const std::filesystem::path& commentFile, std::span<Trip> trips)
+CommentsLoaded loadComments(const std::filesystem::path& commentFile, std::span<Trip> trips)
 {
+    CommentsLoaded loaded;
     if (commentFile.empty())
-        return 0;
+        return loaded;
     const std::optional<std::string> bytes = readWholeFile(commentFile);
     if (!bytes)
-        return 0;
-    std::string_view text = *bytes;
-    std::string_view line;
-    std::size_t given = 0;
-    for (std::size_t i = 0; i < trips.size() && nextLine(text, line) && !line.empty(); ++i) {
-        const std::size_t comma = line.find(',');
-        const std::optional<std::int64_t> number = parseWholeNumber(line.substr(0, comma));
-        if (comma == std::string_view::npos || comma + 1 == line.size() || number != trips[i].id)
+        return loaded;
+    const std::vector<CommentLine> lines = commentLines(*bytes);
+    for (std::size_t i = 0; i < trips.size() && i < lines.size(); ++i) {
+        if (!readLine(lines[i].text)) {
+            loaded.unreadableLines.push_back(lines[i].lineNumber);
             continue;
-        trips[i].comment = decodeUtf8OrCp1252(line.substr(comma + 1));
-        ++given;
+        }
+        std::optional<std::string> comment = commentFor(trips[i], lines[i].text);
+        if (!comment || comment->empty())
+            continue;
+        trips[i].comment = std::move(*comment);
+        ++loaded.given;
     }
-    return given;
+    return loaded;
 }
 
-std::size_t loadComments(const std::filesystem::path& commentFile, DownloadManager& store)
+CommentsLoaded loadComments(const std::filesystem::path& commentFile, DownloadManager& store)
 {
     std::vector<Trip> trips = store.snapshot();
     std::vector<std::string> before;
     before.reserve(trips.size());
     for (const Trip& trip : trips)
         before.push_back(trip.comment);
-    const std::size_t given = loadComments(commentFile, trips);
+    CommentsLoaded loaded = loadComments(commentFile, trips);
     for (std::size_t i = 0; i < trips.size(); ++i)
         if (trips[i].comment != before[i])
             store.replace(i, std::move(trips[i]));
-    return given;
+    return loaded;
+}
+
+std::string unreadableCommentLinesText(const std::filesystem::path& commentFile,
+                                       std::span<const std::size_t> lines)
+{
+    constexpr std::size_t named = 10;
+    std::string numbers;
+    for (std::size_t i = 0; i < lines.size() && i < named; ++i) {
+        if (i > 0)
+            numbers += i + 1 == lines.size() ? " and " : ", ";
+        numbers += std::to_string(lines[i]);
+    }
+    if (lines.size() > named)
+        numbers += " and " + std::to_string(lines.size() - named) + " more";
+    const bool one = lines.size() == 1;
+    return std::string(one ? "Line " : "Lines ") + numbers + " of the comment file " + commentFile.string() +
+           (one ? " could not be read, so its comment is not shown. The line is kept in the file as it "
+                  "stands."
+                : " could not be read, so their comments are not shown. The lines are kept in the file as "
+                  "they stand.");
 }
 
 }  // namespace kilvar

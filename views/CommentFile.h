@@ -9,12 +9,16 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace kilvar {
 
 // The comment file of a data set: one line per trip in store order, the trip's number, one ",",
 // its comment and CR LF; a trip without comment ends its line right after the ",". No header, no
-// quoting. UTF-8; a file from a Windows system is read as Windows-1252.
+// quoting. UTF-8; a file from a Windows system is read as Windows-1252. Blank lines and a
+// byte-order mark are passed over. A line that cannot be read (no "," or no number before it) and
+// a line whose number is not its trip's give no comment, and stay in the file as they stand until
+// their trip is given a comment; so do the lines after the last trip.
 
 inline constexpr std::string_view commentBackupFailedMessage =
     "Error: Unable to make a backup of comment file.";
@@ -45,21 +49,32 @@ struct CommentSaveResult {
     bool ok() const { return outcome == Outcome::saved || outcome == Outcome::nothingToSave; }
 };
 
-// Writes the trips' comments. The previous comment file first becomes the backup (a copy written
-// under a temporary name and renamed over the old backup), then the new file is written under a
-// temporary name and renamed over the comment file. Whenever the program stops, the comment file
-// holds either the previous generation or the new one, whole. When the backup cannot be made
-// nothing is written (backupFailed, commentBackupFailedMessage). Nothing happens for an empty path
-// or no trips.
+// Writes the trips' comments when one of them differs from what the file gives its trip; a file
+// that holds every comment already is left as it stands, and so is its backup (nothingToSave).
+// The previous comment file first becomes the backup (a copy written under a temporary name and
+// renamed over the old backup), so that the backup is the file as it was before the last change;
+// then the new file is written under a temporary name and renamed over the comment file. Whenever
+// the program stops, the comment file holds either the previous generation or the new one, whole.
+// When the backup cannot be made nothing is written (backupFailed, commentBackupFailedMessage).
+// Nothing happens for an empty path or no trips.
 CommentSaveResult saveComments(const std::filesystem::path& commentFile, std::span<const Trip> trips,
                                const CommentSaveObserver& observer = {});
 CommentSaveResult saveComments(const std::filesystem::path& commentFile, const DownloadManager& store);
 
-// Reads the comment file into the trips by position: line i is for trip i, and its comment is
-// given when the number before its first "," equals the trip's id and the comment is not empty.
-// Reading ends at an empty line, at the end of the file or after the last trip. A missing or
-// unreadable file sets nothing. The number of trips given a comment.
-std::size_t loadComments(const std::filesystem::path& commentFile, std::span<Trip> trips);
-std::size_t loadComments(const std::filesystem::path& commentFile, DownloadManager& store);
+struct CommentsLoaded {
+    std::size_t given = 0;                     // trips given a comment
+    std::vector<std::size_t> unreadableLines;  // the file's line numbers, from 1
+};
+
+// Reads the comment file into the trips by position: the i-th line that is not blank is for trip
+// i, and its comment is given when the number before its first "," equals the trip's id and the
+// comment is not empty. Reading ends at the end of the file or after the last trip. A missing or
+// unreadable file sets nothing.
+CommentsLoaded loadComments(const std::filesystem::path& commentFile, std::span<Trip> trips);
+CommentsLoaded loadComments(const std::filesystem::path& commentFile, DownloadManager& store);
+
+// "Line 4 of the comment file <path> could not be read, so its comment is not shown. ..."
+std::string unreadableCommentLinesText(const std::filesystem::path& commentFile,
+                                       std::span<const std::size_t> lines);
 
 }  // namespace kilvar

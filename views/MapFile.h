@@ -14,8 +14,9 @@ namespace kilvar {
 
 // The trips the grid lists, as tracks for other map tools: GPX (GPS Exchange) and KML (Google
 // Earth) files with one track per trip, named "Trip N", its stored points in order, the first
-// stamped with the trip's start and the last with its end (UTC). PersonalHidden trips never go
-// into a map file: their places are private.
+// stamped with the trip's start and the last with its end (UTC; in GPX a trip of one point has it
+// twice, so that both times are kept). PersonalHidden trips never go into a map file: their places
+// are private.
 
 enum class MapFormat { gpx, kml };
 

@@ -3,7 +3,7 @@
 #include "common/ui/Prompter.h"
 #include "device/ManufacturingSettings.h"
 #include "help/HelpFiles.h"
-#include "help/ui/RtfReader.h"
+#include "help/ui/RichTextDocument.h"
 
 #include <QGuiApplication>
 #include <QImageReader>
@@ -13,8 +13,6 @@
 #include <QTextEdit>
 #include <QVBoxLayout>
 
-#include <fstream>
-#include <iterator>
 #include <string>
 
 namespace kilvar {
@@ -50,12 +48,6 @@ protected:
 private:
     QImage picture_;
 };
-
-std::string fileBytes(const std::filesystem::path& path)
-{
-    std::ifstream file(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
-}
 
 }  // namespace
 
@@ -104,13 +96,13 @@ bool HelpWindow::loadHelpPages()
     pages_->setTabVisible(static_cast<int>(manufacturingHelpIndex) + 1, manufacturingMarkerPresent());
     const std::filesystem::path folder = helpFolder(programFolder_);
     for (std::size_t i = 0; i < helpDocuments.size(); ++i) {
-        const std::filesystem::path path = folder / helpDocuments[i].fileName;
-        if (const std::optional<std::string> problem = checkHelpFile(path)) {
-            prompter_.information(QString::fromStdString(*problem));
+        const HelpFileText file = readHelpFile(folder / helpDocuments[i].fileName);
+        if (file.problem) {
+            prompter_.information(QString::fromStdString(*file.problem));
             return false;
         }
         QTextEdit& text = *documents_[i];
-        readRtf(fileBytes(path), *text.document());
+        showRtf(file.bytes, *text.document());
         text.document()->setDocumentMargin(documentMargin);
         text.moveCursor(QTextCursor::Start);
     }

@@ -603,9 +603,30 @@ bool MainWindow::confirmClose()
                        Prompter::Question::YesNo) == Prompter::Answer::Yes;
         }
     }
-    preferences_->saveProgramPreferences();
-    preferences_->saveDeviceProfile();
-    return true;
+    return saveBeforeClose();
+}
+
+bool MainWindow::saveBeforeClose()
+{
+    while (true) {
+        const std::vector<std::string> failures = preferences_->saveBeforeClose();
+        if (failures.empty())
+            return true;
+        QString text = QStringLiteral("Kilvar Log could not save before closing:\n");
+        for (const std::string& failure : failures)
+            text += QStringLiteral("\n") + QString::fromStdString(failure);
+        text +=
+            QStringLiteral("\n\nWould you like to try again? No closes without saving; Cancel keeps Kilvar "
+                           "Log open, for example to free some disk space first.");
+        switch (prompter_->warning(text, Prompter::Question::YesNoCancel)) {
+        case Prompter::Answer::Yes:
+            continue;
+        case Prompter::Answer::No:
+            return true;
+        default:
+            return false;
+        }
+    }
 }
 
 void MainWindow::setSynchronizing(bool running)

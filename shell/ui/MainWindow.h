@@ -157,6 +157,10 @@ private:
     // Asks about unsaved device settings and writes the preference files; false when the window
     // stays open.
     bool confirmClose();
+    // Writes the preference files and the comments as the window closes. When a save fails the
+    // user reads why and chooses to try again, to close without saving or to keep the window open
+    // (false).
+    bool saveBeforeClose();
     void updateCategoryPanels();
     void setPageVisible(QWidget* page, bool visible);
     // The template's "3) Set Default Car": one car in place of the list, so that every logger of a

@@ -59,10 +59,15 @@ void PreferenceFiles::loadProgramPreferences(bool restoreWindowLayout)
     tell(problem);
 }
 
+Status PreferenceFiles::writeProgramPreferences()
+{
+    return kilvar::saveProgramPreferences(programPreferencesPath(), currentPreferences(),
+                                          window_.state().buildNumber);
+}
+
 void PreferenceFiles::saveProgramPreferences()
 {
-    tell(kilvar::saveProgramPreferences(programPreferencesPath(), currentPreferences(),
-                                        window_.state().buildNumber));
+    tell(writeProgramPreferences());
 }
 
 void PreferenceFiles::loadDeviceProfile()
@@ -84,12 +89,28 @@ void PreferenceFiles::loadDeviceProfile()
     tell(loaded);
 }
 
-void PreferenceFiles::saveDeviceProfile()
+Status PreferenceFiles::writeDeviceProfile()
 {
     const MainState& state = window_.state();
-    tell(kilvar::saveDeviceProfile(deviceProfilePath(GetAppDataFolder(), state.serialText), currentProfile(),
-                                   state.buildNumber));
+    return kilvar::saveDeviceProfile(deviceProfilePath(GetAppDataFolder(), state.serialText),
+                                     currentProfile(), state.buildNumber);
+}
+
+void PreferenceFiles::saveDeviceProfile()
+{
+    tell(writeDeviceProfile());
     comments_.saveComments();
+}
+
+std::vector<std::string> PreferenceFiles::saveBeforeClose()
+{
+    std::vector<std::string> failures;
+    for (const Status& saved : {writeProgramPreferences(), writeDeviceProfile()})
+        if (!saved)
+            failures.push_back(saved.message());
+    if (const CommentSaveResult comments = comments_.writeCommentFile(); !comments.ok())
+        failures.push_back(comments.message);
+    return failures;
 }
 
 ProgramPreferences PreferenceFiles::currentPreferences() const

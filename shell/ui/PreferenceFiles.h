@@ -2,6 +2,9 @@
 
 #include "shell/ConfigFiles.h"
 
+#include <string>
+#include <vector>
+
 namespace kilvar {
 
 class MainWindow;
@@ -19,12 +22,16 @@ public:
     // The profile of the current logger or data file (serialText); then the comment file.
     void loadDeviceProfile();
     void saveDeviceProfile();
+    // Both files and the comment file as the window closes; the message of each save that failed.
+    std::vector<std::string> saveBeforeClose();
 
     // The report options kept in the files, as the "Print Report Settings" panel shows them, with
     // the report's time zone (MainState::GMTOffsetReport).
     ReportOptions reportOptions() const;
 
 private:
+    Status writeProgramPreferences();
+    Status writeDeviceProfile();
     ProgramPreferences currentPreferences() const;
     DeviceProfile currentProfile() const;
     void applyGridOptions(const TripsGridOptions& grid);

@@ -135,6 +135,33 @@ TEST_F(CsvToolTest, TimeZoneAndCommentsFromWhereTheProgramKeepsThem)
               "1,1,Work,10,3/9/2013 9:05:00 AM,3/9/2013 9:41:10 AM,Start 9,End 9,from elsewhere\r\n");
 }
 
+// A comment file asked for must be read: an export without its comments would pass for a whole one.
+TEST_F(CsvToolTest, ACommentFileThatCannotBeReadIsRefusedAndLinesThatCannotBeReadAreNamed)
+{
+    writeTrips();
+    std::filesystem::create_directories(folder / "folder.cmf");
+    const std::pair<std::filesystem::path, std::string> refused[] = {
+        {folder / "missing.cmf", "no such comment file"},
+        {folder / "folder.cmf", "is not a comment file"},
+    };
+    for (const auto& [file, why] : refused) {
+        const test::ProgramRun run = runTool(arguments("--comments " + file.string()));
+        EXPECT_EQ(run.exitCode, 64) << file;
+        EXPECT_EQ(run.err, "kilvar-tool csv: " + file.string() + ": " + why + "\n");
+        EXPECT_FALSE(std::filesystem::exists(out()));
+    }
+
+    writeBytes(folder / "damaged.cmf", "1,one\r\nsecond line of one\r\n3,three\r\n");
+    const test::ProgramRun run =
+        runTool(arguments("--time-zone 12 --comments " + (folder / "damaged.cmf").string()));
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_NE(run.err.find("Line 2 of the comment file " + (folder / "damaged.cmf").string() +
+                           " could not be read"),
+              std::string::npos)
+        << run.err;
+    EXPECT_TRUE(lines().at(2).ends_with(",three\r\n"));
+}
+
 TEST_F(CsvToolTest, DamagedDataFileGivesTheTripsBeforeTheDamageAndSaysSo)
 {
     writeTrips();

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 namespace kilvar {
 namespace {
 
@@ -129,6 +131,98 @@ TEST_F(ConfigFiles, NumbersThatAreNotWholeGiveTheDefault)
     EXPECT_FALSE(loaded.grid.showWork);
     EXPECT_EQ(loaded.report.gmtOffsetReport, 12);
     EXPECT_TRUE(loaded.report.summaryReport);
+}
+
+// A value that cannot be right (a time zone outside the list, a unit or a tick box that is neither 0
+// nor 1, a word for a number) gives its default, is named once with its file and key, and the next
+// save writes the default in its place.
+TEST_F(ConfigFiles, ValuesThatCannotBeRightGiveTheirDefaultOneMessageAndAreCorrectedOnSave)
+{
+    struct Case {
+        const char* name;
+        const char* section;
+        const char* key;
+        const char* value;
+        const char* defaultText;
+        std::function<bool(const DeviceProfile&)> isDefault;
+        const char* saved;
+    };
+    const DeviceProfile defaults;
+    const Case cases[] = {
+        {"a time zone far off", "MapView", "GMTOffset", "99999", "4 (GMT -8 hours)",
+         [&](const DeviceProfile& p) { return p.grid.gmtOffsetGrid == 4; }, "GMTOffset=4\r\n"},
+        {"nothing selected", "MapView", "GMTOffset", "-1", "4 (GMT -8 hours)",
+         [&](const DeviceProfile& p) { return p.grid.gmtOffsetGrid == 4; }, "GMTOffset=4\r\n"},
+        {"the empty entry", "PrintReport", "GMTOffset", "25", "4 (GMT -8 hours)",
+         [&](const DeviceProfile& p) { return p.report.gmtOffsetReport == 4; }, "GMTOffset=4\r\n"},
+        {"a unit that is none", "PrintReport", "SI", "7", "0 (miles)",
+         [&](const DeviceProfile& p) { return p.report.reportMilesKm == 0; }, "SI=0\r\n"},
+        {"a tick box of 2", "MapView", "Work", "2", "1",
+         [&](const DeviceProfile& p) { return p.grid.showWork; }, "Work=1\r\n"},
+        {"a word", "PrintReport", "Detail", "yes", "0",
+         [&](const DeviceProfile& p) { return !p.report.detailReport; }, "Detail=0\r\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        writeBytes(profile, std::string("[") + c.section + "]\r\n" + c.key + "=" + c.value + "\r\n");
+        DeviceProfile loaded;
+        const Status problem = loadDeviceProfile(profile, true, loaded);
+        EXPECT_TRUE(c.isDefault(loaded));
+        EXPECT_EQ(problem.message(),
+                  "Some settings in " + profile.string() +
+                      " cannot be right; their defaults are used instead and saved in their "
+                      "place:\n[" +
+                      c.section + "] " + c.key + "=" + c.value + ": " + c.defaultText);
+        ASSERT_TRUE(saveDeviceProfile(profile, loaded, "1").ok());
+        const std::string text = readBytes(profile);
+        const std::size_t section = text.find(std::string("[") + c.section + "]");
+        ASSERT_NE(section, std::string::npos) << text;
+        EXPECT_NE(text.find(c.saved, section), std::string::npos) << text;
+        EXPECT_TRUE(loadDeviceProfile(profile, true, loaded).ok()) << "corrected";
+    }
+}
+
+// The example from the field: a time zone far off in the program preferences switched the trips
+// to UTC for good.
+TEST_F(ConfigFiles, AProgramPreferenceOutOfRangeIsNamedOnceWithEveryOther)
+{
+    writeBytes(preferences,
+               "[MapView]\r\nGMTOffset=99999\r\n[PrintReport]\r\nGMTOffset=12\r\nSummary=-3\r\n");
+    Status problem = Status::success();
+    const ProgramPreferences loaded = loadProgramPreferences(preferences, &problem);
+    EXPECT_EQ(loaded.grid.gmtOffsetGrid, 4);
+    EXPECT_EQ(loaded.report.gmtOffsetReport, 12);
+    EXPECT_TRUE(loaded.report.summaryReport);
+    EXPECT_EQ(problem.message(),
+              "Some settings in " + preferences.string() +
+                  " cannot be right; their defaults are used instead and saved in their place:\n"
+                  "[MapView] GMTOffset=99999: 4 (GMT -8 hours)\n[PrintReport] Summary=-3: 1");
+    ASSERT_TRUE(saveProgramPreferences(preferences, loaded, "1").ok());
+    EXPECT_NE(readBytes(preferences).find("[MapView]\r\nGMTOffset=4\r\n"), std::string::npos);
+}
+
+// A file that is no preference file at all gives the defaults without a word about each key, but
+// the user learns that the program started with them.
+TEST_F(ConfigFiles, AFileThatIsNoSettingsFileGivesTheDefaultsAndSaysSo)
+{
+    const std::string unreadable = " could not be read; the default settings are used.";
+    writeBytes(preferences, std::string("\x7f"
+                                        "ELF\x02\x01\x01\0\0GMTOffset=99",
+                                        19));
+    Status problem = Status::success();
+    EXPECT_EQ(loadProgramPreferences(preferences, &problem), ProgramPreferences{});
+    EXPECT_EQ(problem.message(), "The settings file " + preferences.string() + unreadable);
+
+    std::filesystem::create_directories(profile / "in-the-way");
+    DeviceProfile loaded;
+    EXPECT_EQ(loadDeviceProfile(profile, false, loaded).message(),
+              "The settings file " + profile.string() + unreadable);
+    EXPECT_EQ(loaded, DeviceProfile{});
+
+    for (const char* empty : {"", "\r\n  \r\n"}) {
+        writeBytes(preferences, empty);
+        EXPECT_TRUE(loadProgramPreferences(preferences, &problem) == ProgramPreferences{} && problem.ok());
+    }
 }
 
 TEST_F(ConfigFiles, WindowLayoutRoundTrips)

@@ -139,17 +139,15 @@ TEST_F(HelpWindowTest, AnInstalledProgramFindsTheDocumentsInItsDataFolder)
         << "the message names the installed path that was tried";
 }
 
-TEST_F(HelpWindowTest, HelpFilesThatCannotBeReadAreNamedWithTheReason)
+TEST_F(HelpWindowTest, AHelpFileTooLargeToBeOneGivesItsMessageAndNoWindow)
 {
-    std::filesystem::create_directories(folder / "folder.rtf");
-    writeBytes(folder / "help.rtf", "{\\rtf1 Help\\par}");
-    const std::filesystem::path tooLong = folder / std::string(300, 'x') / "help.rtf";
-    const std::string prefix = "Could not read the File: ";
-    EXPECT_EQ(checkHelpFile(folder / "help.rtf"), std::nullopt);
-    EXPECT_EQ(checkHelpFile(folder / "missing.rtf"),
-              prefix + (folder / "missing.rtf").string() + "does not exist.");
-    EXPECT_EQ(checkHelpFile(folder / "folder.rtf"), prefix + (folder / "folder.rtf").string());
-    EXPECT_EQ(checkHelpFile(tooLong), prefix + tooLong.string() + "does not exist. File name too long");
+    const std::filesystem::path program = programFolderWithout("Kilvar Troubleshooting.rtf");
+    const std::filesystem::path large = program / "Help" / "Kilvar Troubleshooting.rtf";
+    writeBytes(large, "{\\rtf1 " + std::string(maxHelpFileSize, 'x') + "}");
+    EXPECT_EQ(HelpWindow::showHelp(prompter, program), nullptr);
+    EXPECT_EQ(prompter.texts(), QStringList{QStringLiteral("Could not read the File: ") +
+                                            QString::fromStdString(large.string())});
+    EXPECT_EQ(helpWindows(), 0);
 }
 
 TEST(HelpDocumentsTest, TheShippedDocumentsAreRichTextWithHeadingsListsAndNoMarkupShown)

@@ -187,6 +187,62 @@ INSTANTIATE_TEST_SUITE_P(
         CloseCase{"DisconnectedAsksNothing", false, true, true, true, {}, {}, true, 1}),
     [](const ::testing::TestParamInfo<CloseCase>& info) { return std::string(info.param.name); });
 
+// A full disk or a file in the way on close: one message for every save that failed, and the
+// window stays until the user has chosen to try again, to close without saving or to stay.
+class SaveOnCloseTest : public MainWindowTest {
+protected:
+    void SetUp() override
+    {
+        MainWindowTest::SetUp();
+        window->state().connection.close();
+        window->state().serialText = "13579";
+        programFile = GetAppDataFolder() / "kilvar-log.prg";
+        profileFile = GetAppDataFolder() / "13579.cfg";
+        for (const std::filesystem::path& file : {programFile, profileFile})
+            std::filesystem::create_directories(file / "in-the-way");
+        failed =
+            QStringLiteral("Kilvar Log could not save before closing:\n\n"
+                           "Unable to read %1; the settings were not saved.\n"
+                           "Unable to read %2; the settings were not saved.\n\n"
+                           "Would you like to try again? No closes without saving; Cancel keeps Kilvar Log "
+                           "open, for example to free some disk space first.")
+                .arg(QString::fromStdString(programFile.string()),
+                     QString::fromStdString(profileFile.string()));
+    }
+
+    std::filesystem::path programFile;
+    std::filesystem::path profileFile;
+    QString failed;
+};
+
+TEST_F(SaveOnCloseTest, CancelKeepsTheWindowAndTryingAgainAfterwardsSaves)
+{
+    prompter.answerWarning(Prompter::Answer::Cancel);
+    EXPECT_FALSE(window->close());
+    EXPECT_TRUE(window->isVisible());
+    EXPECT_EQ(prompter.texts(), QStringList{failed});
+
+    prompter.answerWarning(Prompter::Answer::Yes);
+    prompter.onPrompt = [&](const ScriptedPrompter::Call&) {
+        for (const std::filesystem::path& file : {programFile, profileFile})
+            std::filesystem::remove_all(file);
+    };
+    EXPECT_TRUE(window->close());
+    EXPECT_EQ(prompter.texts(), (QStringList{failed, failed}));
+    EXPECT_TRUE(std::filesystem::is_regular_file(programFile));
+    EXPECT_TRUE(std::filesystem::is_regular_file(profileFile));
+}
+
+TEST_F(SaveOnCloseTest, NoClosesWithoutSaving)
+{
+    prompter.answerWarning(Prompter::Answer::Yes);
+    prompter.answerWarning(Prompter::Answer::No);
+    EXPECT_TRUE(window->close());
+    EXPECT_FALSE(window->isVisible());
+    EXPECT_EQ(prompter.texts(), (QStringList{failed, failed})) << "tried again once";
+    EXPECT_TRUE(std::filesystem::is_directory(programFile));
+}
+
 TEST_F(MainWindowTest, CtrlTabSkipsTheHiddenPages)
 {
     auto& pages = widget<QTabWidget>("cxPageControl1");

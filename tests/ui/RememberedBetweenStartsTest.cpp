@@ -116,6 +116,25 @@ TEST_F(RememberedBetweenStartsTest, FirstStartHasTheDefaultsAndTheSecondBothRepo
     EXPECT_TRUE(prompter.calls().empty()) << prompter.texts().join('|').toStdString();
 }
 
+// A time zone far off in the preferences showed UTC times, an empty list, and was saved back as -1.
+TEST_F(RememberedBetweenStartsTest, ATimeZoneOutOfRangeStartsAtTheDefaultIsNamedOnceAndIsCorrected)
+{
+    test::writeBytes(appData("kilvar-log.prg"), "[MapView]\r\nGMTOffset=99999\r\n");
+    start();
+    EXPECT_EQ(window->state().GMTOffsetGrid, 4);
+    ASSERT_EQ(prompter.texts().size(), 1);
+    EXPECT_TRUE(
+        prompter.texts().front().contains(QStringLiteral("[MapView] GMTOffset=99999: 4 (GMT -8 hours)")));
+    EXPECT_TRUE(
+        prompter.texts().front().contains(QString::fromStdString(appData("kilvar-log.prg").string())));
+
+    ASSERT_TRUE(window->close());
+    EXPECT_NE(test::readBytes(appData("kilvar-log.prg")).find("[MapView]\r\nGMTOffset=4\r\n"),
+              std::string::npos);
+    start();
+    EXPECT_EQ(prompter.texts().size(), 1) << "said once";
+}
+
 TEST_F(RememberedBetweenStartsTest, WindowAndTripsPageComeBackAsTheyWereLeft)
 {
     window->setGeometry(60, 40, 1000, 640);

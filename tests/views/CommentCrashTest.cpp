@@ -36,7 +36,7 @@ int generationIn(const std::filesystem::path& file)
     std::vector<Trip> trips(tripCount);
     for (std::int32_t id = 1; id <= tripCount; ++id)
         trips[static_cast<std::size_t>(id - 1)].id = id;
-    if (loadComments(file, trips) != trips.size())
+    if (loadComments(file, trips).given != trips.size())
         return -1;
     const std::string& first = trips.front().comment;
     const int number = std::stoi(first.substr(first.find(' ') + 1));

@@ -38,6 +38,7 @@ std::vector<std::string> loaded(const std::filesystem::path& file, std::int32_t 
 }
 
 using Comments = std::vector<std::string>;
+// In the files below, "\xEF\xBB\xBF\x31" is a byte-order mark and the digit 1.
 
 class CommentFile : public ::testing::Test {
 protected:
@@ -72,7 +73,8 @@ TEST_F(CommentFile, LinesGoToTripsByPositionWhenTheirNumberAgrees)
     };
     const Case cases[] = {
         {"a first line numbered 5 gives trip 1 nothing", "5,moved\r\n2,second\r\n", {"", "second", ""}},
-        {"an empty line ends the reading", "1,one\r\n\r\n3,three\r\n", {"one", "", ""}},
+        {"blank lines are passed over", "1,one\r\n\r\n \r\n2,two\r\n", {"one", "two", ""}},
+        {"a byte-order mark is passed over", "\xEF\xBB\xBF\x31,one\r\n", {"one", "", ""}},
         {"lines after the last trip are not used", "1,a\r\n2,b\r\n3,c\r\n4,d\r\n", {"a", "b", "c"}},
         {"a line without a comma gives nothing", "1\r\n2,b\r\n", {"", "b", ""}},
         {"everything after the first comma is the comment", "1,x,y,,z\r\n", {"x,y,,z", "", ""}},
@@ -86,11 +88,119 @@ TEST_F(CommentFile, LinesGoToTripsByPositionWhenTheirNumberAgrees)
     }
 }
 
+// Damaged files: whatever could be read survives a save with a new comment and the next load, and
+// the lines that could not be read stay as they stood.
+TEST_F(CommentFile, DamagedFilesLoseNoCommentAndKeepTheLinesThatCouldNotBeRead)
+{
+    struct Case {
+        const char* name;
+        const char* content;
+        Comments comments;
+        std::vector<std::size_t> unreadableLines;
+        const char* saved;  // after trip 4 was given "added"
+    };
+    const Case cases[] = {
+        {"a blank line",
+         "1,one\r\n\r\n2,two\r\n3,three\r\n",
+         {"one", "two", "three", ""},
+         {},
+         "1,one\r\n2,two\r\n3,three\r\n4,added\r\n"},
+        {"a byte-order mark",
+         "\xEF\xBB\xBF\x31,one\r\n2,two\r\n",
+         {"one", "two", "", ""},
+         {},
+         "1,one\r\n2,two\r\n3,\r\n4,added\r\n"},
+        {"lines that cannot be read",
+         "1,one\r\ngarbage\r\nx,y\r\n\r\n4,four\r\n",
+         {"one", "", "", "four"},
+         {2, 3},
+         "1,one\r\ngarbage\r\nx,y\r\n4,added\r\n"},
+        {"another logger's numbers",
+         "101,x\r\n102,y\r\n3,three\r\n",
+         {"", "", "three", ""},
+         {},
+         "101,x\r\n102,y\r\n3,three\r\n4,added\r\n"},
+        {"lines after the last trip",
+         "1,one\r\n2,\r\n3,\r\n4,\r\n5,five\r\n",
+         {"one", "", "", ""},
+         {},
+         "1,one\r\n2,\r\n3,\r\n4,added\r\n5,five\r\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        writeBytes(file, c.content);
+        std::vector<Trip> trips = numberedTrips(4);
+        EXPECT_EQ(loadComments(file, trips).unreadableLines, c.unreadableLines);
+        EXPECT_EQ(commentsOf(trips), c.comments);
+
+        trips[3].comment = "added";
+        ASSERT_TRUE(saveComments(file, trips).ok());
+        EXPECT_EQ(readBytes(file), c.saved);
+        EXPECT_EQ(readBytes(commentBackupPath(file)), c.content) << "the file before the change";
+
+        Comments expected = c.comments;
+        expected[3] = "added";
+        std::vector<Trip> reloaded = numberedTrips(4);
+        loadComments(file, reloaded);
+        EXPECT_EQ(commentsOf(reloaded), expected);
+        EXPECT_EQ(saveComments(file, reloaded).outcome, CommentSaveResult::Outcome::nothingToSave);
+        EXPECT_EQ(readBytes(file), c.saved);
+        EXPECT_EQ(readBytes(commentBackupPath(file)), c.content);
+    }
+}
+
+TEST_F(CommentFile, AFileWhoseCommentsDidNotChangeIsLeftAsItStandsAndSoIsItsBackup)
+{
+    const std::string content = "\xEF\xBB\xBF\x31,Caf\xE9\n\r\n2,\r\njunk\r\n";
+    writeBytes(file, content);
+    writeBytes(commentBackupPath(file), "1,older\r\n");
+    std::vector<Trip> trips = numberedTrips(4);
+    loadComments(file, trips);
+    EXPECT_EQ(saveComments(file, trips).outcome, CommentSaveResult::Outcome::nothingToSave);
+    EXPECT_EQ(readBytes(file), content);
+    EXPECT_EQ(readBytes(commentBackupPath(file)), "1,older\r\n");
+
+    // Trips without comments need no comment file.
+    std::filesystem::remove(file);
+    EXPECT_EQ(saveComments(file, numberedTrips(2)).outcome, CommentSaveResult::Outcome::nothingToSave);
+    EXPECT_FALSE(std::filesystem::exists(file));
+}
+
+TEST_F(CommentFile, ABackupMadeAtAChangeSurvivesTheSavesAfterIt)
+{
+    std::vector<Trip> trips = numberedTrips(2);
+    trips[0].comment = "right";
+    ASSERT_TRUE(saveComments(file, trips).ok());
+    trips[0].comment = "mistaken";
+    ASSERT_TRUE(saveComments(file, trips).ok());
+    for (int close = 0; close < 2; ++close)
+        EXPECT_EQ(saveComments(file, trips).outcome, CommentSaveResult::Outcome::nothingToSave);
+    EXPECT_EQ(readBytes(commentBackupPath(file)), "1,right\r\n2,\r\n");
+}
+
+TEST(CommentFileText, NamesTheLinesThatCouldNotBeRead)
+{
+    const std::filesystem::path file = "/data/12345.cmf";
+    const std::vector<std::size_t> one{4};
+    const std::vector<std::size_t> three{2, 5, 9};
+    std::vector<std::size_t> many;
+    for (std::size_t line = 1; line <= 12; ++line)
+        many.push_back(line);
+    EXPECT_EQ(unreadableCommentLinesText(file, one),
+              "Line 4 of the comment file /data/12345.cmf could not be read, so its comment is not shown. "
+              "The line is kept in the file as it stands.");
+    EXPECT_EQ(unreadableCommentLinesText(file, three),
+              "Lines 2, 5 and 9 of the comment file /data/12345.cmf could not be read, so their comments are "
+              "not shown. The lines are kept in the file as they stand.");
+    EXPECT_EQ(unreadableCommentLinesText(file, many).substr(0, 42),
+              "Lines 1, 2, 3, 4, 5, 6, 7, 8, 9, 10 and 2 ");
+}
+
 TEST_F(CommentFile, MissingFileSetsNothing)
 {
     std::vector<Trip> trips = numberedTrips(2);
     trips[0].comment = "kept";
-    EXPECT_EQ(loadComments(file, trips), 0U);
+    EXPECT_EQ(loadComments(file, trips).given, 0U);
     EXPECT_EQ(commentsOf(trips), (Comments{"kept", ""}));
 }
 
@@ -131,11 +241,13 @@ TEST_F(CommentFile, ANewFileIsTheOwnersAloneAndTheBackupKeepsItsMode)
     };
     const mode_t umask = ::umask(0);
     std::vector<Trip> trips = numberedTrips(1);
+    trips[0].comment = "first";
     ASSERT_TRUE(saveComments(file, trips).ok());
     EXPECT_EQ(modeOf(file), 0600u);
     ::chmod(file.c_str(), 0640);
     writeBytes(commentBackupPath(file), "an earlier backup");
     ::chmod(commentBackupPath(file).c_str(), 0666);
+    trips[0].comment = "second";
     ASSERT_TRUE(saveComments(file, trips).ok());
     EXPECT_EQ(modeOf(commentBackupPath(file)), 0640u);
     EXPECT_EQ(modeOf(file), 0640u);
@@ -166,7 +278,9 @@ TEST_F(CommentFile, WriteFailureIsReported)
 {
     writeBytes(folder / "not-a-folder", "");
     const auto unreachable = folder / "not-a-folder" / "12345.cmf";
-    const CommentSaveResult result = saveComments(unreachable, numberedTrips(1));
+    std::vector<Trip> trips = numberedTrips(1);
+    trips[0].comment = "note";
+    const CommentSaveResult result = saveComments(unreachable, trips);
     EXPECT_EQ(result.outcome, CommentSaveResult::Outcome::writeFailed);
     EXPECT_NE(result.message.find(unreachable.string()), std::string::npos) << result.message;
 }
@@ -177,7 +291,7 @@ TEST_F(CommentFile, StoreRoundTrip)
     for (Trip& trip : numberedTrips(3))
         store.append(std::move(trip));
     writeBytes(file, "1,one\r\n2,\r\n3,three\r\n");
-    EXPECT_EQ(loadComments(file, store), 2U);
+    EXPECT_EQ(loadComments(file, store).given, 2U);
     EXPECT_EQ(store.fetch(0)->comment, "one");
     EXPECT_EQ(store.fetch(1)->comment, "");
     EXPECT_EQ(store.fetch(2)->comment, "three");

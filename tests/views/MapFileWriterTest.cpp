@@ -162,12 +162,33 @@ TEST_F(MapFileWriterTest, GpxTrackPerListedTripWithTheTimesAtItsEnds)
     EXPECT_FALSE(points[1]->has("time"));
     EXPECT_EQ(points[2]->textOf("time"), "2013-03-15T16:41:10Z");
 
-    // A single point carries the start; a trip without points keeps an empty segment.
+    // A single point is written twice, carrying the start and the end; a trip without points keeps
+    // an empty segment.
     const std::vector<const Element*> single = tracks[1]->all("trkseg")[0]->all("trkpt");
-    ASSERT_EQ(single.size(), 1U);
-    EXPECT_EQ(single[0]->attributes.at("lat"), "-33.868800");
+    ASSERT_EQ(single.size(), 2U);
+    for (const Element* point : single) {
+        EXPECT_EQ(point->attributes.at("lat"), "-33.868800");
+        EXPECT_EQ(point->attributes.at("lon"), "151.209300");
+    }
     EXPECT_EQ(single[0]->textOf("time"), "2013-03-15T16:05:00Z");
+    EXPECT_EQ(single[1]->textOf("time"), "2013-03-15T16:41:10Z");
     EXPECT_TRUE(tracks[0]->all("trkseg")[0]->children.empty());
+}
+
+// GPX takes longitudes from -180 up to, not including, 180; KML takes 180 itself.
+TEST_F(MapFileWriterTest, TheMeridianAt180IsWrittenAsMinus180InGpx)
+{
+    trips = {tripOf(1, Work, {{-16.5, 180.0}, {-16.6, 179.9999999}, {-16.7, -180.0}, {-16.8, 179.5}})};
+    const Element gpx = readXml(write(MapFormat::gpx, {0}));
+    const std::vector<const Element*> points = gpx.all("trk")[0]->all("trkseg")[0]->all("trkpt");
+    std::vector<QString> longitudes;
+    for (const Element* point : points)
+        longitudes.push_back(point->attributes.at("lon"));
+    EXPECT_EQ(longitudes, (std::vector<QString>{"-180.000000", "-180.000000", "-180.000000", "179.500000"}));
+
+    const Element kml = readXml(write(MapFormat::kml, {0}));
+    const Element& placemark = *kml.all("Document")[0]->all("Placemark")[0];
+    EXPECT_TRUE(placemark.all("LineString")[0]->textOf("coordinates").startsWith("180.000000,"));
 }
 
 TEST_F(MapFileWriterTest, KmlPlacemarkPerListedTripLongitudeFirst)

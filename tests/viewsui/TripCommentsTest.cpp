@@ -172,6 +172,19 @@ TEST_F(TripCommentsTest, FailedBackupKeepsTheCommentForTheNextSave)
     EXPECT_EQ(readBytes(commentFile), "1,\r\n2,new\r\n3,\r\n");
 }
 
+TEST_F(TripCommentsTest, LinesThatCouldNotBeReadAreToldOnceAndKept)
+{
+    const std::string content = "1,one\r\nsecond part of one\r\n3,three\r\n";
+    test::writeBytes(commentFile, content);
+    comments.loadComments(commentFile);
+    comments.loadComments(commentFile);
+    EXPECT_EQ(prompter.texts(Kind::Warning), QStringList{QString::fromStdString(unreadableCommentLinesText(
+                                                 commentFile, std::vector<std::size_t>{2}))});
+    EXPECT_EQ(storedComments(), (std::vector<std::string>{"one", "", "three"}));
+    comments.saveComments();
+    EXPECT_EQ(readBytes(commentFile), content) << "no comment changed";
+}
+
 TEST_F(TripCommentsTest, TripsOfAnotherDataSetAreNotWrittenOverItsComments)
 {
     test::writeBytes(commentFile, "1,kept\r\n");

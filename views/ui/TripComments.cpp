@@ -2,7 +2,6 @@
 
 #include "common/ui/Prompter.h"
 #include "sync/DownloadManager.h"
-#include "views/CommentFile.h"
 #include "views/ui/CommentDialog.h"
 #include "views/ui/DetailTripsModel.h"
 #include "views/ui/DetailTripsPage.h"
@@ -60,12 +59,22 @@ void TripComments::editRecord(std::size_t record)
 void TripComments::loadComments(const std::filesystem::path& commentFile)
 {
     commentFile_ = commentFile;
-    kilvar::loadComments(commentFile_, store_);
+    const CommentsLoaded loaded = kilvar::loadComments(commentFile_, store_);
+    if (loaded.unreadableLines.empty())
+        return;
+    const std::string text = unreadableCommentLinesText(commentFile_, loaded.unreadableLines);
+    if (toldUnreadable_.insert(text).second)
+        prompter_.warning(qText(text), Prompter::Question::Ok);
+}
+
+CommentSaveResult TripComments::writeCommentFile()
+{
+    return kilvar::saveComments(commentFile_, store_);
 }
 
 void TripComments::saveComments()
 {
-    const CommentSaveResult result = kilvar::saveComments(commentFile_, store_);
+    const CommentSaveResult result = writeCommentFile();
     if (result.outcome == CommentSaveResult::Outcome::backupFailed)
         prompter_.information(qText(result.message));
     else if (result.outcome == CommentSaveResult::Outcome::writeFailed)

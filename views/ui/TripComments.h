@@ -1,11 +1,14 @@
 #pragma once
 
+#include "views/CommentFile.h"
 #include "views/TripComment.h"
 
 #include <QObject>
 
 #include <cstddef>
 #include <filesystem>
+#include <set>
+#include <string>
 
 namespace kilvar {
 
@@ -34,11 +37,13 @@ public:
     CommentMemory& memory() { return memory_; }
 
     // After a download or data file open: the file's comments into the trips of the store. The
-    // saves after it write to this file.
+    // saves after it write to this file. Lines that could not be read are told, once.
     void loadComments(const std::filesystem::path& commentFile);
-    // Writes the comments of the trips in the store; nothing while no comments were loaded for
-    // them. Failures are told.
+    // Writes the comments of the trips in the store when one has changed; nothing while no
+    // comments were loaded for them. Failures are told.
     void saveComments();
+    // The same, for a caller that tells the failure itself.
+    CommentSaveResult writeCommentFile();
     // The store is about to be emptied: its trips no longer belong to the comment file.
     void forgetCommentFile() { commentFile_.clear(); }
     const std::filesystem::path& commentFile() const { return commentFile_; }
@@ -50,6 +55,7 @@ private:
     CommentDialog& dialog_;
     CommentMemory memory_;
     std::filesystem::path commentFile_;
+    std::set<std::string> toldUnreadable_;
 };
 
 }  // namespace kilvar

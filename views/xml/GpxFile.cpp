@@ -6,6 +6,7 @@
 #include "views/xml/XmlFile.h"
 
 #include <optional>
+#include <string>
 
 namespace kilvar {
 
@@ -13,11 +14,18 @@ namespace {
 
 const QString gpxNamespace = QStringLiteral("http://www.topografix.com/GPX/1/1");
 
+// GPX takes longitudes from -180 up to, not including, 180: the meridian at 180 is written as -180.
+std::string gpxLongitude(double longitude)
+{
+    std::string text = formatCoordinate(longitude);
+    return text == "180.000000" ? "-180.000000" : text;
+}
+
 void writePoint(QXmlStreamWriter& xml, const GpsCoordinate& point, std::optional<DateTime> time)
 {
     xml.writeStartElement(QStringLiteral("trkpt"));
     xml.writeAttribute(QStringLiteral("lat"), QString::fromStdString(formatCoordinate(point.latitude)));
-    xml.writeAttribute(QStringLiteral("lon"), QString::fromStdString(formatCoordinate(point.longitude)));
+    xml.writeAttribute(QStringLiteral("lon"), QString::fromStdString(gpxLongitude(point.longitude)));
     if (time)
         xml.writeTextElement(QStringLiteral("time"), QString::fromStdString(formatIsoUtc(*time)));
     xml.writeEndElement();
@@ -34,7 +42,10 @@ void writeTrack(XmlFile& file, const Trip& trip)
         xml.writeTextElement(QStringLiteral("number"), QString::number(trip.id));
     file.writeText(QStringLiteral("type"), trackType(trip));
     xml.writeStartElement(QStringLiteral("trkseg"));
-    const std::vector<GpsCoordinate> points = trackPoints(trip);
+    std::vector<GpsCoordinate> points = trackPoints(trip);
+    // A trip of one point stays there from its start to its end: the point twice keeps both times.
+    if (points.size() == 1)
+        points.push_back(points.front());
     for (std::size_t i = 0; i < points.size(); ++i) {
         std::optional<DateTime> time;
         if (i == 0)

@@ -1,27 +1,22 @@
-#include "help/ui/RtfReader.h"
+#include "help/RtfReader.h"
 
 #include "common/TextEncoding.h"
-
-#include <QColor>
-#include <QTextBlock>
-#include <QTextCursor>
-#include <QTextDocument>
-#include <QTextList>
 
 #include <algorithm>
 #include <array>
 #include <charconv>
-#include <cmath>
-#include <optional>
 #include <string>
-#include <vector>
+#include <utility>
 
 namespace kilvar {
 
 namespace {
 
-constexpr double pixelsPerTwip = 96.0 / 1440.0;
 constexpr int twipsPerListLevel = 360;
+
+constexpr char32_t bulletCharacter = 0x2022;
+constexpr char32_t lineSeparator = 0x2028;
+constexpr char32_t replacementCharacter = 0xFFFD;
 
 // Groups whose content is never text, when they are not already marked ignorable with \*.
 constexpr std::string_view skippedDestinations =
@@ -32,23 +27,18 @@ constexpr std::string_view skippedDestinations =
 
 bool isSkippedDestination(std::string_view word)
 {
-    return skippedDestinations.find(" " + std::string(word) + " ") != std::string_view::npos;
+    std::string padded;
+    padded.reserve(word.size() + 2);
+    padded += ' ';
+    padded += word;
+    padded += ' ';
+    return skippedDestinations.find(padded) != std::string_view::npos;
 }
 
 enum class Destination { text, skip, colourTable, listText };
 
-struct CharacterState {
-    bool bold = false;
-    bool italic = false;
-    bool underline = false;
-    int halfPoints = 0;  // 0: the document's own size
-    int colour = 0;      // index into the colour table; 0: the default colour
-
-    bool operator==(const CharacterState&) const = default;
-};
-
 struct ParagraphState {
-    Qt::Alignment alignment = Qt::AlignLeft;
+    RichText::Alignment alignment = RichText::Alignment::left;
     int leftIndent = 0;  // twips, as are the others
     int rightIndent = 0;
     int firstLineIndent = 0;
@@ -56,8 +46,10 @@ struct ParagraphState {
     int spaceAfter = 0;
 };
 
+// The formatting a group opens with is that of the group around it; a closing brace restores it.
 struct GroupState {
-    CharacterState character;
+    RichText::Format character;  // without its colour, which is
+    int colour = 0;              // an index into the colour table; 0: the default colour
     ParagraphState paragraph;
     Destination destination = Destination::text;
     int unicodeSkip = 1;  // \ucN: fallback characters that follow each \uN
@@ -66,14 +58,13 @@ struct GroupState {
 // A paragraph's bullet or number, from its \pntext or \listtext group.
 enum class ListMarker { none, bullet, number };
 
-QChar cp1252Character(unsigned char byte)
+const std::string& cp1252Character(unsigned char byte)
 {
-    static const std::array<QChar, 256> table = [] {
-        std::array<QChar, 256> characters{};
+    static const std::array<std::string, 256> table = [] {
+        std::array<std::string, 256> characters;
         for (int i = 0; i < 256; ++i) {
-            const std::string utf8 = cp1252ToUtf8(std::string(1, static_cast<char>(i)));
-            const QString text = QString::fromUtf8(utf8.data(), static_cast<qsizetype>(utf8.size()));
-            characters[static_cast<std::size_t>(i)] = text.isEmpty() ? QChar(u'?') : text.front();
+            std::string utf8 = cp1252ToUtf8(std::string(1, static_cast<char>(i)));
+            characters[static_cast<std::size_t>(i)] = utf8.empty() ? std::string("?") : std::move(utf8);
         }
         return characters;
     }();
@@ -96,14 +87,34 @@ int hexValue(char c)
     return -1;
 }
 
+// The first code point of UTF-8 text that is not white space; 0 for none.
+char32_t firstVisibleCharacter(std::string_view text)
+{
+    std::size_t i = 0;
+    while (i < text.size()) {
+        const auto lead = static_cast<unsigned char>(text[i]);
+        const int length = lead < 0x80 ? 1 : lead < 0xE0 ? 2 : lead < 0xF0 ? 3 : 4;
+        char32_t code = length == 1 ? lead : lead & (0x7F >> length);
+        for (int k = 1; k < length && i + static_cast<std::size_t>(k) < text.size(); ++k)
+            code = (code << 6) | (static_cast<unsigned char>(text[i + static_cast<std::size_t>(k)]) & 0x3F);
+        i += static_cast<std::size_t>(length);
+        const bool space = code == ' ' || (code >= 0x09 && code <= 0x0D) || code == 0xA0 || code == 0x85 ||
+                           code == 0x2028 || code == 0x2029 || (code >= 0x2000 && code <= 0x200A) ||
+                           code == 0x3000;
+        if (!space)
+            return code;
+    }
+    return 0;
+}
+
 class RtfParser {
 public:
-    RtfParser(std::string_view rtf, QTextDocument& document) : rtf_(rtf), cursor_(&document)
+    explicit RtfParser(std::string_view rtf) : rtf_(rtf)
     {
         colours_.emplace_back();  // entry 0: the default colour, until the table says otherwise
     }
 
-    void parse()
+    RichText parse()
     {
         while (pos_ < rtf_.size()) {
             const char c = rtf_[pos_++];
@@ -124,8 +135,9 @@ public:
                 textByte(static_cast<unsigned char>(c));
             }
         }
-        if (paragraphOpen_ || paragraphs_ == 0)
+        if (paragraphOpen_ || document_.paragraphs.empty())
             endParagraph();
+        return std::move(document_);
     }
 
 private:
@@ -195,13 +207,13 @@ private:
         case '\\':
         case '{':
         case '}':
-            character(QChar::fromLatin1(c));
+            character(static_cast<char32_t>(c));
             break;
         case '~':
-            character(QChar(0x00A0));
+            character(0x00A0);
             break;
         case '_':
-            character(QChar(0x2011));
+            character(0x2011);
             break;
         case '*':
             state().destination = Destination::skip;
@@ -232,7 +244,7 @@ private:
             --pendingSkip_;
             return;
         }
-        character(cp1252Character(static_cast<unsigned char>(high * 16 + low)));
+        text(cp1252Character(static_cast<unsigned char>(high * 16 + low)));
     }
 
     void controlWord(std::string_view word, std::optional<int> parameter, bool atGroupStart)
@@ -262,43 +274,56 @@ private:
             pos_ = std::min(rtf_.size(), pos_ + static_cast<std::size_t>(std::max(0, value)));
             return;
         }
-        if (characterWord(word, parameter, group.character) || paragraphWord(word, value, group.paragraph))
+        if (characterWord(word, parameter, group) || paragraphWord(word, value, group.paragraph))
             return;
         specialWord(word, parameter, group);
     }
 
     void colourComponent(std::string_view word, int value)
     {
-        const int component = std::clamp(value, 0, 255);
+        const auto component = static_cast<std::uint8_t>(std::clamp(value, 0, 255));
         if (word == "red")
-            colour_.setRed(component);
+            colour_.red = component;
         else if (word == "green")
-            colour_.setGreen(component);
+            colour_.green = component;
         else if (word == "blue")
-            colour_.setBlue(component);
+            colour_.blue = component;
         colourSet_ = true;
     }
 
-    static bool characterWord(std::string_view word, std::optional<int> parameter, CharacterState& character)
+    static bool characterWord(std::string_view word, std::optional<int> parameter, GroupState& group)
     {
+        RichText::Format& character = group.character;
         const bool on = parameter.value_or(1) != 0;
-        if (word == "b")
+        if (word == "b") {
             character.bold = on;
-        else if (word == "i")
+        } else if (word == "i") {
             character.italic = on;
-        else if (word == "ul")
+        } else if (word == "ul") {
             character.underline = on;
-        else if (word == "ulnone")
+        } else if (word == "ulnone") {
             character.underline = false;
-        else if (word == "fs")
+        } else if (word == "fs") {
             character.halfPoints = std::clamp(parameter.value_or(24), 0, 1000);
-        else if (word == "cf")
-            character.colour = std::max(0, parameter.value_or(0));
-        else if (word == "plain")
+        } else if (word == "cf") {
+            group.colour = std::max(0, parameter.value_or(0));
+        } else if (word == "plain") {
             character = {};
-        else
+            group.colour = 0;
+        } else {
             return false;
+        }
         return true;
+    }
+
+    // The group's character format with its colour from the table as it stands.
+    RichText::Format format()
+    {
+        RichText::Format format = state().character;
+        const auto entry = static_cast<std::size_t>(state().colour);
+        if (entry < colours_.size())
+            format.colour = colours_[entry];
+        return format;
     }
 
     static bool paragraphWord(std::string_view word, int value, ParagraphState& paragraph)
@@ -306,13 +331,13 @@ private:
         if (word == "pard")
             paragraph = {};
         else if (word == "ql")
-            paragraph.alignment = Qt::AlignLeft;
+            paragraph.alignment = RichText::Alignment::left;
         else if (word == "qc")
-            paragraph.alignment = Qt::AlignHCenter;
+            paragraph.alignment = RichText::Alignment::centre;
         else if (word == "qr")
-            paragraph.alignment = Qt::AlignRight;
+            paragraph.alignment = RichText::Alignment::right;
         else if (word == "qj")
-            paragraph.alignment = Qt::AlignJustify;
+            paragraph.alignment = RichText::Alignment::justify;
         else if (word == "li")
             paragraph.leftIndent = value;
         else if (word == "ri")
@@ -334,26 +359,26 @@ private:
             if (group.destination == Destination::text)
                 endParagraph();
         } else if (word == "line") {
-            character(QChar::LineSeparator);
+            character(lineSeparator);
         } else if (word == "tab") {
-            character(QChar(u'\t'));
+            character('\t');
         } else if (word == "u" && parameter) {
             // A signed 16-bit value; the fallback characters after it are for readers without Unicode.
             const int code = *parameter < 0 ? *parameter + 65536 : *parameter;
             if (code > 0 && code < 65536)
-                character(QChar(static_cast<char16_t>(code)));
+                utf16Unit(static_cast<char16_t>(code));
             pendingSkip_ = group.unicodeSkip;
         } else if (word == "uc") {
             group.unicodeSkip = std::max(0, parameter.value_or(1));
-        } else if (const std::optional<QChar> symbol = namedCharacter(word)) {
-            character(*symbol);
+        } else if (const char32_t symbol = namedCharacter(word); symbol != 0) {
+            character(symbol);
         }
     }
 
-    static std::optional<QChar> namedCharacter(std::string_view word)
+    static char32_t namedCharacter(std::string_view word)
     {
-        static const std::array<std::pair<std::string_view, char16_t>, 10> names{{
-            {"bullet", 0x2022},
+        static constexpr std::array<std::pair<std::string_view, char32_t>, 10> names{{
+            {"bullet", bulletCharacter},
             {"endash", 0x2013},
             {"emdash", 0x2014},
             {"lquote", 0x2018},
@@ -366,8 +391,38 @@ private:
         }};
         for (const auto& [name, code] : names)
             if (name == word)
-                return QChar(code);
-        return std::nullopt;
+                return code;
+        return 0;
+    }
+
+    // \uN gives UTF-16 units: a character beyond the first 65536 comes as two of them in a row.
+    void utf16Unit(char16_t unit)
+    {
+        if (unit >= 0xD800 && unit <= 0xDBFF) {
+            flushHighSurrogate();
+            highSurrogate_ = unit;
+            return;
+        }
+        if (unit >= 0xDC00 && unit <= 0xDFFF) {
+            if (highSurrogate_ == 0) {
+                character(replacementCharacter);
+                return;
+            }
+            const char32_t code = 0x10000 + ((static_cast<char32_t>(highSurrogate_) - 0xD800) << 10) +
+                                  (static_cast<char32_t>(unit) - 0xDC00);
+            highSurrogate_ = 0;
+            character(code);
+            return;
+        }
+        character(unit);
+    }
+
+    void flushHighSurrogate()
+    {
+        if (highSurrogate_ == 0)
+            return;
+        highSurrogate_ = 0;
+        character(replacementCharacter);
     }
 
     void textByte(unsigned char byte)
@@ -381,158 +436,148 @@ private:
             --pendingSkip_;
             return;
         }
-        character(cp1252Character(byte));
+        text(cp1252Character(byte));
     }
 
     void commitColour()
     {
-        colours_.push_back(colourSet_ ? std::optional<QColor>(colour_) : std::nullopt);
+        colours_.push_back(colourSet_ ? std::optional<RichText::Colour>(colour_) : std::nullopt);
         colour_ = {};
         colourSet_ = false;
     }
 
-    void character(QChar c)
+    void character(char32_t code)
     {
+        std::string utf8;
+        appendUtf8(utf8, code);
+        text(utf8);
+    }
+
+    // Text in the current group's destination and format.
+    void text(std::string_view utf8)
+    {
+        flushHighSurrogate();
         switch (state().destination) {
         case Destination::text:
             break;
         case Destination::listText:
-            listText_ += c;
+            listText_ += utf8;
             return;
         default:
             return;
         }
-        if (!paragraphOpen_) {
-            if (paragraphs_ > 0)
-                cursor_.insertBlock();
-            paragraphOpen_ = true;
-        }
-        if (!run_.isEmpty() && !(runFormat_ == state().character))
-            flushRun();
-        if (run_.isEmpty())
-            runFormat_ = state().character;
-        run_ += c;
+        openParagraph();
+        std::vector<RichText::Run>& runs = paragraph_.runs;
+        RichText::Format current = format();
+        if (runs.empty() || !(runs.back().format == current))
+            runs.push_back({{}, std::move(current)});
+        runs.back().text += utf8;
     }
 
-    void flushRun()
+    void openParagraph()
     {
-        if (run_.isEmpty())
+        if (paragraphOpen_)
             return;
-        cursor_.insertText(run_, charFormat(runFormat_));
-        run_.clear();
-    }
-
-    QTextCharFormat charFormat(const CharacterState& character) const
-    {
-        QTextCharFormat format;
-        format.setFontWeight(character.bold ? QFont::Bold : QFont::Normal);
-        format.setFontItalic(character.italic);
-        format.setFontUnderline(character.underline);
-        if (character.halfPoints > 0)
-            format.setFontPointSize(character.halfPoints / 2.0);
-        const auto index = static_cast<std::size_t>(character.colour);
-        if (index < colours_.size() && colours_[index])
-            format.setForeground(*colours_[index]);
-        return format;
+        paragraph_ = {};
+        paragraphOpen_ = true;
     }
 
     void takeListMarker()
     {
-        const QString marker = listText_.trimmed();
+        const char32_t first = firstVisibleCharacter(listText_);
         listText_.clear();
-        if (marker.isEmpty())
-            return;
-        const QChar first = marker.front();
-        if (first == QChar(0x2022) || first == QChar(0x00B7) || first == QChar(u'o') ||
-            first == QChar(0x00A7))
+        if (first == bulletCharacter || first == 0x00B7 || first == 'o' || first == 0x00A7)
             listMarker_ = ListMarker::bullet;
-        else if (first.isDigit())
+        else if (first >= '0' && first <= '9')
             listMarker_ = ListMarker::number;
     }
 
     // Ends the paragraph at \par: its formatting is the one in force now.
     void endParagraph()
     {
-        if (!paragraphOpen_) {
-            if (paragraphs_ > 0)
-                cursor_.insertBlock();
-            paragraphOpen_ = true;
-        }
-        flushRun();
-        const ParagraphState& paragraph = state().paragraph;
-        QTextBlockFormat format;
-        format.setAlignment(paragraph.alignment);
-        format.setRightMargin(pixels(paragraph.rightIndent));
-        format.setTopMargin(pixels(paragraph.spaceBefore));
-        format.setBottomMargin(pixels(paragraph.spaceAfter));
+        openParagraph();
+        const ParagraphState& state = this->state().paragraph;
+        RichText::Paragraph& paragraph = paragraph_;
+        paragraph.alignment = state.alignment;
+        paragraph.rightIndent = state.rightIndent;
+        paragraph.spaceBefore = state.spaceBefore;
+        paragraph.spaceAfter = state.spaceAfter;
+        paragraph.markFormat = format();
         if (listMarker_ == ListMarker::none) {
-            format.setLeftMargin(pixels(paragraph.leftIndent));
-            format.setTextIndent(pixels(paragraph.firstLineIndent));
+            paragraph.leftIndent = state.leftIndent;
+            paragraph.firstLineIndent = state.firstLineIndent;
         }
-        cursor_.setBlockFormat(format);
-        // The paragraph mark's format, which a list's bullet or number is drawn in.
-        cursor_.setBlockCharFormat(charFormat(state().character));
-        placeInList(paragraph);
-
-        ++paragraphs_;
+        placeInList(state);
+        document_.paragraphs.push_back(std::move(paragraph_));
         paragraphOpen_ = false;
         listMarker_ = ListMarker::none;
     }
 
     // Consecutive items of one kind at one indent form one list.
-    void placeInList(const ParagraphState& paragraph)
+    void placeInList(const ParagraphState& state)
     {
         if (listMarker_ == ListMarker::none) {
-            list_ = nullptr;
+            currentList_.reset();
             return;
         }
-        const QTextListFormat::Style style =
-            listMarker_ == ListMarker::bullet ? QTextListFormat::ListDisc : QTextListFormat::ListDecimal;
-        const int indent = std::max(1, (paragraph.leftIndent + twipsPerListLevel / 2) / twipsPerListLevel);
-        if (list_ != nullptr && list_->format().style() == style && list_->format().indent() == indent) {
-            list_->add(cursor_.block());
-            return;
+        const RichText::ListMarker marker =
+            listMarker_ == ListMarker::bullet ? RichText::ListMarker::bullet : RichText::ListMarker::number;
+        const int level = std::max(1, (state.leftIndent + twipsPerListLevel / 2) / twipsPerListLevel);
+        std::vector<RichText::List>& lists = document_.lists;
+        if (!currentList_ || lists[*currentList_].marker != marker || lists[*currentList_].level != level) {
+            lists.push_back({marker, level});
+            currentList_ = lists.size() - 1;
         }
-        QTextListFormat format;
-        format.setStyle(style);
-        format.setIndent(indent);
-        list_ = cursor_.createList(format);
+        paragraph_.list = currentList_;
     }
-
-    static double pixels(int twips) { return std::round(twips * pixelsPerTwip); }
 
     std::string_view rtf_;
     std::size_t pos_ = 0;
-    QTextCursor cursor_;
     std::vector<GroupState> stack_{GroupState{}};
     bool groupStart_ = false;
     int pendingSkip_ = 0;
+    char16_t highSurrogate_ = 0;
 
-    std::vector<std::optional<QColor>> colours_;
-    QColor colour_;
+    std::vector<std::optional<RichText::Colour>> colours_;
+    RichText::Colour colour_;
     bool colourSet_ = false;
 
-    QString listText_;
+    std::string listText_;
     ListMarker listMarker_ = ListMarker::none;
-    QTextList* list_ = nullptr;
+    std::optional<std::size_t> currentList_;
 
-    QString run_;
-    CharacterState runFormat_;
+    RichText document_;
+    RichText::Paragraph paragraph_;
     bool paragraphOpen_ = false;
-    int paragraphs_ = 0;
 };
+
+// One paragraph per line; CR LF, LF and CR all end a line.
+RichText readPlainText(std::string_view bytes)
+{
+    const std::string text = decodeUtf8OrCp1252(bytes);
+    RichText document;
+    std::size_t start = 0;
+    while (true) {
+        const std::size_t end = text.find_first_of("\r\n", start);
+        RichText::Paragraph paragraph;
+        const std::string_view line = std::string_view(text).substr(start, end - start);
+        if (!line.empty())
+            paragraph.runs.push_back({std::string(line), {}});
+        document.paragraphs.push_back(std::move(paragraph));
+        if (end == std::string::npos)
+            break;
+        start = end + (text.compare(end, 2, "\r\n") == 0 ? 2 : 1);
+    }
+    return document;
+}
 
 }  // namespace
 
-void readRtf(std::string_view rtf, QTextDocument& document)
+RichText readRtf(std::string_view rtf)
 {
-    document.clear();
-    if (!rtf.starts_with("{\\rtf")) {
-        const std::string text = decodeUtf8OrCp1252(rtf);
-        document.setPlainText(QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())));
-        return;
-    }
-    RtfParser(rtf, document).parse();
+    if (!rtf.starts_with("{\\rtf"))
+        return readPlainText(rtf);
+    return RtfParser(rtf).parse();
 }
 
 }  // namespace kilvar
