@@ -68,6 +68,19 @@ std::vector<GpsData> drive(std::uint8_t carId, std::uint8_t tripType, int startH
     return records;
 }
 
+// 16 work drives from 6:00 to 21:00, one an hour, of `records` records each; the two cars take
+// turns, and the tags of the drive of hour h start at h * 1000.
+std::vector<GpsData> hourlyDrives(int records)
+{
+    std::vector<GpsData> log;
+    for (int hour = 6; hour < 22; ++hour) {
+        const auto trip = drive(static_cast<std::uint8_t>(1 + hour % 2), Work, hour, records,
+                                static_cast<std::uint32_t>(hour * 1000));
+        log.insert(log.end(), trip.begin(), trip.end());
+    }
+    return log;
+}
+
 Trip storedTrip(double miles, LogPosition end)
 {
     Trip trip;
@@ -660,14 +673,8 @@ TEST_F(DownloadWorkerTest, CancelBeforeTheFirstReadReadsNothing)
 
 TEST_F(DownloadWorkerTest, CancelDuringTheWalkKeepsTheTripsBeforeTheDriveUnderWay)
 {
-    std::vector<GpsData> log;
-    for (int hour = 6; hour < 22; ++hour) {
-        // Three whole sectors a drive: the sector that ends a trip holds 19 records of the next.
-        const auto trip = drive(static_cast<std::uint8_t>(1 + hour % 2), Work, hour, 57,
-                                static_cast<std::uint32_t>(hour * 1000));
-        log.insert(log.end(), trip.begin(), trip.end());
-    }
-    writeLog({1, 0, 1}, log);
+    // Three whole sectors a drive: the sector that ends a trip holds 19 records of the next.
+    writeLog({1, 0, 1}, hourlyDrives(57));
     plugIn();
     sim().setLatency(std::chrono::microseconds(300));
     auto start = std::make_shared<StartLogData>(connection_, dataFile_);
@@ -698,13 +705,7 @@ TEST_F(DownloadWorkerTest, CancelDuringTheWalkKeepsTheTripsBeforeTheDriveUnderWa
 // drives end inside sectors, so the next download resumes behind the last stored record.
 TEST_F(DownloadWorkerTest, AnEarlyEndAndOneMoreDownloadGiveTheFileOfAnUninterruptedOne)
 {
-    std::vector<GpsData> log;
-    for (int hour = 6; hour < 22; ++hour) {
-        const auto trip = drive(static_cast<std::uint8_t>(1 + hour % 2), Work, hour, 50,
-                                static_cast<std::uint32_t>(hour * 1000));
-        log.insert(log.end(), trip.begin(), trip.end());
-    }
-    writeLog({1, 0, 1}, log);
+    writeLog({1, 0, 1}, hourlyDrives(50));
     plugIn();
     ASSERT_EQ(download().tripsAdded, 16u);
     const std::string complete = test::readBytes(dataFile_);
