@@ -123,8 +123,10 @@ std::string unlistedOutcomeText(const DownloadOutcome& outcome)
 {
     if (!leadsWithLoaded(outcome.end))
         return synchronizationOutcomeText(outcome);
-    const std::string text = walkText(outcome) + afterWalk(outcome);
-    return text.empty() ? text : text.substr(text.front() == ' ' ? 1 : 0);
+    std::string text = walkText(outcome) + afterWalk(outcome);
+    if (text.starts_with(' '))
+        text.erase(0, 1);
+    return text;
 }
 
 }  // namespace kilvar
