@@ -79,13 +79,17 @@ std::int64_t timelineMs(DateTime value)
 
 }  // namespace
 
+bool formsDateTime(int year, int month, int day, int hour, int minute, int second)
+{
+    return year >= 1 && year <= 9999 && month >= 1 && month <= 12 && day >= 1 &&
+           day <= daysInMonth(year, month) && hour >= 0 && hour <= 23 && minute >= 0 && minute <= 59 &&
+           second >= 0 && second <= 59;
+}
+
 std::optional<DateTime> encodeDateTime(int year, int month, int day, int hour, int minute, int second,
                                        int millisecond)
 {
-    if (year < 1 || year > 9999 || month < 1 || month > 12 || day < 1 || day > daysInMonth(year, month))
-        return std::nullopt;
-    if (hour < 0 || hour > 23 || minute < 0 || minute > 59 || second < 0 || second > 59 || millisecond < 0 ||
-        millisecond > 999)
+    if (!formsDateTime(year, month, day, hour, minute, second) || millisecond < 0 || millisecond > 999)
         return std::nullopt;
     const auto date = static_cast<double>(
         daysFromCivil(year, static_cast<unsigned>(month), static_cast<unsigned>(day)) + epochOffset);

@@ -21,6 +21,10 @@ struct CivilDateTime {
     int millisecond = 0;
 };
 
+// True when the fields form a date-time that encodeDateTime converts: a year from 1 to 9999, a day
+// of that month, a time of day within the 24 hours.
+bool formsDateTime(int year, int month, int day, int hour, int minute, int second);
+
 // Empty when a field is out of range (month 13, 30 February, hour 24, ...).
 std::optional<DateTime> encodeDateTime(int year, int month, int day, int hour = 0, int minute = 0,
                                        int second = 0, int millisecond = 0);

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "device/DeviceConnection.h"
+
 #include <array>
 #include <cstddef>
 #include <cstdint>
@@ -50,6 +52,9 @@ struct BasicSettings {
     bool operator==(const BasicSettings&) const = default;
 
     bool isValid() const { return validityFlag == validFlag; }
+    // Valid, with a log that starts inside the memory: a start block past its end cannot be right,
+    // and would have every download walk the whole memory in search of the log.
+    bool isUsable() const { return isValid() && startDataBlock < blockCount; }
     bool startsInWorkMode() const { return (modeFlags & modeWork) != 0; }
     bool blinks() const { return (modeFlags & modeBlinking) != 0; }
     void setMode(bool work, bool blinking)

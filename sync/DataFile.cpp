@@ -6,6 +6,7 @@
 #include "common/IniFile.h"
 #include "common/NumberText.h"
 #include "common/TextEncoding.h"
+#include "sync/TripBuilder.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -446,20 +447,33 @@ std::optional<Trip> TripFileReader::readTrip()
         stopAtDamage("\"" + shortened(startTime ? fields[4] : fields[3]) + "\" is not a date and time");
         return std::nullopt;
     }
+    // No trip is that long, or less than no distance: reports would print or add up nonsense.
+    const double distance = readFloat(fields[5]);
+    if (!isTripDistance(distance)) {
+        stopAtDamage("\"" + shortened(fields[5]) + "\" is not a distance");
+        return std::nullopt;
+    }
     Trip trip;
     trip.id = parseStoredInteger(fields[0]);
     trip.tripType = static_cast<std::uint8_t>(parseStoredInteger(fields[1]));
     trip.carId = parseStoredInteger(fields[2]);
     trip.startTime = *startTime;
     trip.endTime = *endTime;
-    trip.distance = readFloat(fields[5]);
+    trip.distance = distance;
     trip.startAddress = decodeUtf8OrCp1252(fields[6]);
     trip.endAddress = decodeUtf8OrCp1252(fields[7]);
     trip.startPosition = readPosition(fields, 8);
     trip.endPosition = readPosition(fields, 12);
     trip.coordinates.reserve((fields.size() - fixedFieldCount) / 2);
-    for (std::size_t i = fixedFieldCount; i + 1 < fields.size(); i += 2)
-        trip.coordinates.push_back({readFloat(fields[i]), readFloat(fields[i + 1])});
+    for (std::size_t i = fixedFieldCount; i + 1 < fields.size(); i += 2) {
+        const GpsCoordinate point{readFloat(fields[i]), readFloat(fields[i + 1])};
+        if (!isOnEarth(point)) {
+            stopAtDamage("\"" + shortened(fields[i]) + "," + shortened(fields[i + 1]) +
+                         "\" is not a place on the earth");
+            return std::nullopt;
+        }
+        trip.coordinates.push_back(point);
+    }
     return trip;
 }
 

@@ -101,8 +101,10 @@ Status writeAddresses(const std::filesystem::path& path, const TripLender& lendT
 
 // Reads the trips of a data file in order. A missing file yields nothing. A line end is CR, LF or
 // CR LF. Reading ends before the end of the file at damage: an empty line or one with fewer than
-// 18 fields, a line longer than maxLineLength, a date-time that does not parse, or a last line
-// without its line end. damage() then says where and why; the trips before it have been returned.
+// 18 fields, a line longer than maxLineLength, a date-time that does not parse, a distance no trip
+// can have (not a number, infinite, negative, longer than longestTripMiles), a point off the earth,
+// or a last line without its line end. damage() then says where and why; the trips before it have
+// been returned.
 // Each text field is read as UTF-8 when it is valid UTF-8 and as Windows-1252 otherwise (files
 // from Windows systems); deciding per field lets a Windows file continued here read right
 // throughout, old lines and new.

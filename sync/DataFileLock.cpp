@@ -23,6 +23,12 @@ bool holdsTheNamedFile(int fd, const std::filesystem::path& path)
            opened.st_ino == named.st_ino;
 }
 
+bool isRegularFile(int fd)
+{
+    struct stat info {};
+    return ::fstat(fd, &info) == 0 && S_ISREG(info.st_mode);
+}
+
 }  // namespace
 
 std::string dataFileInUseText(const std::filesystem::path& path)
@@ -60,13 +66,19 @@ DataFileLock DataFileLock::acquire(const std::filesystem::path& path, Missing mi
 {
     DataFileLock lock;
     lock.path_ = path;
-    const int flags = O_RDONLY | O_CLOEXEC | (missing == Missing::create ? O_CREAT : 0);
+    // Without waiting: a pipe would wait for a writer for ever.
+    const int flags = O_RDONLY | O_CLOEXEC | O_NONBLOCK | (missing == Missing::create ? O_CREAT : 0);
     std::chrono::milliseconds waited{0};
     for (;;) {
         // A data file made here is its owner's alone: it tells where a person was.
         const int fd = ::open(path.c_str(), flags, 0600);
         if (fd < 0) {
             lock.status_ = Status::failure("Unable to open " + path.string() + ": " + std::strerror(errno));
+            return lock;
+        }
+        if (!isRegularFile(fd)) {
+            ::close(fd);
+            lock.status_ = Status::failure(path.string() + " is not a data file.");
             return lock;
         }
         if (::flock(fd, LOCK_EX | LOCK_NB) == 0) {

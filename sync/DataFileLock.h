@@ -34,7 +34,8 @@ public:
     ~DataFileLock();
 
     // Takes the lock of the file at path, waiting up to `patience` while another program holds it.
-    // A missing file is created empty, or is a failure.
+    // A missing file is created empty, or is a failure; anything but a file (a folder, a pipe) is
+    // a failure.
     static DataFileLock acquire(const std::filesystem::path& path, Missing missing,
                                 Waiter& waiter = realWaiter());
 

@@ -166,7 +166,7 @@ public:
         while (!stop && !start_.cancelRequested.load(std::memory_order_relaxed))
             stop = readNextSector() || index_ >= memorySectors || outcome_.end == End::WriteFailure;
         if (start_.cancelRequested.load() && outcome_.end != End::WriteFailure) {
-            outcome_.end = End::Cancelled;
+            outcome_.end = start_.loggerUnplugged.load() ? End::Unplugged : End::Cancelled;
             outcome_.stoppedAt = addressOf(index_);
         }
     }
@@ -187,6 +187,10 @@ private:
             // its parts have been stored.
             LogPosition position{address.block, address.page, address.sector, 0};
             for (const GpsData& record : fresh) {
+                if (!hasDateAndPlace(record)) {
+                    skip(address);
+                    continue;
+                }
                 position.recordTag = record.recordTag;
                 builder_.addRecord(record, position);
             }
@@ -204,6 +208,13 @@ private:
         outcome_.end = End::ReadFailure;
         outcome_.stoppedAt = address;
         return true;
+    }
+
+    void skip(const FlashAddress& address)
+    {
+        if (outcome_.recordsSkipped++ == 0)
+            outcome_.firstSkipped = address;
+        outcome_.lastSkipped = address;
     }
 
     // The sector at index: looked at ahead already, or read now. Valid until the next take.
@@ -306,6 +317,10 @@ void synchronize(StartLogData& start, DownloadManager& store, Waiter& waiter, Do
     const std::optional<Trip> lastLoaded = loadStoredTrips(lock, store, outcome, stored);
     if (outcome.end == End::DataFileUnreadable)
         return;
+    if (!start.connection.isOpen()) {
+        outcome.end = End::NoLogger;
+        return;
+    }
     DataFileAppender appender = openDataFileForAppend(start.dataFile);
     if (!appender.isOpen()) {
         outcome.writeStatus = appender.openStatus();
@@ -343,7 +358,11 @@ void synchronize(StartLogData& start, DownloadManager& store, Waiter& waiter, Do
     if (start.fullWalk && resume.insideMemory())
         store.reserve(store.count() + (memorySectors - indexOf(resume)) / sectorsPerTripRoom);
     LogWalk(start, outcome, builder).run(resume, resumeAfterTag);
-    builder.finishTrip();
+    // At the end of the log the logger has finished writing the last drive. A walk that ended
+    // before it may have read only part of the drive under way: stored now, it would stay cut in
+    // two, as the next download goes on from the end of the last stored trip.
+    if (outcome.end == End::EndOfLog || outcome.end == End::EndOfMemory)
+        builder.finishTrip();
 }
 
 }  // namespace

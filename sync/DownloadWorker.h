@@ -30,6 +30,8 @@ struct StartLogData {
     // its progress window from here.
     std::function<void()> onEnd;
     std::atomic<bool> cancelRequested{false};
+    // Set before cancelRequested when the program learnt that the logger was unplugged.
+    std::atomic<bool> loggerUnplugged{false};
     // The first block of the log in the logger's settings ("Start Data Storage Block"): erased
     // sectors before it are not the end of the log.
     std::uint32_t startDataBlock = 1;
@@ -53,6 +55,8 @@ struct DownloadOutcome {
         EndOfLog,            // an erased sector with nothing written in the probes after it
         ReadFailure,         // a sector read failed; lastResult says how
         Cancelled,           // the user cancelled
+        Unplugged,           // the program learnt that the logger was unplugged, and stopped the walk
+        NoLogger,            // no logger was connected: the data file's trips alone were loaded
         WriteFailure,        // a trip could not be appended (writeStatus): the walk ends at the first,
                              // so the file holds no gap and the next download resumes after its last trip
         DataFileInUse,       // another Kilvar program holds the data file: nothing was read or written
@@ -61,8 +65,14 @@ struct DownloadOutcome {
 
     End end = End::EndOfMemory;
     int lastResult = 0;  // result code of the last sector read
-    // ReadFailure: the sector whose read failed; Cancelled: the next sector the walk would have read.
+    // ReadFailure: the sector whose read failed; Cancelled, Unplugged: the next sector the walk would
+    // have read.
     FlashAddress stoppedAt;
+    // Records whose date-time does not convert or whose position lies off the earth: no trip holds
+    // them. The sectors of the first and the last of them.
+    std::uint32_t recordsSkipped = 0;
+    FlashAddress firstSkipped;
+    FlashAddress lastSkipped;
     // The load stopped at damage, and the file was copied aside and cut back to the lines before it.
     bool damageSetAside = false;
     std::uint32_t tripsLoaded = 0;
@@ -72,10 +82,12 @@ struct DownloadOutcome {
     Status writeStatus = Status::success();  // appending new trips to the data file
 };
 
-// At an erased sector inside the log the walk looks this far ahead, a few sectors at growing
-// distances up to two blocks: when none of them is written the log has ended. A bad block that
-// reads erased, or a few sectors the logger skipped, are shorter and are walked through.
-inline constexpr std::array<std::uint32_t, 6> endOfLogProbes{2, 16, 128, 256, 384, 512};
+// At an erased sector inside the log the walk looks ahead at doubling distances up to two blocks:
+// when none of them is written the log has ended. A written stretch behind an erased one is found
+// whenever it is at least as long as the erased stretch (and two sectors at least), up to 512
+// sectors: one of the distances then lands in it. So a bad block that reads erased, or sectors the
+// logger skipped, are walked through to the log behind them.
+inline constexpr std::array<std::uint32_t, 9> endOfLogProbes{2, 4, 8, 16, 32, 64, 128, 256, 512};
 inline constexpr std::uint32_t erasedSectorsAtEndOfLog = endOfLogProbes.back();
 // The reads that tell the log has ended: its first erased sector and the probes after it.
 inline constexpr std::uint32_t endOfLogReads = 1 + endOfLogProbes.size();
@@ -105,8 +117,11 @@ private:
 
 // Under the data file's lock: loads the trips of the data file into the store (setting a damaged
 // file right first), then walks the logger's log from the last stored trip's end on, appending
-// every accepted trip the file does not hold yet to the file and then to the store. Runs on its
-// own thread; the lock is let go before onEnd is called.
+// every accepted trip the file does not hold yet to the file and then to the store. The file only
+// ever holds whole drives: a walk that ends before the end of the log (cancel, unplug, a failed
+// read or append) keeps the trip it was building off the file and the store, and the next download
+// reads that drive whole from the last stored trip's end. Without a logger the stored trips are
+// loaded alone. Runs on its own thread; the lock is let go before onEnd is called.
 DownloadOutcome downloadWorker(const std::shared_ptr<StartLogData>& start, DownloadManager& store,
                                Waiter& waiter = realWaiter());
 

@@ -94,6 +94,26 @@ inline GpsCoordinate coordinateOf(const GpsData& record)
     return {latitudeOf(record), longitudeOf(record)};
 }
 
+// The record's date-time converts and its position lies on the earth (latitude to 90 degrees,
+// longitude to 180). A record that fails either cannot be right, and is not part of any trip: its
+// trip would be dated 30 December 1899, or placed where no map and no stored file can put it.
+// Whole numbers only, and the calendar asked only for the last days of a month: asked for every
+// record of a walk.
+inline bool hasDateAndPlace(const GpsData& record)
+{
+    // A position in ten-thousandths of a minute.
+    const auto fine = [](std::uint8_t degrees, std::uint8_t minutes, std::uint16_t fraction) {
+        return degrees * 600'000 + minutes * 10'000 + fraction;
+    };
+    if (fine(record.latDegrees, record.latMinutes, record.latMinuteFraction) > 90 * 600'000 ||
+        fine(record.lonDegrees, record.lonMinutes, record.lonMinuteFraction) > 180 * 600'000)
+        return false;
+    if (record.hour > 23 || record.minute > 59 || record.second > 59 || record.month - 1u > 11u ||
+        record.day == 0)
+        return false;
+    return record.day <= 28 || formsDateTime(2000 + record.year, record.month, record.day, 0, 0, 0);
+}
+
 // day * 1440 + hour * 60 + minute: what trip segmentation compares.
 inline int minuteOfMonth(const GpsData& record)
 {

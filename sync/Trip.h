@@ -2,6 +2,7 @@
 
 #include "common/DateTime.h"
 
+#include <cmath>
 #include <cstddef>
 #include <cstdint>
 #include <functional>
@@ -24,6 +25,13 @@ struct GpsCoordinate {
 
     friend bool operator==(const GpsCoordinate&, const GpsCoordinate&) = default;
 };
+
+// A point on the earth: latitude within 90 degrees of the equator, longitude within 180 of the
+// prime meridian (not a number is neither).
+inline bool isOnEarth(const GpsCoordinate& point)
+{
+    return std::abs(point.latitude) <= 90 && std::abs(point.longitude) <= 180;
+}
 
 // Where in the logger's memory a trip's record was read.
 struct LogPosition {

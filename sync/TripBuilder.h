@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <functional>
+#include <numbers>
 #include <optional>
 #include <span>
 #include <vector>
@@ -23,6 +24,15 @@ inline constexpr double earthRadiusMiles = 3963.0;
 // The logger's software converts with a single-precision factor; distances depend on it.
 inline constexpr double degreeFactor = static_cast<double>(0.017453292f);
 inline constexpr std::size_t thinningDivisor = 10;
+
+// The longest distance a trip can have: every step between its records half way round the earth.
+inline constexpr double longestTripMiles = recordLimit * std::numbers::pi * earthRadiusMiles;
+
+// A distance a trip can have; not a number, an infinity or a negative distance is none.
+inline bool isTripDistance(double miles)
+{
+    return miles >= 0 && miles <= longestTripMiles;
+}
 
 struct BuiltTrip {
     Trip trip;

@@ -10,6 +10,7 @@
 
 #include <unistd.h>
 
+#include <atomic>
 #include <chrono>
 #include <csignal>
 #include <cstdio>
@@ -22,11 +23,15 @@ namespace kilvar::tool {
 
 namespace {
 
-volatile std::sig_atomic_t interrupted = 0;
+// The running download's cancel flag: Ctrl-C stops the walk before its next sector, as Cancel
+// does in the window. A lock-free atomic may be set from a signal handler.
+std::atomic<bool>* cancelFlag = nullptr;
+static_assert(std::atomic<bool>::is_always_lock_free);
 
 void onInterrupt(int)
 {
-    interrupted = 1;
+    if (cancelFlag != nullptr)
+        cancelFlag->store(true);
 }
 
 struct SyncOptions {
@@ -90,17 +95,16 @@ private:
 
 DownloadOutcome runWorker(const std::shared_ptr<StartLogData>& start)
 {
+    cancelFlag = &start->cancelRequested;
     std::signal(SIGINT, onInterrupt);
     std::future<DownloadOutcome> worker = std::async(
         std::launch::async, [start] { return downloadWorker(start, DownloadManager::instance()); });
     ProgressLine progress;
-    while (worker.wait_for(std::chrono::milliseconds(100)) != std::future_status::ready) {
-        if (interrupted)
-            start->cancelRequested = true;
+    while (worker.wait_for(std::chrono::milliseconds(100)) != std::future_status::ready)
         progress.show(*start, false);
-    }
     progress.show(*start, true);
     std::signal(SIGINT, SIG_DFL);
+    cancelFlag = nullptr;
     return worker.get();
 }
 
@@ -110,7 +114,10 @@ int exitCodeOf(const DownloadOutcome& outcome)
     case DownloadOutcome::End::Cancelled:
         return exitInterrupted;
     case DownloadOutcome::End::ReadFailure:
+    case DownloadOutcome::End::Unplugged:
         return exitDeviceError;
+    case DownloadOutcome::End::NoLogger:
+        return exitNoLogger;
     case DownloadOutcome::End::DataFileInUse:
         return exitFileInUse;
     case DownloadOutcome::End::DataFileUnreadable:
@@ -130,6 +137,11 @@ int syncCommand(Arguments arguments)
     const std::optional<SyncOptions> options = parseSyncOptions(arguments);
     if (!options)
         return printUsage(*findCommand("sync"));
+    // A missing data file is made; anything but a file (a folder, a pipe that would wait for a
+    // writer for ever) is refused.
+    if (options->dataFile && std::filesystem::exists(*options->dataFile) &&
+        !isDataFileArgument("kilvar-tool sync", *options->dataFile))
+        return exitDamagedFile;
 
     DeviceConnection connection(DeviceConnection::vendorKilvar, DeviceConnection::productLogger);
     BasicSettings settings;
@@ -138,7 +150,7 @@ int syncCommand(Arguments arguments)
 
     std::optional<std::filesystem::path> dataFile = options->dataFile;
     if (!dataFile) {
-        if (!settings.isValid()) {
+        if (!settings.isUsable()) {
             std::fprintf(stderr, "The logger holds no valid settings, so its data file is unknown.\n");
             return exitDeviceError;
         }
@@ -149,7 +161,7 @@ int syncCommand(Arguments arguments)
 
     auto start = std::make_shared<StartLogData>(connection, *dataFile);
     start->fullWalk = options->fullWalk;
-    if (settings.isValid())
+    if (settings.isUsable())
         start->startDataBlock = settings.startDataBlock;
     const DownloadOutcome outcome = runWorker(start);
 

@@ -32,8 +32,8 @@ const QString noCarsText = QStringLiteral("Warning: No cars are setup in device.
 // The conversion error the date functions of the toolkit report.
 const QString invalidDateText = QStringLiteral("Invalid argument to date encode");
 
-// Reads the settings record; a record that is not valid is read once more after a pause, as the
-// logger may still be writing it.
+// Reads the settings record; a record that is not valid, or whose log would start past the end of
+// the memory, is read once more after a pause, as the logger may still be writing it.
 ReadOutcome readSettingsRecord(DeviceContext& context)
 {
     MainState& state = context.state;
@@ -41,14 +41,14 @@ ReadOutcome readSettingsRecord(DeviceContext& context)
         context.prompter.error(unreadableText);
         return ReadOutcome::ReadFailed;
     }
-    if (state.settings.isValid())
+    if (state.settings.isUsable())
         return ReadOutcome::Loaded;
     context.waiter.wait(std::chrono::milliseconds(1000));
     if (state.connection.readSettings(state.settings) != result::success) {
         context.prompter.error(unreadableText);
         return ReadOutcome::ReadFailed;
     }
-    if (!state.settings.isValid()) {
+    if (!state.settings.isUsable()) {
         context.prompter.error(noSettingsText);
         return ReadOutcome::NoSettings;
     }

@@ -240,6 +240,7 @@ void MainWindow::buildTripsView(DownloadManager& store)
     const QDate today = QDate::currentDate();
     tripsPage_->setLatestDates(today, today.addDays(2));
     tripsView_ = new DetailTripsView(*tripsPage_, store, *prompter_, *progress_, *this, this);
+    connect(&tripsPage_->model(), &QAbstractItemModel::modelReset, this, &MainWindow::updateTripCommands);
     connect(engineeringPage_, &EngineeringPage::clearTripsRequested, this,
             [this] { tripsView_->clear(); });
 }
@@ -376,6 +377,17 @@ void MainWindow::printFromTripsPage()
 void MainWindow::updatePrintButton()
 {
     tripsPage_->setPrintEnabled(printReportAction_->isEnabled() && !reportSettingsInView());
+}
+
+// An empty grid (a canceled download, a filter that matches nothing) has nothing to print, export
+// or comment on.
+void MainWindow::updateTripCommands()
+{
+    const bool trips = tripsPage_->model().recordCount() > 0;
+    tripsPage_->setExportEnabled(trips);
+    tripsPage_->setCommentEnabled(trips);
+    printReportAction_->setEnabled(trips);
+    updatePrintButton();
 }
 
 void MainWindow::openReportSettings()
@@ -686,10 +698,6 @@ void MainWindow::showDownloadedTrips()
     preferences_->loadDeviceProfile();
     showPreferences();
     comments_->loadComments(commentFilePath(GetAppDataFolder(), state_->serialText));
-    tripsPage_->setExportEnabled(true);
-    tripsPage_->setCommentEnabled(true);
-    printReportAction_->setEnabled(true);
-    updatePrintButton();
     odometerGrid_->showRows();
     tripsView_->run();
 }

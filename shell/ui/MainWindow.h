@@ -146,6 +146,8 @@ private:
     void printFromTripsPage();
     // "Print..." works while trips are loaded and the report settings are not in view.
     void updatePrintButton();
+    // "Print Report...", "Print...", "Export..." and the comment button need trips in the grid.
+    void updateTripCommands();
     bool reportSettingsInView() const;
     // "Open Print Report Settings", "Car Settings", "Mile Tracking Settings": the side panel with
     // that category expanded.

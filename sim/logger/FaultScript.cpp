@@ -33,6 +33,7 @@ constexpr std::array syntaxTable{
     FaultSyntax{"claim-fails", FaultKind::claimFails, Target::none, false, 1},
     FaultSyntax{"usb-device-null", FaultKind::usbDeviceNull, Target::none, false, 1},
     FaultSyntax{"halt", FaultKind::halt, Target::sector, false, 1},
+    FaultSyntax{"interrupt", FaultKind::interrupt, Target::sector, false, 1},
 };
 
 std::vector<std::string_view> split(std::string_view text, std::string_view separators)

@@ -25,6 +25,7 @@ enum class FaultKind {
     claimFails,          // usb_claim_interface fails
     usbDeviceNull,       // usb_device of the new handle is null
     halt,                // the read of a sector is never answered: the logger stops there for good
+    interrupt,           // the read of a sector raises SIGINT in the program, as Ctrl-C there would
 };
 
 inline constexpr int always = -1;

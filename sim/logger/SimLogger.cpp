@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -220,18 +221,36 @@ bool SimLogger::transferAllowed(std::uint64_t plug)
     return true;
 }
 
+namespace {
+
+// The sector a read command block asks for; none for any other block.
+std::optional<SectorAddress> sectorReadBy(std::span<const std::uint8_t> commandBlock)
+{
+    if (commandBlock.size() != commandBlockSize || commandBlock[0] != opcode::readSector)
+        return std::nullopt;
+    return SectorAddress{static_cast<std::uint16_t>(commandBlock[1] | commandBlock[2] << 8), commandBlock[3],
+                         commandBlock[4]};
+}
+
+}  // namespace
+
 // The sector of a "halt" fault this command block asks for, under the lock. The calling thread then
 // stops for good, as a program killed in the middle of a download would see it: tests kill the
 // program there.
 std::optional<SectorAddress> SimLogger::haltsAt(std::span<const std::uint8_t> commandBlock)
 {
-    if (commandBlock.size() != commandBlockSize || commandBlock[0] != opcode::readSector)
-        return std::nullopt;
-    const SectorAddress address{static_cast<std::uint16_t>(commandBlock[1] | commandBlock[2] << 8),
-                                commandBlock[3], commandBlock[4]};
-    if (!faults_.fire(FaultKind::halt, address))
+    const std::optional<SectorAddress> address = sectorReadBy(commandBlock);
+    if (!address || !faults_.fire(FaultKind::halt, *address))
         return std::nullopt;
     return address;
+}
+
+// An "interrupt" fault on the sector this command block asks for, under the lock: the calling
+// thread raises SIGINT, and the read goes on as usual.
+bool SimLogger::interruptsAt(std::span<const std::uint8_t> commandBlock)
+{
+    const std::optional<SectorAddress> address = sectorReadBy(commandBlock);
+    return address && faults_.fire(FaultKind::interrupt, *address);
 }
 
 int SimLogger::bulkWrite(std::uint64_t plug, int endpoint, std::span<const std::uint8_t> bytes, int timeoutMs)
@@ -244,6 +263,11 @@ int SimLogger::bulkWrite(std::uint64_t plug, int endpoint, std::span<const std::
              std::to_string(halt->sector));
         for (;;)
             ::pause();
+    }
+    if (interruptsAt(bytes)) {
+        guard.unlock();
+        ::raise(SIGINT);
+        guard.lock();
     }
     ++counters_.bulkWrites;
     counters_.timeoutsMs.insert(timeoutMs);

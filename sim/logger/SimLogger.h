@@ -92,6 +92,7 @@ private:
     bool transferAllowed(std::uint64_t plug);
     void pause() const;
     std::optional<SectorAddress> haltsAt(std::span<const std::uint8_t> commandBlock);
+    bool interruptsAt(std::span<const std::uint8_t> commandBlock);
     int receive(std::span<const std::uint8_t> bytes);
     int send(std::span<std::uint8_t> bytes);
 

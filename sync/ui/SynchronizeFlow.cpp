@@ -78,22 +78,28 @@ void SynchronizeFlow::runDownload(bool wholeLog)
     host_.closeSidePanel();
     host_.forgetTrips();
     store_.clear();
+    // The grid is empty now: the last outcome no longer tells what it shows.
+    context_.status.showOutcome({});
 
     if (const std::optional<Target> target = chooseTarget(wholeLog)) {
         dataFile_ = target->dataFile;
         const auto start = std::make_shared<StartLogData>(context_.state.connection, target->dataFile);
         start->startDataBlock = target->startDataBlock;
         start->fullWalk = wholeLog;
-        if (runWorker(start) == ProgressWindow::ResultCancel) {
-            if (unplugged_)
-                context_.prompter.error(QString::fromLatin1(unpluggedMessage));
-            else if (!startFailed_)
-                context_.prompter.information(QString::fromLatin1(canceledMessage));
-        } else {
-            finishAfterDownload();
-        }
+        runWorker(start);
+        finishDownload();
     }
     host_.setSynchronizing(false);
+}
+
+QString SynchronizeFlow::loggerLostMessage(bool unplugged, std::uint32_t tripsKept)
+{
+    return QStringLiteral("The logger %1 during the download. %2 new %3 kept and nothing is lost: the drive "
+                          "being read comes in whole with the next synchronization. Plug the logger in again "
+                          "and synchronize to read the rest.")
+        .arg(unplugged ? QStringLiteral("was unplugged") : QStringLiteral("stopped answering"))
+        .arg(tripsKept)
+        .arg(tripsKept == 1 ? QStringLiteral("trip was") : QStringLiteral("trips were"));
 }
 
 void SynchronizeFlow::loggerUnplugged()
@@ -101,8 +107,38 @@ void SynchronizeFlow::loggerUnplugged()
     if (!running_ || !workerRunning())
         return;
     unplugged_ = true;
+    running_->loggerUnplugged = true;
     running_->cancelRequested = true;
     context_.progress.cancel();
+}
+
+// A canceled download leaves the grid empty; every other end lists the trips the store holds,
+// after saying what cut the walk short.
+void SynchronizeFlow::finishDownload()
+{
+    if (!lastOutcome_)
+        return;  // the worker could not be started, which was said
+    if (lastOutcome_->end == DownloadOutcome::End::Cancelled) {
+        context_.prompter.information(QString::fromLatin1(canceledMessage));
+        return;
+    }
+    reportEarlyEnd(*lastOutcome_);
+    finishAfterDownload();
+}
+
+// A logger that left the download, or a read that failed, is told in a message box: the grid
+// would otherwise look complete, with the status line the only sign.
+void SynchronizeFlow::reportEarlyEnd(const DownloadOutcome& outcome)
+{
+    using End = DownloadOutcome::End;
+    const bool stoppedAnswering =
+        outcome.end == End::ReadFailure &&
+        DeviceResult{outcome.lastResult, DeviceOperation::readSector}.loggerStoppedAnswering();
+    if (outcome.end == End::Unplugged || stoppedAnswering)
+        context_.prompter.error(
+            loggerLostMessage(outcome.end == End::Unplugged || unplugged_, outcome.tripsAdded));
+    else if (outcome.end == End::ReadFailure)
+        context_.prompter.error(QString::fromStdString(unlistedOutcomeText(outcome)));
 }
 
 // The logger's data file after reading its settings, or a local data file the user picks; none
@@ -153,7 +189,7 @@ std::optional<SynchronizeFlow::Target> SynchronizeFlow::chooseTarget(bool wholeL
 
 // The worker owns the logger connection until it has ended: the progress window stays up, also
 // after a Cancel, which the worker notices before its next sector.
-int SynchronizeFlow::runWorker(const std::shared_ptr<StartLogData>& start)
+void SynchronizeFlow::runWorker(const std::shared_ptr<StartLogData>& start)
 {
     ProgressWindow& progress = context_.progress;
     progress.clearLabels();
@@ -166,7 +202,7 @@ int SynchronizeFlow::runWorker(const std::shared_ptr<StartLogData>& start)
     }
     running_ = start;
     unplugged_ = false;
-    startFailed_ = false;
+    lastOutcome_.reset();
     const QMetaObject::Connection cancel =
         connect(&progress, &ProgressWindow::cancelled, this, [start] { start->cancelRequested = true; });
     // The whole memory is counted in blocks; a download's bar fills as far as the end of the written
@@ -176,10 +212,9 @@ int SynchronizeFlow::runWorker(const std::shared_ptr<StartLogData>& start)
     connect(&progressTimer, &QTimer::timeout, this, [this, start] { showProgress(*start); });
     showProgress(*start);
     progressTimer.start();
-    const int result = progress.showModal([this, start] { startWorker(start); });
+    progress.showModal([this, start] { startWorker(start); });
     disconnect(cancel);
     running_.reset();
-    return result;
 }
 
 void SynchronizeFlow::startWorker(const std::shared_ptr<StartLogData>& start)
@@ -192,7 +227,6 @@ void SynchronizeFlow::startWorker(const std::shared_ptr<StartLogData>& start)
                 this, [this, outcome] { workerFinished(outcome); }, Qt::QueuedConnection);
         });
     } catch (const std::system_error& error) {
-        startFailed_ = true;
         context_.prompter.error(QStringLiteral("The download could not be started: ") +
                                 QString::fromLocal8Bit(error.what()));
         context_.progress.endTask(ProgressWindow::ResultCancel);
@@ -210,14 +244,17 @@ void SynchronizeFlow::workerFinished(const DownloadOutcome& outcome)
                                                                              : ProgressWindow::ResultOk);
 }
 
-// Every synchronization ends with its one line. A logger that stopped answering and does not answer
-// now is gone; when its removal was noticed during the walk, the removal's own handling closes the
-// connection once the progress window is down, whichever of the two the worker saw first.
+// Every synchronization ends with its one line; the status line leaves out the trips loaded where
+// the grid stays empty. A logger that stopped answering and does not answer now is gone; when its
+// removal was noticed during the walk, the removal's own handling closes the connection once the
+// progress window is down, whichever of the two the worker saw first.
 void SynchronizeFlow::showOutcome(const DownloadOutcome& outcome)
 {
     const QString line = QString::fromStdString(synchronizationOutcomeText(outcome));
     context_.activity.append(line);
-    context_.status.showOutcome(line);
+    context_.status.showOutcome(outcome.end == DownloadOutcome::End::Cancelled
+                                    ? QString::fromStdString(unlistedOutcomeText(outcome))
+                                    : line);
     DeviceConnection& connection = context_.state.connection;
     if (!unplugged_ && outcome.end == DownloadOutcome::End::ReadFailure &&
         DeviceResult{outcome.lastResult, DeviceOperation::readSector}.loggerStoppedAnswering() &&

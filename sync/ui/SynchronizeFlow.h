@@ -4,6 +4,7 @@
 
 #include <QObject>
 
+#include <cstdint>
 #include <filesystem>
 #include <memory>
 #include <optional>
@@ -39,8 +40,8 @@ public:
         virtual void forgetTrips() = 0;
         // The report's car end-mileage table starts empty again.
         virtual void resetCarEndMiles() = 0;
-        // After a download that ended normally: the profile of the logger or file, the comments,
-        // the trip buttons ("Print Report...", "Print...", "Export..."), then Run.
+        // After a download that was not canceled: the profile of the logger or file, the comments,
+        // then Run.
         virtual void showDownloadedTrips() = 0;
 
     protected:
@@ -49,9 +50,8 @@ public:
 
     static constexpr const char* canceledMessage =
         "GPS data download was canceled. Please restart download to retrieve all records.";
-    static constexpr const char* unpluggedMessage =
-        "The logger was unplugged during the download. The trips read until then are kept: plug the "
-        "logger in again and press Download to read the rest.";
+    // A download the logger left early: it was unplugged, or stopped answering.
+    static QString loggerLostMessage(bool unplugged, std::uint32_t tripsKept);
 
     SynchronizeFlow(DeviceContext& context, DownloadManager& store, Host& host, QObject* parent = nullptr);
     // Cancels a download still running and waits for its worker.
@@ -67,7 +67,7 @@ public:
     void downloadWholeLog();
 
     bool workerRunning() const { return worker_.joinable(); }
-    // What the last worker that ended did.
+    // What the worker of the last download did; empty when it could not be started.
     const std::optional<DownloadOutcome>& lastOutcome() const { return lastOutcome_; }
     // The data file the last download or file open started with: the trips in the store came from
     // it, and the address refresh writes them back to it. Empty before the first.
@@ -81,12 +81,14 @@ private:
 
     void runDownload(bool wholeLog);
     std::optional<Target> chooseTarget(bool wholeLog);
-    // Runs the worker behind the progress window until it has ended; the window's result.
-    int runWorker(const std::shared_ptr<StartLogData>& start);
+    // Runs the worker behind the progress window until it has ended.
+    void runWorker(const std::shared_ptr<StartLogData>& start);
     void startWorker(const std::shared_ptr<StartLogData>& start);
     void workerFinished(const DownloadOutcome& outcome);
     void showOutcome(const DownloadOutcome& outcome);
     void showProgress(const StartLogData& start);
+    void finishDownload();
+    void reportEarlyEnd(const DownloadOutcome& outcome);
     void reportFileTrouble();
     void finishAfterDownload();
 
@@ -96,7 +98,6 @@ private:
     std::thread worker_;
     std::shared_ptr<StartLogData> running_;
     bool unplugged_ = false;
-    bool startFailed_ = false;
     std::optional<DownloadOutcome> lastOutcome_;
     std::filesystem::path dataFile_;
 };

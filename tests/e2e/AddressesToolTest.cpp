@@ -58,8 +58,10 @@ protected:
             trip.endTime = 41337.5 + i;
             trip.startPosition = {5, 17, 2, static_cast<std::uint32_t>(88 + 2 * i)};
             trip.endPosition = {5, 19, 1, static_cast<std::uint32_t>(89 + 2 * i)};
+            // Points apart from trip to trip, on the earth however many trips there are.
             for (int p = 0; p < 2 + i % 2; ++p)
-                trip.coordinates.push_back({37.77 + i * 0.01 + p * 0.001, -122.42 + p * 0.002});
+                trip.coordinates.push_back(
+                    {37.77 + i % 5000 * 0.01 + p * 0.001, -122.42 + i / 5000 * 0.1 + p * 0.002});
             trips.push_back(trip);
         }
         return trips;

@@ -13,12 +13,15 @@
 #include <gtest/gtest.h>
 
 #include <sys/mount.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <csignal>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <iostream>
 #include <regex>
 
@@ -391,7 +394,7 @@ TEST_F(SyncToolTest, ADataFileThatStopsTheLoadIsSetRightAndNothingIsAppendedTwic
 TEST_F(SyncToolTest, AnUnpluggedLoggerEndsWithWhereItStoppedAndTheNextSyncCompletesTheTrips)
 {
     generateMonth();
-    completeFile();
+    const std::string complete = completeFile();
 
     // Opening reads the settings record (three transfers); each sector read of the walk takes three
     // more, so the 101st sector of the walk, block 1 page 25, is the first one the logger misses.
@@ -404,7 +407,7 @@ TEST_F(SyncToolTest, AnUnpluggedLoggerEndsWithWhereItStoppedAndTheNextSyncComple
     EXPECT_LT(kept.added, log_.expectedTrips.size());
     EXPECT_TRUE(unplugged.err.ends_with(
         "0 trips loaded. The logger stopped answering at block 1, page 25: " + std::to_string(kept.added) +
-        " new trips were kept; synchronize again to continue.\n"))
+        " new trips were kept; the drive being read comes in whole with the next synchronization.\n"))
         << unplugged.err;
 
     const ProgramRun rest = runProgram(sync({"--data-file", dataFile().string()}), environment());
@@ -415,24 +418,183 @@ TEST_F(SyncToolTest, AnUnpluggedLoggerEndsWithWhereItStoppedAndTheNextSyncComple
                                    " trips loaded, " + std::to_string(completed.size() - kept.added) +
                                    " new trips.\n"))
         << rest.err;
-    // The trip the logger was driving when it left the bus was stored as far as it had been read;
-    // the next sync goes on from its last record, so it is kept in two parts. Every other trip is
-    // the uninterrupted sync's, and no record is in two trips or in none.
-    const std::vector<Trip> expected = readDataFile(folder_ / "reference.dat").trips;
-    std::size_t at = 0;
-    int cut = 0;
-    for (const Trip& trip : expected) {
-        ASSERT_LT(at, completed.size());
-        EXPECT_EQ(completed[at].startPosition, trip.startPosition) << "trip " << trip.id;
-        if (completed[at].endPosition != trip.endPosition && at + 1 < completed.size()) {
-            ++cut;
-            ++at;
-        }
-        EXPECT_EQ(completed[at].endPosition, trip.endPosition) << "trip " << trip.id;
-        ++at;
+    // The drive the logger was read from when it left the bus came whole with the next sync.
+    EXPECT_EQ(test::readBytes(dataFile()), complete);
+}
+
+// While a sync appends to the data file, no file of the sync may grow past `bytes`: the writes
+// that would fail as on a full disk.
+class FileSizeLimit {
+public:
+    explicit FileSizeLimit(rlim_t bytes)
+    {
+        ::getrlimit(RLIMIT_FSIZE, &before_);
+        previousHandler_ = std::signal(SIGXFSZ, SIG_IGN);
+        const rlimit limit{bytes, before_.rlim_max};
+        ::setrlimit(RLIMIT_FSIZE, &limit);
     }
-    EXPECT_EQ(at, completed.size());
-    EXPECT_LE(cut, 1);
+    ~FileSizeLimit()
+    {
+        ::setrlimit(RLIMIT_FSIZE, &before_);
+        std::signal(SIGXFSZ, previousHandler_);
+    }
+    FileSizeLimit(const FileSizeLimit&) = delete;
+    FileSizeLimit& operator=(const FileSizeLimit&) = delete;
+
+private:
+    rlimit before_{};
+    void (*previousHandler_)(int) = SIG_DFL;
+};
+
+// However a sync ends before the end of the log (Ctrl-C, the logger unplugged, the program killed,
+// a full disk), the data file holds only whole drives, each as an uninterrupted sync writes it, and
+// one more sync makes it the uninterrupted sync's file, line for line: no drive is cut in two.
+TEST_F(SyncToolTest, AnEarlyEndAndOneMoreSyncGiveTheFileOfAnUninterruptedOne)
+{
+    generateMonth();
+    const std::string complete = completeFile();
+    const std::size_t logSectors = (log_.records.size() + recordsPerSector - 1) / recordsPerSector;
+    const LogPosition middle = sim::logSectorPosition(logSectors / 2);
+    const std::string at = std::to_string(middle.block) + "/" + std::to_string(middle.page) + "/" +
+                           std::to_string(middle.sector);
+    enum class Run { plain, killedWhenHalted, onAFullDisk };
+    struct Case {
+        std::string name;
+        std::string faults;
+        Run run;
+        int exitCode;
+    };
+    const Case cases[] = {
+        {"Ctrl-C at " + at, "interrupt " + at, Run::plain, 130},
+        // The settings read takes three transfers, each sector read three more.
+        {"unplugged a third of the way", "unplug-after " + std::to_string(3 + logSectors), Run::plain, 3},
+        {"killed at " + at, "halt " + at, Run::killedWhenHalted, 128 + SIGKILL},
+        {"a full disk half way", "", Run::onAFullDisk, 4},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::filesystem::remove(dataFile());
+        ProgramRun interrupted;
+        if (c.run == Run::killedWhenHalted) {
+            ToolProcess process(sync({"--data-file", dataFile().string()}), environment({}, c.faults),
+                                folder_);
+            ASSERT_TRUE(process.started());
+            EXPECT_TRUE(process.awaitError("kilvar-usbsim: halted at " + at + "\n"));
+            process.signal(SIGKILL);
+            interrupted = process.wait();
+        } else if (c.run == Run::onAFullDisk) {
+            const FileSizeLimit limit(complete.size() / 2);
+            interrupted = runProgram(sync({"--data-file", dataFile().string()}), environment({}, c.faults));
+        } else {
+            interrupted = runProgram(sync({"--data-file", dataFile().string()}), environment({}, c.faults));
+        }
+
+        EXPECT_EQ(interrupted.exitCode, c.exitCode) << interrupted.err;
+        const std::string part = test::readBytes(dataFile());
+        EXPECT_GT(part.size(), 0u);
+        EXPECT_LT(part.size(), complete.size());
+        EXPECT_TRUE(complete.starts_with(part)) << "the file holds a drive cut short";
+
+        const ProgramRun next = runProgram(sync({"--data-file", dataFile().string()}), environment());
+        EXPECT_EQ(next.exitCode, 0) << next.err;
+        EXPECT_EQ(test::readBytes(dataFile()), complete);
+    }
+}
+
+// A data file that is a pipe would have the sync wait for a writer for ever: it is refused, as
+// `trips` and `addresses` refuse it.
+TEST_F(SyncToolTest, ADataFileThatIsNoFileIsRefused)
+{
+    const std::filesystem::path pipe = folder_ / "pipe.dat";
+    ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
+    for (const std::filesystem::path& path : {pipe, folder_}) {
+        SCOPED_TRACE(path.string());
+        const ProgramRun run = runProgram(sync({"--data-file", path.string()}), environment());
+        EXPECT_EQ(run.exitCode, 4);
+        EXPECT_NE(run.err.find("kilvar-tool sync: " + path.string() + ": is"), std::string::npos) << run.err;
+        EXPECT_EQ(summaryOf(run).sectorsRead, 0u);
+    }
+}
+
+// A record whose date does not convert is part of no trip: the trip it was written in keeps its
+// own dates, every other trip is as the generator meant it, and the sync says what it left out and
+// where.
+TEST_F(SyncToolTest, ARecordWithMonth13IsLeftOutAndTold)
+{
+    generateMonth();
+    const Trip& third = log_.expectedTrips[2];
+    const std::size_t first = recordIndex(third.startPosition.recordTag);
+    const std::size_t last = recordIndex(third.endPosition.recordTag);
+    ASSERT_GT(last, first + 2);
+    const std::size_t spoiled = first + (last - first) / 2;
+    log_.records[spoiled].month = 13;
+    writeLog(log_.records.size());
+
+    const ProgramRun run = runProgram(sync({"--data-file", dataFile().string()}), environment());
+
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    const std::vector<Trip> trips = readDataFile(dataFile()).trips;
+    ASSERT_EQ(trips.size(), log_.expectedTrips.size());
+    for (std::size_t i = 0; i < trips.size(); ++i) {
+        SCOPED_TRACE("trip " + std::to_string(i));
+        EXPECT_NEAR(trips[i].startTime, log_.expectedTrips[i].startTime, 1e-9);
+        EXPECT_NEAR(trips[i].endTime, log_.expectedTrips[i].endTime, 1e-9);
+    }
+    const LogPosition where = sim::recordPosition(spoiled, 0);
+    EXPECT_NE(
+        run.err.find("1 record whose date or position cannot be right was left out of the trips, at block " +
+                     std::to_string(where.block) + ", page " + std::to_string(where.page) + "."),
+        std::string::npos)
+        << run.err;
+}
+
+// A stretch of erased sectors near the end of the log, shorter than the log behind it, does not
+// end the sync: the trips behind it are read.
+TEST_F(SyncToolTest, AnErasedStretchShorterThanTheLogBehindItIsReadThrough)
+{
+    generateMonth();
+    const std::size_t logSectors = (log_.records.size() + recordsPerSector - 1) / recordsPerSector;
+    ASSERT_GT(logSectors, 200u);
+    {
+        std::fstream flash(image(), std::ios::in | std::ios::out | std::ios::binary);
+        const LogPosition from = sim::logSectorPosition(logSectors - 100);
+        flash.seekp(static_cast<std::streamoff>(
+            ((from.block * pagesPerBlock + from.page) * sectorsPerPage + from.sector) * sectorSize));
+        const std::string erased(20 * sectorSize, '\xFF');
+        flash.write(erased.data(), static_cast<std::streamsize>(erased.size()));
+        ASSERT_TRUE(flash.good());
+    }
+
+    const ProgramRun run = runProgram(sync({"--data-file", dataFile().string()}), environment());
+
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    const std::vector<Trip> trips = readDataFile(dataFile()).trips;
+    ASSERT_FALSE(trips.empty());
+    EXPECT_EQ(trips.back().endPosition, log_.expectedTrips.back().endPosition)
+        << "the log was read to its end";
+}
+
+// A settings record whose log would start past the end of the memory cannot be right: the sync
+// does not take the data file's name from it, nor walk the whole memory in search of the log.
+TEST_F(SyncToolTest, ASettingsRecordWithALogPastTheMemoryIsNotTaken)
+{
+    generateMonth();
+    {
+        std::fstream flash(image(), std::ios::in | std::ios::out | std::ios::binary);
+        flash.seekp(5);
+        flash.write("\x08\x00", 2);  // start data block 2048, big-endian
+        ASSERT_TRUE(flash.good());
+    }
+
+    const ProgramRun own = runProgram(sync(), environment());
+    EXPECT_EQ(own.exitCode, 3);
+    EXPECT_EQ(own.err, "The logger holds no valid settings, so its data file is unknown.\n");
+
+    const ProgramRun named = runProgram(sync({"--data-file", dataFile().string()}), environment());
+    ASSERT_EQ(named.exitCode, 0) << named.err;
+    EXPECT_EQ(summaryOf(named).added, log_.expectedTrips.size());
+    const std::size_t logSectors = (log_.records.size() + recordsPerSector - 1) / recordsPerSector;
+    EXPECT_LE(summaryOf(named).sectorsRead, logSectors + 12) << "the walk ends with the log";
 }
 
 // A tmpfs too small for the whole log plays the full disk: the sync ends at the first trip that

@@ -188,6 +188,12 @@ std::string line(int id, std::string_view start = "3/4/2013 8:15:02 AM",
            ",3/4/2013 8:41:50 AM,12.3,,,5,17,2,88,5,19,1,107," + std::string(tail) + "\r\n";
 }
 
+// The line with another distance field.
+std::string withDistance(std::string text, std::string_view distance)
+{
+    return text.replace(text.find(",12.3,") + 1, 4, distance);
+}
+
 struct ReadCase {
     const char* name;
     std::string content;
@@ -249,6 +255,23 @@ TEST(TripFileReader, EndsAtTheEndOfTheFileOrAtDamage)
         {"a tail longer than the longest", two + std::string(100'000, 'x'), {1, 2}, 1, 3, two.size()},
         {"unparsable start time", one + line(2, "3/4/2013 8:15:02 XM") + line(3), {1}, 1, 2, one.size()},
         {"empty start time", one + line(2, "") + line(3), {1}, 1, 2, one.size()},
+        {"a distance that is not a number",
+         one + withDistance(line(2), "NaN") + line(3),
+         {1},
+         1,
+         2,
+         one.size()},
+        {"a distance no trip can have", one + withDistance(line(2), "1E20") + line(3), {1}, 1, 2, one.size()},
+        {"a point off the earth",
+         one + line(2, "3/4/2013", "37.5,-122.5,-91,10") + line(3),
+         {1},
+         1,
+         2,
+         one.size()},
+        {"no distance, the poles and the date line",
+         withDistance(line(1, "3/4/2013", "90,180,-90,-180"), "0"),
+         {1},
+         2},
     };
     TempFolder folder;
     for (const ReadCase& c : cases) {
@@ -334,7 +357,7 @@ TEST(TripFileReader, ReadsWindows1252TextFields)
     const auto path = folder / "win.dat";
     // A file from a Windows system, continued here with a UTF-8 line.
     std::string content = line(1);
-    content.replace(content.find(",,"), 2,
+    content.replace(content.find(",,,"), 3,
                     ",Caf\xE9 Stra\xDF"
                     "e,\x80 5\x92s,");
     Trip trip = sampleTrip(2);

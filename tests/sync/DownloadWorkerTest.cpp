@@ -29,9 +29,17 @@ namespace {
 using sim::SectorAddress;
 using sim::SimLogger;
 
+// Waits for nothing. onBusyPause, when set, runs at the pause between the reads of a sector the
+// logger answers busy: what the user does while the logger is busy.
 class NoWait final : public Waiter {
 public:
-    void wait(std::chrono::milliseconds) override {}
+    void wait(std::chrono::milliseconds duration) override
+    {
+        if (onBusyPause && duration < std::chrono::seconds(1))
+            onBusyPause();
+    }
+
+    std::function<void()> onBusyPause;
 };
 
 // A drive of `count` records, 3 seconds and about 0.07 miles apart, heading north.
@@ -58,6 +66,19 @@ std::vector<GpsData> drive(std::uint8_t carId, std::uint8_t tripType, int startH
         records.push_back(record);
     }
     return records;
+}
+
+// 16 work drives from 6:00 to 21:00, one an hour, of `records` records each; the two cars take
+// turns, and the tags of the drive of hour h start at h * 1000.
+std::vector<GpsData> hourlyDrives(int records)
+{
+    std::vector<GpsData> log;
+    for (int hour = 6; hour < 22; ++hour) {
+        const auto trip = drive(static_cast<std::uint8_t>(1 + hour % 2), Work, hour, records,
+                                static_cast<std::uint32_t>(hour * 1000));
+        log.insert(log.end(), trip.begin(), trip.end());
+    }
+    return log;
 }
 
 Trip storedTrip(double miles, LogPosition end)
@@ -308,29 +329,35 @@ TEST_F(DownloadWorkerTest, TheWalkEndsWhenNothingIsWrittenWithinTwoBlocksBehindT
     EXPECT_EQ(outcome.tripsAdded, 1u);
 }
 
-// A stretch of erased sectors inside the log, shorter than the look ahead (a bad block reads
-// erased, the logger skipped a few sectors), is walked through to the trips behind it.
-TEST_F(DownloadWorkerTest, AnErasedStretchShorterThanTwoBlocksInsideTheLogDoesNotEndIt)
+// A stretch of erased sectors inside the log (a bad block reads erased, the logger skipped a few
+// sectors) is walked through to the trips behind it whenever the written stretch behind it is at
+// least as long, up to two blocks.
+TEST_F(DownloadWorkerTest, AnErasedStretchInsideTheLogDoesNotEndItWhenTheLogBehindIsAsLong)
 {
     struct Case {
         const char* name;
-        std::uint32_t erased;  // sectors behind the first drive's 3 (1/0/1 to 1/0/3)
+        std::uint32_t erased;   // sectors behind the first drive's 3 (1/0/1 to 1/0/3)
+        std::uint32_t written;  // sectors of the second drive, behind them
     };
-    for (const Case& c : {Case{"one sector", 1}, Case{"a hundred sectors", 100},
-                          Case{"the rest of block 1 and a bad block 2", 256 - 4 + 256}, Case{"two blocks less one", 511}}) {
+    for (const Case& c :
+         {Case{"one sector", 1, 200}, Case{"a hundred sectors", 100, 200},
+          Case{"20 sectors with 100 behind", 20, 100}, Case{"as long as the log behind", 37, 37},
+          Case{"the rest of block 1 and a bad block 2", 256 - 4 + 256, 200},
+          Case{"two blocks less one", 511, 200}}) {
         SCOPED_TRACE(c.name);
         std::filesystem::remove(image_);
         std::filesystem::remove(dataFile_);
         store_.clear();
         writeLog({1, 0, 1}, drive(1, Work, 8, 40));
-        writeLog(addressAfter({1, 0, 3}, c.erased + 1), drive(2, Personal, 12, 19 * 200, 5000));
+        writeLog(addressAfter({1, 0, 3}, c.erased + 1),
+                 drive(2, Personal, 12, static_cast<int>(19 * c.written), 5000));
         plugIn();
 
         const DownloadOutcome outcome = download();
 
         EXPECT_EQ(outcome.tripsAdded, 2u);
         EXPECT_EQ(outcome.end, DownloadOutcome::End::EndOfLog);
-        EXPECT_LE(outcome.sectorsRead, 3u + c.erased + 201u + 8u);
+        EXPECT_LE(outcome.sectorsRead, 3u + c.erased + c.written + 1 + endOfLogReads);
         connection_.close();
         sim().detach();
     }
@@ -348,10 +375,11 @@ TEST_F(DownloadWorkerTest, FullWalkReadsToTheEndOfMemory)
     EXPECT_EQ(outcome.tripsAdded, 1u);
 }
 
-// The walk reads the written log, the first erased sector and a few looks ahead, no more; a long
-// walk learns early roughly how many sectors it reads, for the progress window. Downloading again
-// with nothing new reads the last trip's sector and the looks behind it.
-TEST_F(DownloadWorkerTest, ReadsTheWrittenLogAndAtMostEightSectorsMore)
+// The walk reads the written log, the first erased sector and its looks ahead, and at most one look
+// for the progress count, no more; a long walk learns early roughly how many sectors it reads, for
+// the progress window. Downloading again with nothing new reads the last trip's sector and the
+// looks behind it: 12 reads at most.
+TEST_F(DownloadWorkerTest, ReadsTheWrittenLogAndAtMostElevenSectorsMore)
 {
     struct Case {
         const char* name;
@@ -371,11 +399,11 @@ TEST_F(DownloadWorkerTest, ReadsTheWrittenLogAndAtMostEightSectorsMore)
 
         EXPECT_EQ(first.end, DownloadOutcome::End::EndOfLog);
         EXPECT_EQ(sectorsRead().size(), first.sectorsRead);
-        EXPECT_LE(first.sectorsRead, c.logSectors + 8);
+        EXPECT_LE(first.sectorsRead, c.logSectors + endOfLogReads + 1);
         const std::uint32_t estimate = lastStart_->sectorsToRead.load();
         if (c.logSectors >= sectorsBeforeLookAhead) {
             EXPECT_GE(estimate, first.sectorsRead);
-            EXPECT_LE(estimate, 2 * c.logSectors + 8);
+            EXPECT_LE(estimate, 2 * c.logSectors + endOfLogReads + 1);
         } else {
             EXPECT_EQ(estimate, 0u) << "a short walk is over before it looks ahead";
         }
@@ -384,7 +412,7 @@ TEST_F(DownloadWorkerTest, ReadsTheWrittenLogAndAtMostEightSectorsMore)
         sim().resetRecords();
         const DownloadOutcome again = download();
         EXPECT_EQ(again.tripsAdded, 0u);
-        EXPECT_LE(sectorsRead().size(), 8u);
+        EXPECT_LE(sectorsRead().size(), 12u);
         connection_.close();
         sim().detach();
     }
@@ -413,9 +441,11 @@ TEST_F(DownloadWorkerTest, SectorReadResultsDecideHowTheWalkGoesOn)
     const Case cases[] = {
         {"bad-data 1/0/2 x2", 2, DownloadOutcome::End::EndOfLog, 3},
         {"bad-data 1/0/2 x512", 2, DownloadOutcome::End::EndOfLog, 513},
-        {"bad-data 1/0/2 always", 1, DownloadOutcome::End::ReadFailure, 513},
+        // The first drive is under way until a record of the second is read: a walk that ends
+        // before keeps it for the next download.
+        {"bad-data 1/0/2 always", 0, DownloadOutcome::End::ReadFailure, 513},
         {"flagged 1/0/2", 2, DownloadOutcome::End::EndOfLog, 1},
-        {"busy 1/0/2", 1, DownloadOutcome::End::ReadFailure, 11},
+        {"busy 1/0/2", 0, DownloadOutcome::End::ReadFailure, 11},
         {"busy 1/0/2 x10", 2, DownloadOutcome::End::EndOfLog, 11},
     };
     for (const Case& c : cases) {
@@ -467,7 +497,9 @@ TEST_F(DownloadWorkerTest, TransferFailuresEndTheWalkAtOnce)
     }
 }
 
-TEST_F(DownloadWorkerTest, AnUnpluggedLoggerEndsTheWalkAndThePendingTripIsKept)
+// The drive read as far as the logger answered is not stored: cut there, it would stay two trips,
+// as the next download goes on from the last stored trip's end.
+TEST_F(DownloadWorkerTest, AnUnpluggedLoggerEndsTheWalkAndLeavesTheDriveUnderWayToTheNextDownload)
 {
     writeLog({1, 0, 1}, drive(1, Work, 8, 19 * 3));
     plugIn("unplug-after 6");  // two sector reads of three transfers each
@@ -477,51 +509,154 @@ TEST_F(DownloadWorkerTest, AnUnpluggedLoggerEndsTheWalkAndThePendingTripIsKept)
     EXPECT_EQ(outcome.end, DownloadOutcome::End::ReadFailure);
     EXPECT_EQ(outcome.sectorsRead, 3u);
     EXPECT_EQ(outcome.stoppedAt, (FlashAddress{1, 0, 3}));
+    EXPECT_EQ(outcome.tripsAdded, 0u);
+    EXPECT_EQ(store_.count(), 0u);
+    EXPECT_TRUE(fileTrips().empty());
+
+    connection_.close();
+    sim().detach();
+    plugIn();
+    store_.clear();
+    EXPECT_EQ(download().tripsAdded, 1u);
     ASSERT_EQ(store_.count(), 1u);
-    EXPECT_EQ(store_.fetch(0)->endPosition, (LogPosition{1, 0, 2, 100 + 37}));
+    EXPECT_EQ(store_.fetch(0)->endPosition, (LogPosition{1, 0, 3, 100 + 56}));
     expectSameTrips(fileTrips(), store_.snapshot());
 }
 
-TEST_F(DownloadWorkerTest, ANotConnectedLoggerLeavesTheStoredTripsAlone)
+TEST_F(DownloadWorkerTest, WithoutALoggerTheStoredTripsAreLoadedAlone)
 {
     storeTrips({storedTrip(5.2, {1, 0, 1, 7}), storedTrip(2.0, {1, 0, 3, 11})});
+    const std::string content = test::readBytes(dataFile_);
 
     const DownloadOutcome outcome = download();
 
-    EXPECT_EQ(outcome.lastResult, result::notConnected);
-    EXPECT_EQ(outcome.end, DownloadOutcome::End::ReadFailure);
+    EXPECT_EQ(outcome.end, DownloadOutcome::End::NoLogger);
+    EXPECT_EQ(outcome.sectorsRead, 0u);
+    EXPECT_EQ(outcome.tripsLoaded, 2u);
     EXPECT_EQ(store_.count(), 2u);
-    EXPECT_EQ(fileTrips().size(), 2u);
+    EXPECT_EQ(test::readBytes(dataFile_), content);
 }
 
+// A field that no trip can hold is damage: the file is kept in a copy, cut back to the trips
+// before the line, and the trips from there on are read again from the logger.
 TEST_F(DownloadWorkerTest, ADamagedLineIsSetAsideAndTheTripsAfterItAreReadAgain)
 {
     const std::vector<Trip> complete = downloadFiveDrives();
     ASSERT_EQ(complete.size(), 5u);
-
-    // The third line's start time no longer reads as a date.
-    std::string content = test::readBytes(dataFile_);
+    const std::string written = test::readBytes(dataFile_);
     std::size_t third = 0;
     for (int line = 0; line < 2; ++line)
-        third = content.find("\r\n", third) + 2;
-    const std::size_t startTime = content.find(',', content.find(',', content.find(',', third) + 1) + 1) + 1;
-    content[startTime] = 'x';
-    test::writeBytes(dataFile_, content);
-    store_.clear();
-    sim().resetRecords();
+        third = written.find("\r\n", third) + 2;
+    // The third line with its field `field` replaced.
+    const auto withThirdLineField = [&](std::size_t field, std::string_view value) {
+        std::size_t begin = third;
+        for (std::size_t i = 0; i < field; ++i)
+            begin = written.find(',', begin) + 1;
+        const std::size_t end = written.find_first_of(",\r", begin);
+        return written.substr(0, begin) + std::string(value) + written.substr(end);
+    };
 
-    const DownloadOutcome outcome = download();
+    struct Case {
+        const char* name;
+        std::size_t field;
+        const char* value;
+    };
+    const Case cases[] = {
+        {"a start time that is no date", 3, "x3/4/2013"},
+        {"a distance that is not a number", 5, "NaN"},
+        {"an infinite distance", 5, "INF"},
+        {"a distance of 1E20 miles", 5, "1E20"},
+        {"a distance of 1E300 miles", 5, "1E300"},
+        {"a negative distance", 5, "-2.5"},
+        {"a latitude past the pole", 16, "90.5"},
+        {"a longitude past the date line", 17, "-180.25"},
+        {"a latitude that is not a number", 18, "NAN"},
+        {"an infinite longitude", 19, "-INF"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string content = withThirdLineField(c.field, c.value);
+        test::writeBytes(dataFile_, content);
+        std::filesystem::remove(folder_ / "12345.dat.damaged");
+        store_.clear();
+        sim().resetRecords();
 
-    EXPECT_NE(outcome.loadStatus.message().find(", line 3:"), std::string::npos)
-        << outcome.loadStatus.message();
-    EXPECT_NE(outcome.loadStatus.message().find("12345.dat.damaged"), std::string::npos)
-        << outcome.loadStatus.message();
-    EXPECT_EQ(outcome.tripsLoaded, 2u);
-    EXPECT_EQ(outcome.tripsAdded, 3u);
-    EXPECT_EQ(test::readBytes(folder_ / "12345.dat.damaged"), content);
-    const LoadedTrips repaired = readDataFile(dataFile_);
-    EXPECT_EQ(repaired.error, "");
-    expectSameTrips(repaired.trips, complete);
+        const DownloadOutcome outcome = download();
+
+        EXPECT_NE(outcome.loadStatus.message().find(", line 3:"), std::string::npos)
+            << outcome.loadStatus.message();
+        EXPECT_NE(outcome.loadStatus.message().find("12345.dat.damaged"), std::string::npos)
+            << outcome.loadStatus.message();
+        EXPECT_TRUE(outcome.damageSetAside);
+        EXPECT_EQ(outcome.tripsLoaded, 2u);
+        EXPECT_EQ(outcome.tripsAdded, 3u);
+        EXPECT_EQ(test::readBytes(folder_ / "12345.dat.damaged"), content);
+        const LoadedTrips repaired = readDataFile(dataFile_);
+        EXPECT_EQ(repaired.error, "");
+        expectSameTrips(repaired.trips, complete);
+    }
+}
+
+// A record whose date-time does not convert, or whose position lies off the earth, is part of no
+// trip: the trip around it keeps its own dates and places, and the outcome counts it and says where
+// it lies.
+TEST_F(DownloadWorkerTest, RecordsThatCannotBeRightAreLeftOutOfTheTripsAndCounted)
+{
+    std::vector<GpsData> log = drive(1, Work, 8, 40);
+    const std::vector<GpsData> second = drive(2, Personal, 12, 40, 500);
+    log.insert(log.end(), second.begin(), second.end());
+    writeLog({1, 0, 1}, log);
+    plugIn();
+    download();
+    const std::vector<Trip> expected = fileTrips();
+    ASSERT_EQ(expected.size(), 2u);
+
+    struct Case {
+        const char* name;
+        std::function<void(GpsData&)> spoil;
+    };
+    const Case cases[] = {
+        {"month 13", [](GpsData& r) { r.month = 13; }},
+        {"30 February", [](GpsData& r) { r.month = 2, r.day = 30; }},
+        {"day 0", [](GpsData& r) { r.day = 0; }},
+        {"hour 24", [](GpsData& r) { r.hour = 24; }},
+        {"second 60", [](GpsData& r) { r.second = 60; }},
+        {"a latitude just past the pole",
+         [](GpsData& r) { r.latDegrees = 90, r.latMinutes = 0, r.latMinuteFraction = 1; }},
+        {"89 degrees and 60 minutes of latitude",
+         [](GpsData& r) { r.latDegrees = 89, r.latMinutes = 60, r.latMinuteFraction = 1; }},
+        {"longitude 181", [](GpsData& r) { r.lonDegrees = 181; }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        // Before the first record of the first drive, as the logger might write it after a restart.
+        GpsData spoiled = log.front();
+        spoiled.recordTag = 99;
+        c.spoil(spoiled);
+        std::vector<GpsData> withSpoiled = log;
+        withSpoiled.insert(withSpoiled.begin(), spoiled);
+        connection_.close();
+        sim().detach();
+        writeLog({1, 0, 1}, withSpoiled);
+        plugIn();
+        std::filesystem::remove(dataFile_);
+        store_.clear();
+
+        const DownloadOutcome outcome = download();
+
+        EXPECT_EQ(outcome.recordsSkipped, 1u);
+        EXPECT_EQ(outcome.firstSkipped, (FlashAddress{1, 0, 1}));
+        EXPECT_EQ(outcome.lastSkipped, (FlashAddress{1, 0, 1}));
+        const std::vector<Trip> trips = fileTrips();
+        ASSERT_EQ(trips.size(), 2u);
+        for (std::size_t i = 0; i < trips.size(); ++i) {
+            EXPECT_DOUBLE_EQ(trips[i].startTime, expected[i].startTime);
+            EXPECT_DOUBLE_EQ(trips[i].endTime, expected[i].endTime);
+            EXPECT_DOUBLE_EQ(trips[i].distance, expected[i].distance);
+            EXPECT_EQ(trips[i].coordinates, expected[i].coordinates);
+        }
+        EXPECT_EQ(trips[0].startPosition, (LogPosition{1, 0, 1, 100}));
+    }
 }
 
 TEST_F(DownloadWorkerTest, CancelBeforeTheFirstReadReadsNothing)
@@ -536,16 +671,10 @@ TEST_F(DownloadWorkerTest, CancelBeforeTheFirstReadReadsNothing)
     EXPECT_TRUE(std::filesystem::exists(dataFile_));
 }
 
-TEST_F(DownloadWorkerTest, CancelDuringTheWalkStillWritesThePendingTrip)
+TEST_F(DownloadWorkerTest, CancelDuringTheWalkKeepsTheTripsBeforeTheDriveUnderWay)
 {
-    std::vector<GpsData> log;
-    for (int hour = 6; hour < 22; ++hour) {
-        // Three whole sectors a drive: the sector that ends a trip holds 19 records of the next.
-        const auto trip = drive(static_cast<std::uint8_t>(1 + hour % 2), Work, hour, 57,
-                                static_cast<std::uint32_t>(hour * 1000));
-        log.insert(log.end(), trip.begin(), trip.end());
-    }
-    writeLog({1, 0, 1}, log);
+    // Three whole sectors a drive: the sector that ends a trip holds 19 records of the next.
+    writeLog({1, 0, 1}, hourlyDrives(57));
     plugIn();
     sim().setLatency(std::chrono::microseconds(300));
     auto start = std::make_shared<StartLogData>(connection_, dataFile_);
@@ -562,10 +691,67 @@ TEST_F(DownloadWorkerTest, CancelDuringTheWalkStillWritesThePendingTrip)
 
     EXPECT_TRUE(ended);
     EXPECT_EQ(outcome.end, DownloadOutcome::End::Cancelled);
+    EXPECT_GE(outcome.tripsAdded, 2u);
     EXPECT_LT(outcome.tripsAdded, 16u);
     expectSameTrips(fileTrips(), store_.snapshot());
-    // The trip being gathered when the cancel came was still built and written.
-    EXPECT_GE(outcome.tripsAdded, 3u);
+    // Every trip kept ends where the drive ended: the trip being gathered when the cancel came was
+    // left to the next download.
+    for (const Trip& trip : fileTrips())
+        EXPECT_EQ(trip.endPosition.recordTag % 1000, 56u) << "trip " << trip.id;
+}
+
+// However a walk ends before the end of the log, the file holds only whole drives, each as one
+// uninterrupted download stores it, and the next download completes the file line for line. The
+// drives end inside sectors, so the next download resumes behind the last stored record.
+TEST_F(DownloadWorkerTest, AnEarlyEndAndOneMoreDownloadGiveTheFileOfAnUninterruptedOne)
+{
+    writeLog({1, 0, 1}, hourlyDrives(50));
+    plugIn();
+    ASSERT_EQ(download().tripsAdded, 16u);
+    const std::string complete = test::readBytes(dataFile_);
+
+    struct Case {
+        const char* name;
+        const char* faults;
+        bool cancelWhileBusy;
+        DownloadOutcome::End end;
+    };
+    const Case cases[] = {
+        {"canceled while the logger is busy at 1/5/2", "busy 1/5/2 x1", true,
+         DownloadOutcome::End::Cancelled},
+        {"unplugged", "unplug-after 90", false, DownloadOutcome::End::ReadFailure},
+        {"a sector that stays busy", "busy 1/6/0 x11", false, DownloadOutcome::End::ReadFailure},
+        {"a sector whose data stays bad", "bad-data 1/3/1 x513", false, DownloadOutcome::End::ReadFailure},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::filesystem::remove(dataFile_);
+        store_.clear();
+        connection_.close();
+        sim().detach();
+        plugIn(c.faults);
+        if (c.cancelWhileBusy)
+            noWait_.onBusyPause = [this] { lastStart_->cancelRequested = true; };
+
+        const DownloadOutcome interrupted = download();
+        noWait_.onBusyPause = nullptr;
+
+        EXPECT_EQ(interrupted.end, c.end);
+        const std::string part = test::readBytes(dataFile_);
+        EXPECT_GT(part.size(), 0u);
+        EXPECT_LT(part.size(), complete.size());
+        EXPECT_TRUE(complete.starts_with(part)) << "the file holds a drive cut short";
+        expectSameTrips(fileTrips(), store_.snapshot());
+
+        connection_.close();
+        sim().detach();
+        plugIn();
+        store_.clear();
+        const DownloadOutcome next = download();
+        EXPECT_EQ(next.end, DownloadOutcome::End::EndOfLog);
+        EXPECT_EQ(interrupted.tripsAdded + next.tripsAdded, 16u);
+        EXPECT_EQ(test::readBytes(dataFile_), complete);
+    }
 }
 
 TEST_F(DownloadWorkerTest, AGeneratedMonthGivesTheTripsTheGeneratorMeant)
@@ -600,7 +786,7 @@ TEST_F(DownloadWorkerTest, AGeneratedMonthGivesTheTripsTheGeneratorMeant)
     const DownloadOutcome again = download();
     EXPECT_EQ(again.tripsLoaded, trips.size());
     EXPECT_EQ(again.tripsAdded, 0u);
-    EXPECT_LE(sectorsRead().size(), 8u);
+    EXPECT_LE(sectorsRead().size(), 12u);
 }
 
 // The logger went on writing into the sector where the last download's last trip ended: the next

@@ -68,6 +68,15 @@ protected:
         timer->start(1);
     }
 
+    // "Print Report...", the trips page's "Print..." and "Export...".
+    void expectTripCommandsEnabled(bool enabled)
+    {
+        EXPECT_EQ(widget<QAction>("dxBarButtonStop").isEnabled(), enabled);
+        EXPECT_EQ(widget<QPushButton>("PrintSpeedButton1").isEnabled(), enabled);
+        EXPECT_EQ(widget<QPushButton>("SaveToCSVSpeedButton").isEnabled(), enabled);
+        EXPECT_EQ(widget<QPushButton>("AddEditCommentButton").isEnabled(), enabled);
+    }
+
     int expectedTrips = 0;
 };
 
@@ -390,11 +399,42 @@ TEST_F(MainWindowTest, ACancelledDownloadOfAnotherLoggerLeavesNoRowOfTheFirst)
     EXPECT_EQ(prompter.texts(), QStringList{QString::fromLatin1(SynchronizeFlow::canceledMessage)});
     EXPECT_EQ(window->status().panelText(1), QStringLiteral("Serial No: 24680"));
     EXPECT_EQ(model.recordCount(), 0u);
+    // Nothing to print, export or comment on, and the status line counts no trips it does not show.
+    expectTripCommandsEnabled(false);
+    EXPECT_TRUE(window->status().panelText(2).startsWith(
+        QStringLiteral("The synchronization was canceled at block ")))
+        << window->status().panelText(2).toStdString();
 
     // The trips read before the cancel are kept, and Run lists them.
     ASSERT_GE(store.count(), 2u);
     widget<QAction>("dxBarButtonRun").trigger();
     EXPECT_EQ(model.recordCount(), store.count());
+    expectTripCommandsEnabled(true);
+}
+
+// With no logger, a data file the user opens is loaded alone: the status line counts its trips and
+// says nothing of a logger, and the trips are listed.
+TEST_F(MainWindowTest, ALocalDataFileShowsItsTripsAndNoWordOfALogger)
+{
+    widget<QAction>("dxBarButtonDownload").trigger();
+    const std::filesystem::path local = folder / "copy" / "13579.dat";
+    std::filesystem::create_directories(local.parent_path());
+    std::filesystem::copy_file(GetAppDataFolder() / "13579.dat", local);
+    simLogger().detach();
+    monitor->injectRemoval();
+    ASSERT_EQ(window->status().panelText(0), QStringLiteral("Disconnected"));
+    prompter.clear();
+
+    prompter.answerWarning(Prompter::Answer::Yes);
+    prompter.answerOpenFile(QString::fromStdString(local.string()));
+    widget<QAction>("dxBarButtonDownload").trigger();
+
+    EXPECT_EQ(prompter.texts(), (QStringList{QStringLiteral("Device not connected."),
+                                             QStringLiteral("Would you like to open a local data file?"),
+                                             QStringLiteral("Select Kilvar Log Data File")}));
+    EXPECT_EQ(window->status().panelText(2), QStringLiteral("%1 trips loaded.").arg(expectedTrips));
+    EXPECT_EQ(window->tripsPage().model().recordCount(), static_cast<std::size_t>(expectedTrips));
+    expectTripCommandsEnabled(true);
 }
 
 // Pulling the logger out during a download stops the walk, whether the worker first sees the
@@ -424,14 +464,16 @@ TEST_P(UnplugDuringDownloadTest, StopsTheWalkAndClosesTheConnectionOnceTheWorker
     bool openAfterEvent = false;
     bool openAtWorkerEnd = false;
     QString statusAtWorkerEnd;
-    duringTheDownload([&] {
-        if (GetParam() == UnplugOrder::readFailureFirst)
-            unplugAndLetAReadFail();
-        else
-            simLogger().detach();
-        monitor->injectRemoval(true);
-        openAfterEvent = window->state().connection.isOpen();
-    });
+    duringTheDownload(
+        [&] {
+            if (GetParam() == UnplugOrder::readFailureFirst)
+                unplugAndLetAReadFail();
+            else
+                simLogger().detach();
+            monitor->injectRemoval(true);
+            openAfterEvent = window->state().connection.isOpen();
+        },
+        [&] { return store.count() >= 1; });
     QObject::connect(&window->synchronizeFlow(), &SynchronizeFlow::workerEnded, window.get(), [&] {
         openAtWorkerEnd = window->state().connection.isOpen();
         statusAtWorkerEnd = window->status().panelText(0);
@@ -441,12 +483,21 @@ TEST_P(UnplugDuringDownloadTest, StopsTheWalkAndClosesTheConnectionOnceTheWorker
     EXPECT_TRUE(openAfterEvent);
     EXPECT_TRUE(openAtWorkerEnd);
     EXPECT_EQ(statusAtWorkerEnd, QStringLiteral("Connected"));
-    EXPECT_EQ(prompter.texts(), QStringList{QString::fromLatin1(SynchronizeFlow::unpluggedMessage)});
+    ASSERT_TRUE(window->synchronizeFlow().lastOutcome());
+    const std::uint32_t kept = window->synchronizeFlow().lastOutcome()->tripsAdded;
+    EXPECT_EQ(prompter.texts(), QStringList{SynchronizeFlow::loggerLostMessage(true, kept)});
+    EXPECT_TRUE(prompter.texts().front().startsWith(
+        QStringLiteral("The logger was unplugged during the download. %1 new ").arg(kept)));
     EXPECT_EQ(prompter.calls()[0].kind, ScriptedPrompter::Kind::Error);
     EXPECT_FALSE(window->state().connection.isOpen());
     EXPECT_EQ(window->status().panelText(0), QStringLiteral("Disconnected"));
     EXPECT_TRUE(window->activity().contains(QStringLiteral("Device disconected")));
     EXPECT_LT(store.count(), static_cast<std::size_t>(expectedTrips));
+    EXPECT_EQ(store.count(), kept);
+    // The trips kept are listed, and the status line tells where the walk stopped.
+    EXPECT_EQ(window->tripsPage().model().recordCount(), store.count());
+    EXPECT_NE(window->status().panelText(2).indexOf(QStringLiteral(" at block ")), -1)
+        << window->status().panelText(2).toStdString();
     EXPECT_TRUE(window->isVisible());
 }
 

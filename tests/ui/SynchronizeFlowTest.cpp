@@ -1,5 +1,6 @@
 #include "sync/ui/SynchronizeFlow.h"
 #include "common/AppDataFolder.h"
+#include "device/BasicSettings.h"
 #include "sync/DataFile.h"
 #include "tests/ui/GeneratedLogger.h"
 #include "tests/ui/UiFixture.h"
@@ -103,22 +104,33 @@ TEST_F(SynchronizeFlowTest, DownloadsTheTripsOfTheLoggerIntoTheStoreAndItsDataFi
     EXPECT_EQ(readDataFile(GetAppDataFolder() / "24681.dat").trips.size(), inFile.trips.size());
 }
 
-// The logger leaves the bus in the middle of the walk and no removal is noticed: the line says
-// where the walk stopped, and the connection state that the logger is gone.
-TEST_F(SynchronizeFlowTest, ALoggerThatStopsAnsweringEndsWithWhereAndDisconnected)
+// The logger leaves the bus in the middle of the walk and no removal is noticed: a message box
+// says so with the trips kept, the line says where the walk stopped, and the connection state
+// that the logger is gone; the trips kept are shown.
+TEST_F(SynchronizeFlowTest, ALoggerThatStopsAnsweringEndsWithAMessageWhereAndDisconnected)
 {
     const int expected = plugGenerated(24681, 10);
     status.showConnected();
     ASSERT_TRUE(simLogger().addFaults("unplug-after 900").ok());
     flow.download();
 
-    EXPECT_TRUE(prompter.calls().empty()) << prompter.texts().join('|').toStdString();
+    ASSERT_GT(store.count(), 0u);
     ASSERT_LT(store.count(), static_cast<std::size_t>(expected));
+    EXPECT_EQ(
+        prompter.texts(),
+        QStringList{QStringLiteral("The logger stopped answering during the download. %1 new trips were "
+                                   "kept and nothing is lost: the drive being read comes in whole with the "
+                                   "next synchronization. Plug the logger in again and synchronize to "
+                                   "read the rest.")
+                        .arg(store.count())});
+    EXPECT_EQ(prompter.calls()[0].kind, Kind::Error);
+    EXPECT_EQ(viewRuns, 1);
     const QString line = status.panelText(2);
     EXPECT_TRUE(line.startsWith(QStringLiteral("0 trips loaded. The logger stopped answering at block ")))
         << line.toStdString();
-    EXPECT_TRUE(line.endsWith(
-        QStringLiteral(": %1 new trips were kept; synchronize again to continue.").arg(store.count())))
+    EXPECT_TRUE(line.endsWith(QStringLiteral(": %1 new trips were kept; the drive being read comes in whole "
+                                             "with the next synchronization.")
+                                  .arg(store.count())))
         << line.toStdString();
     EXPECT_TRUE(activity.contains(line));
     EXPECT_EQ(status.panelText(0), QStringLiteral("Disconnected"));
@@ -165,6 +177,10 @@ TEST_F(SynchronizeFlowTest, WithoutALoggerALocalDataFileIsLoadedUnderItsBaseName
     EXPECT_EQ(status.panelText(1), QStringLiteral("Serial No: 12345"));
     EXPECT_EQ(state.serialText, "12345");
     EXPECT_EQ(store.count(), trips);
+    // The file's trips, and no word of a logger.
+    EXPECT_EQ(status.panelText(2), QStringLiteral("%1 trips loaded.").arg(trips));
+    EXPECT_EQ(flow.lastOutcome()->end, DownloadOutcome::End::NoLogger);
+    EXPECT_EQ(viewRuns, 2);
 }
 
 TEST_F(SynchronizeFlowTest, ADamagedDataFileIsReportedWithItsLineAndItsTripsBeforeTheDamageLoad)
@@ -247,6 +263,9 @@ TEST_P(CancelTest, KeepsTheWindowUpUntilTheWorkerHasEnded)
     EXPECT_FALSE(state.tripsLoaded);
     EXPECT_EQ(viewRuns, 0) << "a cancelled download never goes on as if it had finished";
     EXPECT_FALSE(progress.isBusy());
+    // The grid stays empty: the status line does not count trips it does not show.
+    EXPECT_TRUE(status.panelText(2).startsWith(QStringLiteral("The synchronization was canceled at block ")))
+        << status.panelText(2).toStdString();
 
     simLogger().setLatency(std::chrono::microseconds(0));
     prompter.clear();
@@ -285,10 +304,13 @@ TEST_F(SynchronizeFlowTest, AFailedSettingsReadDownloadsIntoNoStrayFile)
         bool plugAgain;   // the logger was plugged in again since
         QStringList messages;
         std::vector<std::string> files;
+        std::uint16_t startDataBlock = 0;  // written into the settings record when not 0
     };
     const Case cases[] = {
         {"the read fails", "busy 0/0/0", false, false, false, {unreadable, notDownloaded}, {}},
         {"block 0 erased", "", true, false, false, {noSettings, notDownloaded}, {}},
+        // Every download would walk the whole memory in search of a log that starts past it.
+        {"a log that starts past the memory", "", false, false, false, {noSettings, notDownloaded}, {}, 2048},
         {"the read fails after one that succeeded",
          "busy 0/0/0",
          false,
@@ -321,6 +343,13 @@ TEST_F(SynchronizeFlowTest, AFailedSettingsReadDownloadsIntoNoStrayFile)
         }
         if (c.eraseBlock0) {
             ASSERT_EQ(state.connection.eraseSettingsBlock(), 0);
+        }
+        if (c.startDataBlock != 0) {
+            BasicSettings settings;
+            ASSERT_EQ(state.connection.readSettings(settings), 0);
+            settings.startDataBlock = c.startDataBlock;
+            ASSERT_EQ(state.connection.eraseSettingsBlock(), 0);
+            ASSERT_EQ(state.connection.writeSettings(settings), 0);
         }
         if (*c.faults) {
             ASSERT_TRUE(simLogger().addFaults(c.faults).ok());
