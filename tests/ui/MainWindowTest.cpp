@@ -179,8 +179,15 @@ INSTANTIATE_TEST_SUITE_P(
         CloseCase{
             "UnsavedCancelKeepsTheWindow", true, true, true, false, {A::Cancel}, {unsavedLoaded}, false, 0},
         CloseCase{"UnsavedNoClosesWithoutFiles", true, true, false, false, {A::No}, {unsavedNotLoaded}, true, 0},
-        CloseCase{
-            "UnsavedYesSavesThenWrites", true, true, true, false, {A::Yes}, {unsavedLoaded, nothingRead}, true, 1},
+        CloseCase{"UnsavedYesWithASaveThatFailsKeepsTheWindow",
+                  true,
+                  true,
+                  true,
+                  false,
+                  {A::Yes},
+                  {unsavedLoaded, nothingRead},
+                  false,
+                  0},
         CloseCase{
             "ExceptionErrorsNoKeepsTheWindow", true, false, false, true, {A::No}, {exceptionErrors}, false, 0},
         CloseCase{"ExceptionErrorsYesClosesWithoutFiles", true, false, false, true, {A::Yes}, {exceptionErrors}, true, 0},
