@@ -170,8 +170,7 @@ std::string saveFailureText(const SaveReport& report, std::string_view remedy)
         return {};
     if (!report.journal)
         return "Nothing was written to the logger. A save first keeps what it writes in a file, so that it "
-               "can "
-               "be finished if it is interrupted, and that file could not be written: " +
+               "can be finished if it is interrupted, and that file could not be written: " +
                report.journal.message() + ". Please make room on the disk and save again.";
     if (report.writes.erase == result::notConnected)
         return configurationText::notConnected;

@@ -60,8 +60,8 @@ std::optional<std::string> storedPeriodProblem(const LocalExceptionInterval& row
     // Within one year a period is always shorter than a year.
     constexpr double daysInYear = 365.0;
     if (start.year != end.year && row.end - row.start >= daysInYear)
-        return periodText(row, dateText) + " lasts a year or more, and the logger keeps no year. Please "
-                                           "shorten it to less than a year.";
+        return periodText(row, dateText) +
+               " lasts a year or more, and the logger keeps no year. Please shorten it to less than a year.";
     if (start.year != end.year)
         return periodText(row, dateText) +
                " crosses the turn of the year in the logger's time (GMT), and the logger keeps no year. "

@@ -104,9 +104,8 @@ bool keepsExceptionDays(const MainState& state, Prompter& prompter)
 }
 
 // What to do with the pending save the message names.
-const char* const remedyText =
-    "press Save to try again. When the logger is found without its settings, Synchronize offers to finish "
-    "the save, also after a restart.";
+const char* const remedyText = "press Save to try again. When the logger is found without its settings, "
+                               "Synchronize offers to finish the save, also after a restart.";
 
 }  // namespace
 

@@ -202,8 +202,7 @@ TEST(ConfigurationIniTest, MakesAndModelsAreTakenInCapitalsAndACutIsSaid)
               (std::vector<std::string>{
                   "[Car2] Make Ford Motor Company L. is stored in capitals: FORD MOTOR COMPANY L.",
                   "[Car2] Model focus ß is stored in capitals: FOCUS ß",
-                  "[Car2] Make has 21 characters; the logger keeps the first 20: FORD MOTOR "
-                  "COMPANY L"}));
+                  "[Car2] Make has 21 characters; the logger keeps the first 20: FORD MOTOR COMPANY L"}));
 }
 
 TEST(ConfigurationIniTest, AFileThatIsNoConfigurationIsToldWithoutItsContent)

@@ -140,16 +140,14 @@ INSTANTIATE_TEST_SUITE_P(
     Steps, SaveInterruptionTest,
     ::testing::Values(
         Interruption{"UnpluggedBeforeTheErase", "unplug-after 0", true, true, false,
+                     settingsError + "The erase of its settings did not reach the logger, so nothing was "
+                                     "written: it holds its configuration as it was before the save."},
+        Interruption{"EraseRefused", "erase-fails 0 0x11", false, true, false,
                      settingsError +
-                         "The erase of its settings did not reach the logger, so nothing was written: "
-                         "it holds its configuration as it was before the save."},
-        Interruption{
-            "EraseRefused", "erase-fails 0 0x11", false, true, false,
-            settingsError +
-                "The logger reported error 0x11 and did not finish the write or erase: try again; if the "
-                "error stays, the logger's memory may be worn and the logger needs service. The logger did "
-                "not erase its settings, so nothing was written: it holds its configuration as it was "
-                "before the save."},
+                         "The logger reported error 0x11 and did not finish the write or erase: try again; "
+                         "if the error stays, the logger's memory may be worn and the logger needs service. "
+                         "The logger did not erase its settings, so nothing was written: it holds its "
+                         "configuration as it was before the save."},
         Interruption{"UnpluggedAfterTheErase", "unplug-after 2", true, false, true, settingsError + unknown},
         Interruption{"SettingsWriteRefused", "write-fails 0/0/0 0x11", false, false, true,
                      settingsError + "The logger now holds no settings, no cars and no exception days."},
@@ -157,16 +155,14 @@ INSTANTIATE_TEST_SUITE_P(
             "UnpluggedAfterTheSettings", "unplug-after 5", true, false, true,
             "There was an error saving the cars.\nThere was an error saving the exception days.\n\n" +
                 unknown},
-        Interruption{
-            "CarsRefused", "write-fails 0/59/0 3", false, false, true,
-            "There was an error saving the cars.\n\nThe logger holds the new settings and exception days, "
-            "but not all of the cars."},
+        Interruption{"CarsRefused", "write-fails 0/59/0 3", false, false, true,
+                     "There was an error saving the cars.\n\nThe logger holds the new settings and exception "
+                     "days, but not all of the cars."},
         Interruption{"UnpluggedAfterTheCars", "unplug-after 8", true, false, true,
                      "There was an error saving the exception days.\n\n" + unknown},
-        Interruption{
-            "DescriptionsRefused", "write-fails 0/57/0 8", false, false, true,
-            "There was an error saving the exception days.\n\nThe logger holds the new settings and cars, "
-            "but not all of the exception days."}),
+        Interruption{"DescriptionsRefused", "write-fails 0/57/0 8", false, false, true,
+                     "There was an error saving the exception days.\n\nThe logger holds the new settings and "
+                     "cars, but not all of the exception days."}),
     [](const ::testing::TestParamInfo<Interruption>& info) { return std::string(info.param.name); });
 
 TEST_F(ConfigurationSaveTest, ASaveThatCannotKeepItsPendingSaveWritesNothing)
@@ -178,10 +174,9 @@ TEST_F(ConfigurationSaveTest, ASaveThatCannotKeepItsPendingSaveWritesNothing)
     EXPECT_EQ(sim().counters().commandsWith(0x27), 0) << "not erased";
     EXPECT_EQ(sim().counters().commandsWith(0x35), 0) << "nothing written";
     const std::string text = saveFailureText(report, remedy);
-    EXPECT_TRUE(
-        text.starts_with("Nothing was written to the logger. A save first keeps what it writes in a file, "
-                         "so that it can be finished if it is interrupted, and that file could not be "
-                         "written: "))
+    EXPECT_TRUE(text.starts_with(
+        "Nothing was written to the logger. A save first keeps what it writes in a file, so that it can be "
+        "finished if it is interrupted, and that file could not be written: "))
         << text;
     EXPECT_TRUE(text.ends_with(". Please make room on the disk and save again.")) << text;
 
@@ -259,8 +254,7 @@ TEST_F(ConfigurationSaveTest, AFileThatIsNoPendingSaveIsRefused)
     writeBytes(data / "4711.pending-save", "[Logger]\r\n");
     EXPECT_EQ(readPendingSave(data / "4711.pending-save").error,
               (data / "4711.pending-save").string() +
-                  " is not a pending save of Kilvar Log: it has no [PendingSave] "
-                  "section.");
+                  " is not a pending save of Kilvar Log: it has no [PendingSave] section.");
     EXPECT_EQ(readPendingSave(data / "none.pending-save").error,
               "Cannot read " + (data / "none.pending-save").string() + ": No such file or directory");
 }

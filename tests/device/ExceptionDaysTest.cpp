@@ -195,52 +195,47 @@ INSTANTIATE_TEST_SUITE_P(
                    -8,
                    std::nullopt,
                    ""},
-        LoggerCase{
-            "CrossingTheTurnOfTheYear",
-            {period(3, 1, 5), {on(2013, 12, 30), on(2014, 1, 2), "New Year"}},
-            0,
-            1,
-            "Exception Days Error at Record 2: the period from 12/30/2013 to 1/2/2014 crosses the turn of "
-            "the year in the logger's time (GMT), and the logger keeps no year. Please split it into a "
-            "period that ends on 31 December and one that starts on 1 January."},
+        LoggerCase{"CrossingTheTurnOfTheYear",
+                   {period(3, 1, 5), {on(2013, 12, 30), on(2014, 1, 2), "New Year"}},
+                   0,
+                   1,
+                   "Exception Days Error at Record 2: the period from 12/30/2013 to 1/2/2014 crosses the "
+                   "turn of the year in the logger's time (GMT), and the logger keeps no year. Please split "
+                   "it into a period that ends on 31 December and one that starts on 1 January."},
         LoggerCase{
             "CrossingOnlyInGmt",
             {{on(2013, 12, 30), on(2013, 12, 31, 18), ""}},
             -8,
             0,
             "Exception Days Error at Record 1: the period from 12/30/2013 to 12/31/2013 6:00:00 PM crosses "
-            "the turn of the year in the logger's time (GMT), and the logger keeps no year. Please split "
-            "it into a period that ends on 31 December and one that starts on 1 January."},
-        LoggerCase{
-            "AYearOrMore",
-            {{on(2013, 3, 1), on(2014, 3, 1), ""}},
-            0,
-            0,
-            "Exception Days Error at Record 1: the period from 3/1/2013 to 3/1/2014 lasts a year or more, "
-            "and the logger keeps no year. Please shorten it to less than a year."},
-        LoggerCase{
-            "OverlappingOnceTheYearIsDropped",
-            {period(3, 1, 5, "Fair"), {on(2014, 3, 3), on(2014, 3, 4), "Fair again"}},
-            0,
-            1,
-            "Exception Days Error at Record 2: the period from 3/3/2014 to 3/4/2014 overlaps record 1 (the "
-            "period from 3/1/2013 to 3/5/2013) once the year is dropped, and the logger keeps no year. "
-            "Please review settings."},
-        LoggerCase{
-            "TouchingOnceTheYearIsDropped",
-            {period(3, 1, 5), {on(2014, 3, 5), on(2014, 3, 6), ""}},
-            0,
-            1,
-            "Exception Days Error at Record 2: the period from 3/5/2014 to 3/6/2014 overlaps record 1 (the "
-            "period from 3/1/2013 to 3/5/2013) once the year is dropped, and the logger keeps no year. "
-            "Please review settings."},
-        LoggerCase{
-            "EndingInTheMinuteItStarts",
-            {{on(2013, 6, 1, 10, 0, 10), on(2013, 6, 1, 10, 0, 50), ""}},
-            0,
-            0,
-            "Exception Days Error at Record 1: the period from 6/1/2013 10:00:10 AM to 6/1/2013 10:00:50 AM "
-            "ends in the minute it starts: the logger keeps whole minutes."},
+            "the turn of the year in the logger's time (GMT), and the logger keeps no year. Please split it "
+            "into a period that ends on 31 December and one that starts on 1 January."},
+        LoggerCase{"AYearOrMore",
+                   {{on(2013, 3, 1), on(2014, 3, 1), ""}},
+                   0,
+                   0,
+                   "Exception Days Error at Record 1: the period from 3/1/2013 to 3/1/2014 lasts a year or "
+                   "more, and the logger keeps no year. Please shorten it to less than a year."},
+        LoggerCase{"OverlappingOnceTheYearIsDropped",
+                   {period(3, 1, 5, "Fair"), {on(2014, 3, 3), on(2014, 3, 4), "Fair again"}},
+                   0,
+                   1,
+                   "Exception Days Error at Record 2: the period from 3/3/2014 to 3/4/2014 overlaps record 1 "
+                   "(the period from 3/1/2013 to 3/5/2013) once the year is dropped, and the logger keeps no "
+                   "year. Please review settings."},
+        LoggerCase{"TouchingOnceTheYearIsDropped",
+                   {period(3, 1, 5), {on(2014, 3, 5), on(2014, 3, 6), ""}},
+                   0,
+                   1,
+                   "Exception Days Error at Record 2: the period from 3/5/2014 to 3/6/2014 overlaps record 1 "
+                   "(the period from 3/1/2013 to 3/5/2013) once the year is dropped, and the logger keeps no "
+                   "year. Please review settings."},
+        LoggerCase{"EndingInTheMinuteItStarts",
+                   {{on(2013, 6, 1, 10, 0, 10), on(2013, 6, 1, 10, 0, 50), ""}},
+                   0,
+                   0,
+                   "Exception Days Error at Record 1: the period from 6/1/2013 10:00:10 AM to 6/1/2013 "
+                   "10:00:50 AM ends in the minute it starts: the logger keeps whole minutes."},
         LoggerCase{"IncompleteRowsAreNotWritten", {{on(2013, 12, 30), 0, ""}}, 0, std::nullopt, ""}),
     [](const ::testing::TestParamInfo<LoggerCase>& info) { return std::string(info.param.name); });
 

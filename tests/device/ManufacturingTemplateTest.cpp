@@ -151,8 +151,7 @@ TEST_P(TemplateAbortTest, AFailingStepStopsTheRunWithItsMessageAndKeepsTheSerial
 }
 
 const std::string_view notGiven = "Serial Number (42) was not given to this logger, as its settings were not "
-                                  "saved: the next run sets it up "
-                                  "again.";
+                                  "saved: the next run sets it up again.";
 
 INSTANTIATE_TEST_SUITE_P(
     Aborts, TemplateAbortTest,

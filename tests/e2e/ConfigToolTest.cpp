@@ -151,29 +151,23 @@ TEST_F(ConfigToolTest, AnImportThatBreaksARuleNamesItAndWritesNothing)
         {"exception day across the turn of the year",
          replaced(preparedFile, "End=12/26/2013 6:00:00 PM", "End=1/2/2014"),
          "Exception Days Error at Record 2: the period from 12/24/2013 8:00:00 AM to 1/2/2014 crosses the "
-         "turn of "
-         "the year in the logger's time (GMT), and the logger keeps no year. Please split it into a period "
-         "that "
-         "ends on 31 December and one that starts on 1 January.\n"},
+         "turn of the year in the logger's time (GMT), and the logger keeps no year. Please split it into a "
+         "period that ends on 31 December and one that starts on 1 January.\n"},
         {"exception day across the turn of the year in GMT only",
          replaced(preparedFile, "End=12/26/2013 6:00:00 PM", "End=12/31/2013 8:00:00 PM"),
          "Exception Days Error at Record 2: the period from 12/24/2013 8:00:00 AM to 12/31/2013 8:00:00 PM "
-         "crosses "
-         "the turn of the year in the logger's time (GMT), and the logger keeps no year. Please split it "
-         "into a "
-         "period that ends on 31 December and one that starts on 1 January.\n"},
+         "crosses the turn of the year in the logger's time (GMT), and the logger keeps no year. Please "
+         "split it into a period that ends on 31 December and one that starts on 1 January.\n"},
         {"exception day of a year",
          replaced(preparedFile, "End=12/26/2013 6:00:00 PM", "End=12/26/2014 6:00:00 PM"),
          "Exception Days Error at Record 2: the period from 12/24/2013 8:00:00 AM to 12/26/2014 6:00:00 PM "
-         "lasts a "
-         "year or more, and the logger keeps no year. Please shorten it to less than a year.\n"},
+         "lasts a year or more, and the logger keeps no year. Please shorten it to less than a year.\n"},
         {"exception days overlapping without their years",
          replaced(replaced(preparedFile, "Start=12/24/2013 8:00:00 AM", "Start=3/3/2014"),
                   "End=12/26/2013 6:00:00 PM", "End=3/4/2014"),
          "Exception Days Error at Record 2: the period from 3/3/2014 to 3/4/2014 overlaps record 1 (the "
-         "period from "
-         "3/1/2013 to 3/5/2013) once the year is dropped, and the logger keeps no year. Please review "
-         "settings.\n"},
+         "period from 3/1/2013 to 3/5/2013) once the year is dropped, and the logger keeps no year. Please "
+         "review settings.\n"},
         // Cars as the car editor numbers them.
         {"two cars of one number", replaced(preparedFile, "Id=1\r\n", "Id=4\r\n"),
          "[Car2] Id 4 is the Id of [Car1] already: each car needs a number of its own\n"},
@@ -191,8 +185,7 @@ TEST_F(ConfigToolTest, AnImportThatBreaksARuleNamesItAndWritesNothing)
         // Files that are not what they should be.
         {"repeated section", std::string(preparedFile) + "[Car2]\r\nId=9\r\n",
          "[Car2] is written twice: each section and key may be written once\n[Car2] Id is written twice: "
-         "each "
-         "section and key may be written once\n"},
+         "each section and key may be written once\n"},
         {"random bytes", randomBytes, broken + " is not a logger configuration: it is not a text file.\n"},
         {"larger than 1 MiB", std::string(preparedFile) + std::string(1 << 20, ';'),
          "The settings file " + broken +
@@ -264,8 +257,7 @@ TEST_F(ConfigToolTest, FailuresHaveTheirExitCodes)
          "write-fails 0/0/0 3",
          3,
          "There was an error saving the settings !\n\nThe logger now holds no settings, no cars and no "
-         "exception "
-         "days. Everything the save writes is kept in " +
+         "exception days. Everything the save writes is kept in " +
              pendingSave("111").string() + ": run kilvar-tool config import " + pendingSave("111").string() +
              " to finish the save.\n"},
         {"car write fails",
@@ -274,8 +266,7 @@ TEST_F(ConfigToolTest, FailuresHaveTheirExitCodes)
          "write-fails 0/59/0 3",
          3,
          "There was an error saving the cars.\n\nThe logger holds the new settings and exception days, but "
-         "not all "
-         "of the cars. Everything the save writes is kept in " +
+         "not all of the cars. Everything the save writes is kept in " +
              pendingSave("222").string() + ": run kilvar-tool config import " + pendingSave("222").string() +
              " to finish the save.\n"},
         {"unreadable cars",
@@ -359,9 +350,8 @@ TEST_P(ConfigToolInterruptionTest, IsFinishedFromItsPendingSave)
     // The pending save is not another logger's to take.
     run = tool("b.img", {"config", "import", pending});
     EXPECT_EQ(run.exitCode, 3);
-    EXPECT_EQ(run.err,
-              "The logger connected now (Serial No: 222) is not the one this pending save was made for "
-              "(Serial No: 111). Nothing was written.\n");
+    EXPECT_EQ(run.err, "The logger connected now (Serial No: 222) is not the one this pending save was made "
+                       "for (Serial No: 111). Nothing was written.\n");
 
     run = tool("a.img", {"config", "import", pending});
     EXPECT_EQ(run.exitCode, 0) << run.err;

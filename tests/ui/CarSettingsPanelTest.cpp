@@ -186,14 +186,14 @@ TEST_F(CarSettingsPanelTest, TextTheLoggerCannotStoreIsRefused)
         QString message;
     } cases[] = {
         {"CarMakeEdit", QStringLiteral("ŁADA丰"),
-         QStringLiteral("Car Make holds \"Ł\" (U+0141), a character the logger cannot store. Please remove it or use "
-                        "another character.")},
-        {"CarModelEdit", QStringLiteral("NIVA\u2009X"),
-         QStringLiteral("Car Model holds \"\u2009\" (U+2009), a character the logger cannot store. Please remove it "
-                        "or use another character.")},
-        {"VinNoEdit", QStringLiteral("VIN\u0007"),
-         QStringLiteral("Vin Number holds a control character (U+0007), which the logger cannot store. Please remove "
+         QStringLiteral("Car Make holds \"Ł\" (U+0141), a character the logger cannot store. Please remove "
                         "it or use another character.")},
+        {"CarModelEdit", QStringLiteral("NIVA\u2009X"),
+         QStringLiteral("Car Model holds \"\u2009\" (U+2009), a character the logger cannot store. Please "
+                        "remove it or use another character.")},
+        {"VinNoEdit", QStringLiteral("VIN\u0007"),
+         QStringLiteral("Vin Number holds a control character (U+0007), which the logger cannot store. "
+                        "Please remove it or use another character.")},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.field);
@@ -212,8 +212,9 @@ TEST_F(CarSettingsPanelTest, TextTheLoggerCannotStoreIsRefused)
     panel.addCar();
     fillNewCar(QStringLiteral("ABCDEFGHIJKLMNOPQRSTU"), QStringLiteral("NIVA"), QStringLiteral("5"));
     panel.saveCar();
-    EXPECT_EQ(prompter.texts(), QStringList{QStringLiteral(
-                                    "Make has 21 characters; the logger keeps the first 20: ABCDEFGHIJKLMNOPQRST.")});
+    EXPECT_EQ(prompter.texts(),
+              QStringList{QStringLiteral(
+                  "Make has 21 characters; the logger keeps the first 20: ABCDEFGHIJKLMNOPQRST.")});
     ASSERT_EQ(state.cars.size(), 2u);
     EXPECT_EQ(state.cars[1].make, "ABCDEFGHIJKLMNOPQRSTU");
 }

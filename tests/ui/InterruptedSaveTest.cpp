@@ -98,11 +98,10 @@ protected:
     int expectedTrips = 0;
 };
 
-const QString writeBackQuestion = QStringLiteral(
-    "The logger holds no settings: a save of its configuration may not have finished. The settings in this "
-    "window (Serial No: 13579) are not saved yet. Would you like to write them to the logger now? Answering "
-    "No "
-    "keeps them here, and the logger is not read.");
+const QString writeBackQuestion =
+    QStringLiteral("The logger holds no settings: a save of its configuration may not have finished. The "
+                   "settings in this window (Serial No: 13579) are not saved yet. Would you like to write "
+                   "them to the logger now? Answering No keeps them here, and the logger is not read.");
 
 // Unplugged right after the erase; a Synchronize keeps the window's settings; the window is closed
 // and the program started again; its Synchronize finishes the save.
@@ -141,12 +140,11 @@ TEST_F(InterruptedSaveTest, ASaveInterruptedAfterTheEraseIsFinishedAfterASynchro
     prompter.answerWarning(A::Yes);
     window->synchronizeFlow().download();
     ASSERT_GE(prompter.texts().size(), 2);
-    EXPECT_EQ(
-        prompter.texts()[0],
-        QStringLiteral("Finish the interrupted save?\n\nThe logger holds no settings: a save of its "
-                       "configuration was interrupted. Kilvar Log kept what that save writes: the settings "
-                       "of Serial No: 13579 with 3 cars and 1 exception day. Would you like to write them "
-                       "to the logger now?"));
+    EXPECT_EQ(prompter.texts()[0],
+              QStringLiteral(
+                  "Finish the interrupted save?\n\nThe logger holds no settings: a save of its configuration "
+                  "was interrupted. Kilvar Log kept what that save writes: the settings of Serial No: 13579 "
+                  "with 3 cars and 1 exception day. Would you like to write them to the logger now?"));
     EXPECT_EQ(prompter.texts()[1], savedText);
     EXPECT_EQ(prompter.texts().size(), 2) << prompter.texts().join('|').toStdString();
     EXPECT_FALSE(std::filesystem::exists(pendingSave()));
@@ -198,10 +196,10 @@ TEST_F(InterruptedSaveTest, AFailedSaveOnClosingKeepsTheWindowOpen)
 
     prompter.clear();
     EXPECT_TRUE(closeWindow(A::Yes)) << "the second save succeeds";
-    EXPECT_EQ(prompter.texts(),
-              (QStringList{QStringLiteral("Settings were not saved. Would you like to save the new "
-                                          "settings?"),
-                           savedText}));
+    EXPECT_EQ(
+        prompter.texts(),
+        (QStringList{QStringLiteral("Settings were not saved. Would you like to save the new settings?"),
+                     savedText}));
     EXPECT_FALSE(std::filesystem::exists(pendingSave()));
     EXPECT_EQ(loggerHolds(), (std::pair<std::uint32_t, std::vector<std::uint8_t>>{13579, {9, 1, 2}}));
 }
@@ -214,10 +212,9 @@ TEST_F(InterruptedSaveTest, ASaveInterruptedBeforeTheEraseLeavesTheLoggerAsItWas
     ASSERT_TRUE(simLogger().addFaults("unplug-after 0").ok());
     save();
     EXPECT_EQ(prompter.texts(),
-              QStringList{
-                  QStringLiteral("There was an error saving the settings !\n\nThe erase of its settings did "
-                                 "not reach the logger, so nothing was written: it holds its configuration "
-                                 "as it was before the save.")});
+              QStringList{QStringLiteral(
+                  "There was an error saving the settings !\n\nThe erase of its settings did not reach the "
+                  "logger, so nothing was written: it holds its configuration as it was before the save.")});
     EXPECT_FALSE(std::filesystem::exists(pendingSave())) << "nothing to finish";
     plugInAgain();
     EXPECT_EQ(loggerHolds(), before);

@@ -178,7 +178,8 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         CloseCase{
             "UnsavedCancelKeepsTheWindow", true, true, true, false, {A::Cancel}, {unsavedLoaded}, false, 0},
-        CloseCase{"UnsavedNoClosesWithoutFiles", true, true, false, false, {A::No}, {unsavedNotLoaded}, true, 0},
+        CloseCase{
+            "UnsavedNoClosesWithoutFiles", true, true, false, false, {A::No}, {unsavedNotLoaded}, true, 0},
         CloseCase{"UnsavedYesWithASaveThatFailsKeepsTheWindow",
                   true,
                   true,
@@ -188,9 +189,24 @@ INSTANTIATE_TEST_SUITE_P(
                   {unsavedLoaded, nothingRead},
                   false,
                   0},
-        CloseCase{
-            "ExceptionErrorsNoKeepsTheWindow", true, false, false, true, {A::No}, {exceptionErrors}, false, 0},
-        CloseCase{"ExceptionErrorsYesClosesWithoutFiles", true, false, false, true, {A::Yes}, {exceptionErrors}, true, 0},
+        CloseCase{"ExceptionErrorsNoKeepsTheWindow",
+                  true,
+                  false,
+                  false,
+                  true,
+                  {A::No},
+                  {exceptionErrors},
+                  false,
+                  0},
+        CloseCase{"ExceptionErrorsYesClosesWithoutFiles",
+                  true,
+                  false,
+                  false,
+                  true,
+                  {A::Yes},
+                  {exceptionErrors},
+                  true,
+                  0},
         CloseCase{"DisconnectedAsksNothing", false, true, true, true, {}, {}, true, 1}),
     [](const ::testing::TestParamInfo<CloseCase>& info) { return std::string(info.param.name); });
 

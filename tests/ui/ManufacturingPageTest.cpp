@@ -180,8 +180,8 @@ TEST_F(ManufacturingPageTest, ReadSettingsShowsAnErasedLoggerAsItIsAndLeavesTheW
     simLogger().resetRecords();
     click("cxButtonSave");
     EXPECT_EQ(prompter.texts(Kind::Error),
-              QStringList{QStringLiteral("'255' is not a valid value for \"Validity Flag (0xA5)\": a settings "
-                                         "record is valid only with 165.")});
+              QStringList{QStringLiteral("'255' is not a valid value for \"Validity Flag (0xA5)\": a "
+                                         "settings record is valid only with 165.")});
     EXPECT_TRUE(prompter.texts(Kind::Information).isEmpty());
     EXPECT_EQ(simLogger().counters().commandsWith(0x27), 0) << "block 0 not erased";
     prompter.clear();
@@ -326,11 +326,10 @@ TEST_F(ManufacturingPageTest, ASaveThatFailsInATemplateShowsItsErrorAndTheTempla
                            QStringLiteral("Template Error: Settings were not saved to device.")}));
     EXPECT_TRUE(prompter.texts(Kind::Information).isEmpty());
     EXPECT_EQ(page.fieldText(F::serialNumber), QStringLiteral("41")) << "42 goes to the next logger";
-    EXPECT_EQ(templateLog(),
-              "3/15/2013 8:05:00 AM   Serial Number (42) was setup.\r\n"
-              "3/15/2013 8:05:00 AM   Template Error: Settings were not saved to device.\r\n"
-              "3/15/2013 8:05:00 AM   Serial Number (42) was not given to this logger, as its settings were not "
-              "saved: the next run sets it up again.\r\n");
+    EXPECT_EQ(templateLog(), "3/15/2013 8:05:00 AM   Serial Number (42) was setup.\r\n"
+                             "3/15/2013 8:05:00 AM   Template Error: Settings were not saved to device.\r\n"
+                             "3/15/2013 8:05:00 AM   Serial Number (42) was not given to this logger, as its "
+                             "settings were not saved: the next run sets it up again.\r\n");
 }
 
 }  // namespace

@@ -187,11 +187,10 @@ TEST_F(ReadFlowTest, AnErasedLoggerIsNotReadOverTheWindowsUnsavedSettings)
     ASSERT_EQ(state.connection.eraseSettingsBlock(), 0);
     prompter.clear();
 
-    const QString question = QStringLiteral("The logger holds no settings: a save of its configuration may "
-                                            "not have finished. The settings in this "
-                                            "window (Serial No: 24681) are not saved yet. Would you like to "
-                                            "write them to the logger now? Answering "
-                                            "No keeps them here, and the logger is not read.");
+    const QString question = QStringLiteral(
+        "The logger holds no settings: a save of its configuration may not have finished. The settings in "
+        "this window (Serial No: 24681) are not saved yet. Would you like to write them to the logger now? "
+        "Answering No keeps them here, and the logger is not read.");
     prompter.answerWarning(Prompter::Answer::No);
     EXPECT_EQ(readFromDevice(context), ReadOutcome::Declined);
     EXPECT_EQ(prompter.texts(), QStringList{question});
@@ -231,8 +230,7 @@ TEST_F(ReadFlowTest, AnErasedLoggerIsOfferedTheInterruptedSave)
     const QString question = QStringLiteral(
         "Finish the interrupted save?\n\nThe logger holds no settings: a save of its configuration was "
         "interrupted. Kilvar Log kept what that save writes: the settings of Serial No: 24681 with 1 car and "
-        "0 "
-        "exception days. Would you like to write them to the logger now?");
+        "0 exception days. Would you like to write them to the logger now?");
     prompter.answerWarning(Prompter::Answer::No);
     EXPECT_EQ(readFromDevice(context), ReadOutcome::NoSettings);
     EXPECT_EQ(prompter.texts(),

@@ -212,9 +212,9 @@ void PrintTo(const WriteFailure& failure, std::ostream* out)
 
 class SaveWriteFailureTest : public SaveFlowTest, public ::testing::WithParamInterface<WriteFailure> {};
 
-const std::string keptText = " Everything the save writes is kept in {pending}: press Save to try again. "
-                             "When the logger is found without "
-                             "its settings, Synchronize offers to finish the save, also after a restart.";
+const std::string keptText =
+    " Everything the save writes is kept in {pending}: press Save to try again. When the logger is found "
+    "without its settings, Synchronize offers to finish the save, also after a restart.";
 
 TEST_P(SaveWriteFailureTest, SaysWhatTheLoggerHoldsAndKeepsTheSettingsUnsaved)
 {
@@ -239,31 +239,27 @@ TEST_P(SaveWriteFailureTest, SaysWhatTheLoggerHoldsAndKeepsTheSettingsUnsaved)
 INSTANTIATE_TEST_SUITE_P(
     Writes, SaveWriteFailureTest,
     ::testing::Values(
-        WriteFailure{
-            "Erase", "erase-fails 0 0x11",
-            "There was an error saving the settings !\n\nThe logger reported error 0x11 and did not finish "
-            "the write or erase: try again; if the error stays, the logger's memory may be worn and the "
-            "logger needs service. The logger did not erase its settings, so nothing was written: it holds "
-            "its configuration as it was before the save.",
-            false, false, SaveOutcome::SettingsFailed},
-        WriteFailure{
-            "Settings", "write-fails 0/0/0 3",
-            "There was an error saving the settings !\n\nThe logger now holds no settings, no cars and no "
-            "exception days." +
-                keptText,
-            true, false, SaveOutcome::SettingsFailed},
-        WriteFailure{
-            "Cars", "write-fails 0/59/0 3",
-            "There was an error saving the cars.\n\nThe logger holds the new settings and exception days, "
-            "but not all of the cars." +
-                keptText,
-            true, true, SaveOutcome::PartlySaved},
-        WriteFailure{
-            "ExceptionDays", "write-fails 0/58/0 3",
-            "There was an error saving the exception days.\n\nThe logger holds the new settings and cars, "
-            "but not all of the exception days." +
-                keptText,
-            true, true, SaveOutcome::PartlySaved}),
+        WriteFailure{"Erase", "erase-fails 0 0x11",
+                     "There was an error saving the settings !\n\nThe logger reported error 0x11 and did not "
+                     "finish the write or erase: try again; if the error stays, the logger's memory may be "
+                     "worn and the logger needs service. The logger did not erase its settings, so nothing "
+                     "was written: it holds its configuration as it was before the save.",
+                     false, false, SaveOutcome::SettingsFailed},
+        WriteFailure{"Settings", "write-fails 0/0/0 3",
+                     "There was an error saving the settings !\n\nThe logger now holds no settings, no cars "
+                     "and no exception days." +
+                         keptText,
+                     true, false, SaveOutcome::SettingsFailed},
+        WriteFailure{"Cars", "write-fails 0/59/0 3",
+                     "There was an error saving the cars.\n\nThe logger holds the new settings and exception "
+                     "days, but not all of the cars." +
+                         keptText,
+                     true, true, SaveOutcome::PartlySaved},
+        WriteFailure{"ExceptionDays", "write-fails 0/58/0 3",
+                     "There was an error saving the exception days.\n\nThe logger holds the new settings and "
+                     "cars, but not all of the exception days." +
+                         keptText,
+                     true, true, SaveOutcome::PartlySaved}),
     [](const ::testing::TestParamInfo<WriteFailure>& info) { return std::string(info.param.name); });
 
 TEST_F(SaveFlowTest, ALoggerUnpluggedBeforeTheSaveIsReported)
@@ -310,11 +306,10 @@ TEST_F(SaveFlowTest, FewerExceptionDaysThanTheLoggerHoldsAreSavedOnlyWhenTheUser
     state.exceptionRows.clear();
     prompter.answerWarning(A::Cancel);
     EXPECT_EQ(save(), SaveOutcome::Refused);
-    EXPECT_EQ(
-        prompter.texts(),
-        QStringList{QStringLiteral("The logger holds 1 exception days, but only 0 of them are here to be "
-                                   "saved: saving removes the others from the logger. Would you like to save "
-                                   "anyway?")});
+    EXPECT_EQ(prompter.texts(),
+              QStringList{QStringLiteral(
+                  "The logger holds 1 exception days, but only 0 of them are here to be saved: saving "
+                  "removes the others from the logger. Would you like to save anyway?")});
     EXPECT_TRUE(prompter.calls()[0].erasing);
     EXPECT_TRUE(loggerUntouched());
 
@@ -340,8 +335,7 @@ TEST_F(SaveFlowTest, AnExceptionDayTheLoggerCannotKeepStopsTheSave)
     EXPECT_EQ(mileTracking.exceptionTable()->currentIndex().row(), 1);
     ASSERT_EQ(prompter.texts(Kind::Error).size(), 1);
     EXPECT_TRUE(prompter.texts(Kind::Error)[0].startsWith(
-        QStringLiteral("Exception Days Error at Record 2: the period "
-                       "from ")));
+        QStringLiteral("Exception Days Error at Record 2: the period from ")));
     EXPECT_TRUE(prompter.texts(Kind::Error)[0].contains(QStringLiteral("crosses the turn of the year")));
     EXPECT_TRUE(loggerUntouched());
 }
