@@ -37,7 +37,22 @@ std::optional<std::uint32_t> otherLoggersSerial(MainState& state)
     return connected.serialNumber;
 }
 
-bool keepsExceptionDays(const MainState& state, Prompter& prompter);
+// True when the save writes as many exception days as the logger holds, or the user agrees to
+// fewer (a read that stopped at a damaged day leaves the table short).
+bool keepsExceptionDays(const MainState& state, Prompter& prompter)
+{
+    const auto kept = static_cast<std::size_t>(
+        std::count_if(state.exceptionRows.begin(), state.exceptionRows.end(),
+                      [](const LocalExceptionInterval& row) { return row.isComplete(); }));
+    if (kept >= state.exceptionDaysOnLogger)
+        return true;
+    return prompter.erasingWarning(
+               QStringLiteral("The logger holds %1 exception days, but only %2 of them are here to be saved: "
+                              "saving removes the others from the logger. Would you like to save anyway?")
+                   .arg(state.exceptionDaysOnLogger)
+                   .arg(kept),
+               Prompter::Question::YesCancel) == Prompter::Answer::Yes;
+}
 
 // The checks before anything is written, in the order the user meets them.
 bool mayWrite(DeviceContext& context, ConfigurationEditors& editors)
@@ -84,23 +99,6 @@ bool mayWrite(DeviceContext& context, ConfigurationEditors& editors)
         return false;
     }
     return keepsExceptionDays(state, prompter);
-}
-
-// True when the save writes as many exception days as the logger holds, or the user agrees to
-// fewer (a read that stopped at a damaged day leaves the table short).
-bool keepsExceptionDays(const MainState& state, Prompter& prompter)
-{
-    const auto kept = static_cast<std::size_t>(
-        std::count_if(state.exceptionRows.begin(), state.exceptionRows.end(),
-                      [](const LocalExceptionInterval& row) { return row.isComplete(); }));
-    if (kept >= state.exceptionDaysOnLogger)
-        return true;
-    return prompter.erasingWarning(
-               QStringLiteral("The logger holds %1 exception days, but only %2 of them are here to be saved: "
-                              "saving removes the others from the logger. Would you like to save anyway?")
-                   .arg(state.exceptionDaysOnLogger)
-                   .arg(kept),
-               Prompter::Question::YesCancel) == Prompter::Answer::Yes;
 }
 
 // What to do with the pending save the message names.
