@@ -43,5 +43,15 @@ void keysOfOneSection(benchmark::State& state)
 }
 BENCHMARK(keysOfOneSection)->Unit(benchmark::kMillisecond);
 
+void oneKeyRepeated(benchmark::State& state)
+{
+    std::string text = "[Logger]\r\n";
+    while (text.size() < 500'000)
+        text += "TimeZone=1\r\n";
+    readFile(state, text);
+    state.SetLabel("0.5 MB of one key written again and again, goal well under 1 s");
+}
+BENCHMARK(oneKeyRepeated)->Unit(benchmark::kMillisecond);
+
 }  // namespace
 }  // namespace kilvar

@@ -433,9 +433,12 @@ ConfigurationFromIni configurationFromFileText(std::string_view bytes)
         return notAConfiguration(
             "it has none of the sections [Logger], [WorkSchedule], [Car1] and [ExceptionDay1]");
     ConfigurationFromIni result = configurationFromIni(ini);
-    for (auto name = duplicates.rbegin(); name != duplicates.rend(); ++name)
-        result.errors.insert(result.errors.begin(),
-                             *name + " is written twice: each section and key may be written once");
+    std::vector<std::string> errors;
+    errors.reserve(duplicates.size() + result.errors.size());
+    for (const std::string& name : duplicates)
+        errors.push_back(name + " is written twice: each section and key may be written once");
+    errors.insert(errors.end(), result.errors.begin(), result.errors.end());
+    result.errors = std::move(errors);
     if (!result.errors.empty())
         result.configuration.reset();
     // A file of many faults names the first and counts the rest.
