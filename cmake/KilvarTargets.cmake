@@ -15,6 +15,15 @@ function(kilvar_core_library name)
   endif()
 endfunction()
 
+# kilvar_test_link_options(NAME)
+# A test program keeps every shared library it names, as the sanitizer builds do: GoogleTest's
+# library may take a string function that the compiler also emitted into a member of a core library
+# listed after it, and that member may reach libusb-0.1, which the simulated logger's library,
+# listed earlier, provides.
+function(kilvar_test_link_options name)
+  target_link_options(${name} PRIVATE -Wl,--no-as-needed)
+endfunction()
+
 # kilvar_test(NAME DEPENDENCIES...)
 # One GoogleTest program from every .cpp file of the calling folder, its cases registered with ctest.
 # A parameterised case is listed by the name its suite's name generator gives it, never by its value
@@ -26,6 +35,7 @@ function(kilvar_test name)
   endif()
   add_executable(${name} ${sources})
   target_link_libraries(${name} PRIVATE ${ARGN} GTest::gtest GTest::gmock GTest::gtest_main Threads::Threads)
+  kilvar_test_link_options(${name})
   target_compile_definitions(${name} PRIVATE KILVAR_BUILD_DIR="${PROJECT_BINARY_DIR}"
                                              KILVAR_SOURCE_DIR="${PROJECT_SOURCE_DIR}")
   gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60 NO_PRETTY_VALUES
@@ -45,6 +55,7 @@ function(kilvar_gui_test name)
   set_target_properties(${name} PROPERTIES AUTOMOC ON)
   target_link_libraries(${name} PRIVATE ${ARGN} Qt6::Widgets Qt6::Test GTest::gtest GTest::gmock
                                         Threads::Threads)
+  kilvar_test_link_options(${name})
   target_compile_definitions(${name} PRIVATE KILVAR_BUILD_DIR="${PROJECT_BINARY_DIR}"
                                              KILVAR_SOURCE_DIR="${PROJECT_SOURCE_DIR}")
   set(environment QT_QPA_PLATFORM=offscreen QTWEBENGINE_DISABLE_SANDBOX=1

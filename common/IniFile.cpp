@@ -5,23 +5,39 @@
 #include "common/TextEncoding.h"
 
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
 #include <fstream>
 #include <iterator>
 #include <limits>
+#include <optional>
+#include <unordered_map>
+#include <unordered_set>
 
 namespace kilvar {
 
 namespace {
 
+char lowerCase(char c)
+{
+    return c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c;
+}
+
+std::string lowerCase(std::string_view text)
+{
+    std::string lower(text);
+    for (char& c : lower)
+        c = lowerCase(c);
+    return lower;
+}
+
 bool equalsIgnoringCase(std::string_view a, std::string_view b)
 {
     if (a.size() != b.size())
         return false;
-    for (std::size_t i = 0; i < a.size(); ++i) {
-        auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c; };
-        if (lower(a[i]) != lower(b[i]))
+    for (std::size_t i = 0; i < a.size(); ++i)
+        if (lowerCase(a[i]) != lowerCase(b[i]))
             return false;
-    }
     return true;
 }
 
@@ -80,12 +96,31 @@ std::string IniFile::tooLargeText(const std::filesystem::path& path, std::string
            std::string(consequence) + ".";
 }
 
-IniFile IniFile::parse(std::string_view text)
+Status IniFile::readFile(const std::filesystem::path& path, std::string& bytes)
+{
+    std::error_code error;
+    if (std::filesystem::is_directory(path, error))
+        return Status::failure("Cannot read " + path.string() + ": it is a folder, not a file");
+    std::ifstream in(path, std::ios::binary);
+    if (!in)
+        return Status::failure("Cannot read " + path.string() + ": " + std::strerror(errno));
+    if (const std::uintmax_t size = std::filesystem::file_size(path, error); !error && size > maxFileSize)
+        return Status::failure(tooLargeText(path, "nothing was done with it"));
+    bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    if (in.bad())
+        return Status::failure("Cannot read " + path.string() + ": " + std::strerror(errno));
+    return Status::success();
+}
+
+IniFile IniFile::parse(std::string_view text, std::vector<std::string>* duplicates)
 {
     if (text.starts_with("\xEF\xBB\xBF"))
         text.remove_prefix(3);
     IniFile ini;
-    Section* current = nullptr;
+    // Names as they compare, to find sections and keys seen before without a walk over all of them.
+    std::unordered_map<std::string, std::size_t> sectionIndex;
+    std::vector<std::unordered_set<std::string>> keysSeen;
+    std::optional<std::size_t> current;
     while (!text.empty()) {
         const std::size_t end = text.find('\n');
         const std::string_view line = trimmed(text.substr(0, end));
@@ -96,18 +131,29 @@ IniFile IniFile::parse(std::string_view text)
             const std::size_t close = line.find(']');
             if (close == std::string_view::npos)
                 continue;
-            current = &ini.sectionFor(trimmed(line.substr(1, close - 1)));
+            const std::string name = nameText(line.substr(1, close - 1));
+            const auto [found, added] = sectionIndex.try_emplace(lowerCase(name), ini.sections_.size());
+            if (added) {
+                ini.sections_.push_back({name, {}});
+                keysSeen.emplace_back();
+            } else if (duplicates) {
+                duplicates->push_back("[" + name + "]");
+            }
+            current = found->second;
             continue;
         }
         const std::size_t equals = line.find('=');
-        if (current == nullptr || equals == std::string_view::npos)
+        if (!current || equals == std::string_view::npos)
             continue;
         const std::string key = nameText(line.substr(0, equals));
+        if (key.empty())
+            continue;
         // The first of two equal keys is the one that counts, as when reading.
-        const bool known = std::any_of(current->entries.begin(), current->entries.end(),
-                                       [&](const Entry& e) { return sameName(e.key, key); });
-        if (!key.empty() && !known)
-            current->entries.push_back({std::string(key), std::string(trimmed(line.substr(equals + 1)))});
+        Section& section = ini.sections_[*current];
+        if (keysSeen[*current].insert(lowerCase(key)).second)
+            section.entries.push_back({key, std::string(trimmed(line.substr(equals + 1)))});
+        else if (duplicates)
+            duplicates->push_back("[" + section.name + "] " + key);
     }
     return ini;
 }

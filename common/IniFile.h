@@ -26,7 +26,13 @@ public:
     static IniFile load(const std::filesystem::path& path, Status* problem = nullptr);
     // The message for a file larger than maxFileSize, ending in what becomes of the settings.
     static std::string tooLargeText(const std::filesystem::path& path, std::string_view consequence);
-    static IniFile parse(std::string_view text);
+    // Every "[Section]" and "Key=" that repeats one before it is named in `duplicates`, when given, as
+    // "[Section]" or "[Section] Key"; the first counts.
+    static IniFile parse(std::string_view text, std::vector<std::string>* duplicates = nullptr);
+    // Reads a file whole for a command that must say why it could not: the failure names the file
+    // and the reason (no such file, permission denied, a folder), or that it is larger than
+    // maxFileSize and was not read.
+    static Status readFile(const std::filesystem::path& path, std::string& bytes);
 
     std::string readString(std::string_view section, std::string_view key,
                            std::string_view defaultValue) const;

@@ -138,4 +138,40 @@ std::string decodeUtf8OrCp1252(std::string_view bytes)
     return isValidUtf8(bytes) ? std::string(bytes) : cp1252ToUtf8(bytes);
 }
 
+std::u32string codePoints(std::string_view utf8)
+{
+    std::u32string out;
+    std::size_t pos = 0;
+    while (pos < utf8.size()) {
+        if (const auto c = nextCodePoint(utf8, pos)) {
+            out += *c;
+        } else {
+            out += U'\uFFFD';
+            ++pos;
+        }
+    }
+    return out;
+}
+
+bool inCp1252(char32_t codePoint)
+{
+    return codePoint == U'?' || codePointToCp1252(codePoint) != '?';
+}
+
+std::string upperCaseCp1252(std::string_view utf8)
+{
+    std::string out;
+    out.reserve(utf8.size());
+    for (char32_t c : codePoints(utf8)) {
+        if ((c >= U'a' && c <= U'z') || (c >= 0xE0 && c <= 0xFE && c != 0xF7))
+            c -= 0x20;
+        else if (c == 0xFF)
+            c = 0x178;  // ÿ, Ÿ
+        else if (c == 0x161 || c == 0x153 || c == 0x17E)
+            c -= 1;  // š, œ, ž
+        appendUtf8(out, c);
+    }
+    return out;
+}
+
 }  // namespace kilvar

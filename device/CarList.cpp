@@ -1,5 +1,7 @@
 #include "device/CarList.h"
 
+#include "common/TextEncoding.h"
+
 #include <algorithm>
 
 namespace kilvar {
@@ -12,6 +14,18 @@ std::string carEntryText(const Car& car)
 std::string carUnitText(const Car& car)
 {
     return car.useMiles == 1 ? "Km" : "Mile";
+}
+
+std::optional<std::string> makeCutText(std::string_view make)
+{
+    const std::u32string characters = codePoints(make);
+    if (characters.size() <= DeviceCarRecord::makeLength)
+        return std::nullopt;
+    std::string kept;
+    for (std::size_t i = 0; i < DeviceCarRecord::makeLength; ++i)
+        appendUtf8(kept, characters[i]);
+    return "Make has " + std::to_string(characters.size()) + " characters; the logger keeps the first " +
+           std::to_string(DeviceCarRecord::makeLength) + ": " + kept;
 }
 
 std::string withoutUnderscores(std::string_view make)

@@ -27,6 +27,10 @@ std::string carEntryText(const Car& car);
 // The odometer grid's unit: "Km" or "Mile".
 std::string carUnitText(const Car& car);
 
+// The car editor takes a 21st character of a make, which the logger does not keep: what it keeps,
+// as "Make has 21 characters; the logger keeps the first 20: ...". Empty for a make that fits.
+std::optional<std::string> makeCutText(std::string_view make);
+
 // "_" separates the fields of a car row in the device profile, so a make never holds one.
 std::string withoutUnderscores(std::string_view make);
 

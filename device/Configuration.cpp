@@ -57,6 +57,9 @@ std::optional<ConfigurationProblem> checkConfiguration(const Configuration& conf
     ExceptionDaysCheck days = checkExceptionDays(configuration.exceptionDays, dateText);
     if (!days.passed)
         return ConfigurationProblem{Part::ExceptionDays, days.errorRow, std::move(days.message)};
+    if (std::optional<ExceptionDayProblem> problem =
+            checkExceptionDaysOnLogger(configuration.exceptionDays, configuration.gmtOffset, dateText))
+        return ConfigurationProblem{Part::ExceptionDays, problem->row, std::move(problem->message)};
     return std::nullopt;
 }
 
@@ -75,27 +78,16 @@ DeviceConfiguration configurationToDevice(const BasicSettings& readSettings,
 
 SaveResults writeConfiguration(DeviceConnection& connection, const DeviceConfiguration& configuration)
 {
-    // Block 0 holds the settings, the cars and the exception days together; a failed erase shows
-    // in the writes after it.
-    connection.eraseSettingsBlock();
     SaveResults results;
+    results.erase = connection.eraseSettingsBlock();
+    if (results.erase != result::success)
+        return results;
     results.settings = connection.writeSettings(configuration.settings);
     if (results.settings != result::success)
         return results;
     results.cars = connection.writeCars(configuration.cars);
     results.exceptions = connection.writeExceptions(configuration.exceptions);
     return results;
-}
-
-std::string settingsWriteMessage(int code)
-{
-    if (code == result::success)
-        return {};
-    if (code == result::notConnected)
-        return configurationText::notConnected;
-    return "There was an error saving the settings ! Please contact the manufacturer !\n\n"
-           "The logger now holds no settings, no cars and no exception days: they were erased before the "
-           "write. Saving again writes them back.";
 }
 
 std::string carsWriteMessage(int code)

@@ -36,7 +36,7 @@ Status readConfiguration(DeviceConnection& connection, int currentYear, BasicSet
                          Configuration& configuration);
 
 // The save's checks of the values, in its order: the car list, the schedule, then the exception
-// days. Empty when the configuration may be written.
+// days, also as the logger keeps them (no year, GMT). Empty when the configuration may be written.
 struct ConfigurationProblem {
     enum class Part { Cars, Schedule, ExceptionDays } part;
     int row = -1;  // the schedule day or exception row at fault
@@ -56,14 +56,17 @@ struct DeviceConfiguration {
 DeviceConfiguration configurationToDevice(const BasicSettings& readSettings,
                                           const Configuration& configuration);
 
-// The result codes of the writes; a write not reached holds nothing. The settings go first after
-// block 0 is erased; when they fail nothing more is written.
+// The result codes of the erase and the writes; a write not reached holds nothing. Block 0 is erased
+// first: when the erase fails nothing is written, as a sector written over one not erased would
+// hold neither the old bytes nor the new. The settings go next; when they fail nothing more is
+// written.
 struct SaveResults {
-    int settings = 0;
+    int erase = 0;
+    std::optional<int> settings;
     std::optional<int> cars;
     std::optional<int> exceptions;
 
-    bool allWritten() const { return settings == 0 && cars == 0 && exceptions == 0; }
+    bool allWritten() const { return erase == 0 && settings == 0 && cars == 0 && exceptions == 0; }
 };
 SaveResults writeConfiguration(DeviceConnection& connection, const DeviceConfiguration& configuration);
 
@@ -78,11 +81,11 @@ inline constexpr const char* inconsistentSettings =
 inline constexpr const char* carEditMode =
     "Unable to save. You are in car edit mode. Please save or cancel car editing first.";
 inline constexpr const char* notConnected = "Error: Device not connected.";
+inline constexpr const char* settingsError = "There was an error saving the settings !";
 inline constexpr const char* saved = "Settings were saved to device.";
 }  // namespace configurationText
 
-// The message for each write's result; empty for success.
-std::string settingsWriteMessage(int code);
+// The message for the cars' and the exception days' write results; empty for success.
 std::string carsWriteMessage(int code);
 std::string exceptionsWriteMessage(int code);
 

@@ -1,7 +1,9 @@
 #include "device/ConfigurationIni.h"
 
 #include "common/NumberText.h"
+#include "common/TextEncoding.h"
 #include "device/CarList.h"
+#include "device/LoggerText.h"
 
 #include <algorithm>
 #include <array>
@@ -16,6 +18,9 @@ constexpr const char* loggerSection = "Logger";
 constexpr const char* scheduleSection = "WorkSchedule";
 constexpr const char* carPrefix = "Car";
 constexpr const char* exceptionPrefix = "ExceptionDay";
+// A file with more faults than these lists the first and counts the rest.
+constexpr std::size_t listedFaults = 20;
+constexpr std::size_t listedUnknownSections = 10;
 
 std::string lowerCase(std::string_view text)
 {
@@ -128,6 +133,33 @@ public:
         return static_cast<int>(*value);
     }
 
+    // A car number as the car editor gives them: 1 to 255, in decimal digits only ("0x10" and "+7"
+    // would read as numbers the person did not mean).
+    std::optional<int> carNumber(const char* key)
+    {
+        const std::optional<std::string> text = required(key);
+        if (!text)
+            return std::nullopt;
+        const auto value =
+            allDigits(*text) && !text->empty() && text->size() <= 3 ? parseWholeNumber(*text) : std::nullopt;
+        if (!value || *value < 1 || *value > largestCarId) {
+            fail(std::string(key) + " must be a car number from 1 to " + std::to_string(largestCarId) +
+                 ", written in decimal digits");
+            return std::nullopt;
+        }
+        return static_cast<int>(*value);
+    }
+
+    // Fails on a character the logger cannot store; true when the text may be written.
+    bool storable(const char* key, std::string_view text)
+    {
+        if (const std::optional<std::string> problem = loggerTextProblem(key, text)) {
+            fail(*problem);
+            return false;
+        }
+        return true;
+    }
+
     void rejectUnknownKeys(std::initializer_list<const char*> known)
     {
         for (const std::string& key : ini_.keyNames(section_))
@@ -198,18 +230,34 @@ void readSchedule(const IniFile& ini, Configuration& configuration, std::vector<
     }
 }
 
-std::optional<Car> readCar(SectionReader& section)
+// Makes and models are kept in capitals, as the car editor keeps them.
+std::string inCapitals(SectionReader& section, const char* key, const std::string& text,
+                       std::vector<std::string>& warnings)
+{
+    std::string capitals = upperCaseCp1252(text);
+    if (capitals != text)
+        warnings.push_back("[" + section.name() + "] " + key + " " + text +
+                           " is stored in capitals: " + capitals);
+    return capitals;
+}
+
+std::optional<Car> readCar(SectionReader& section, std::vector<std::string>& warnings)
 {
     section.rejectUnknownKeys({"Id", "Make", "Model", "VIN", "Mileage", "Unit"});
-    const std::optional<int> id = section.number("Id", 0, largestCarId);
-    const std::string make(trimmedText(section.optional("Make")));
-    const std::string model(trimmedText(section.optional("Model")));
+    const std::optional<int> id = section.carNumber("Id");
+    std::string make(trimmedText(section.optional("Make")));
+    std::string model(trimmedText(section.optional("Model")));
     const std::string vin(trimmedText(section.optional("VIN")));
     const std::string mileage(trimmedText(section.optional("Mileage")));
     const std::string unit = section.optional("Unit");
 
     if (const std::optional<CarFieldProblem> problem = checkCarFields(make, model, mileage))
         section.fail(problem->message);
+    if (section.storable("Make", make))
+        make = inCapitals(section, "Make", make, warnings);
+    if (section.storable("Model", model))
+        model = inCapitals(section, "Model", model, warnings);
+    section.storable("VIN", vin);
     section.limitLength("Make", make, makeEditLength);
     section.limitLength("Model", model, modelEditLength);
     section.limitLength("VIN", vin, vinEditLength);
@@ -222,12 +270,27 @@ std::optional<Car> readCar(SectionReader& section)
         section.fail("Unit must be Miles or Km");
     if (!section.faultless() || !id)
         return std::nullopt;
+    if (const std::optional<std::string> cut = makeCutText(make))
+        warnings.push_back("[" + section.name() + "] " + *cut);
     return Car{static_cast<std::uint8_t>(*id),
                make,
                model,
                vin,
                static_cast<std::uint32_t>(*parseWholeNumber(mileage)),
                static_cast<std::uint8_t>(sameWord(unit, "Km") ? 1 : 0)};
+}
+
+// Each car needs a number of its own.
+void checkCarNumbers(const std::vector<Car>& cars, const std::vector<std::string>& sections,
+                     std::vector<std::string>& errors)
+{
+    std::map<int, std::string> owners;
+    for (std::size_t i = 0; i < cars.size(); ++i) {
+        const auto [owner, added] = owners.try_emplace(cars[i].id, sections[i]);
+        if (!added)
+            errors.push_back("[" + sections[i] + "] Id " + std::to_string(cars[i].id) + " is the Id of [" +
+                             owner->second + "] already: each car needs a number of its own");
+    }
 }
 
 std::optional<LocalExceptionInterval> readExceptionDay(SectionReader& section)
@@ -243,10 +306,18 @@ std::optional<LocalExceptionInterval> readExceptionDay(SectionReader& section)
             *target = *value;
     }
     day.description = section.optional("Description");
+    section.storable("Description", day.description);
     section.limitLength("Description", day.description, exceptionDescriptionLength);
     if (!section.faultless())
         return std::nullopt;
     return day;
+}
+
+ConfigurationFromIni notAConfiguration(std::string why)
+{
+    ConfigurationFromIni result;
+    result.notConfiguration = std::move(why);
+    return result;
 }
 
 }  // namespace
@@ -289,25 +360,43 @@ ConfigurationFromIni configurationFromIni(const IniFile& ini)
     std::vector<std::string>& errors = result.errors;
     std::map<int, std::string> carSections;
     std::map<int, std::string> daySections;
+    std::vector<std::string> unknownSections;
     for (const std::string& name : ini.sectionNames()) {
         if (const auto number = sectionNumber(name, carPrefix))
             carSections[*number] = name;
         else if (const auto dayNumber = sectionNumber(name, exceptionPrefix))
             daySections[*dayNumber] = name;
         else if (!sameWord(name, loggerSection) && !sameWord(name, scheduleSection))
-            errors.push_back("[" + name + "] is not a section of a logger configuration");
+            unknownSections.push_back(name);
     }
+    // A file that is not what it should be is told as such, before its sections are read one by one.
+    for (std::size_t i = 0; i < unknownSections.size() && i < listedUnknownSections; ++i)
+        errors.push_back("[" + unknownSections[i] + "] is not a section of a logger configuration");
+    if (unknownSections.size() > listedUnknownSections)
+        errors.push_back("... and " + std::to_string(unknownSections.size() - listedUnknownSections) +
+                         " more sections that are not part of a logger configuration");
+    if (carSections.size() > maxCars)
+        errors.push_back("The logger holds at most " + std::to_string(maxCars) + " cars; this list has " +
+                         std::to_string(carSections.size()) + ".");
+    if (daySections.size() > maxExceptions)
+        errors.push_back(tooManyExceptionDaysText());
+    if (!errors.empty())
+        return result;
     checkNumbering(carSections, carPrefix, errors);
     checkNumbering(daySections, exceptionPrefix, errors);
 
     Configuration configuration;
     readLogger(ini, configuration, errors);
     readSchedule(ini, configuration, errors);
+    std::vector<std::string> carSectionNames;
     for (const auto& [number, name] : carSections) {
         SectionReader section(ini, name, errors);
-        if (std::optional<Car> car = readCar(section))
+        if (std::optional<Car> car = readCar(section, result.warnings)) {
             configuration.cars.push_back(std::move(*car));
+            carSectionNames.push_back(name);
+        }
     }
+    checkCarNumbers(configuration.cars, carSectionNames, errors);
     for (const auto& [number, name] : daySections) {
         SectionReader section(ini, name, errors);
         std::optional<LocalExceptionInterval> day = readExceptionDay(section);
@@ -321,6 +410,43 @@ ConfigurationFromIni configurationFromIni(const IniFile& ini)
     }
     if (errors.empty())
         result.configuration = std::move(configuration);
+    return result;
+}
+
+ConfigurationFromIni configurationFromFileText(std::string_view bytes)
+{
+    const std::string text = decodeUtf8OrCp1252(bytes);
+    const auto control = [](char c) {
+        const auto byte = static_cast<unsigned char>(c);
+        return (byte < 0x20 && c != '\t' && c != '\r' && c != '\n') || byte == 0x7F;
+    };
+    if (std::any_of(text.begin(), text.end(), control))
+        return notAConfiguration("it is not a text file");
+    std::vector<std::string> duplicates;
+    const IniFile ini = IniFile::parse(text, &duplicates);
+    const std::vector<std::string> sections = ini.sectionNames();
+    const bool known = std::any_of(sections.begin(), sections.end(), [](const std::string& name) {
+        return sameWord(name, loggerSection) || sameWord(name, scheduleSection) ||
+               sectionNumber(name, carPrefix) || sectionNumber(name, exceptionPrefix);
+    });
+    if (!known)
+        return notAConfiguration(
+            "it has none of the sections [Logger], [WorkSchedule], [Car1] and [ExceptionDay1]");
+    ConfigurationFromIni result = configurationFromIni(ini);
+    std::vector<std::string> errors;
+    errors.reserve(duplicates.size() + result.errors.size());
+    for (const std::string& name : duplicates)
+        errors.push_back(name + " is written twice: each section and key may be written once");
+    errors.insert(errors.end(), result.errors.begin(), result.errors.end());
+    result.errors = std::move(errors);
+    if (!result.errors.empty())
+        result.configuration.reset();
+    // A file of many faults names the first and counts the rest.
+    if (result.errors.size() > listedFaults) {
+        const std::size_t more = result.errors.size() - listedFaults;
+        result.errors.resize(listedFaults);
+        result.errors.push_back("... and " + std::to_string(more) + " more faults");
+    }
     return result;
 }
 

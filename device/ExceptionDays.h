@@ -32,6 +32,17 @@ struct ExceptionDaysCheck {
 // Each period must end after it starts and start after the previous one ends.
 ExceptionDaysCheck checkExceptionDays(const ExceptionDays& rows, const DateText& dateText);
 
+// A period the logger would store other than as entered. It keeps month, day, hour and minute in
+// GMT and no year, so a period must not cross the turn of the year once in GMT (12/30 to 1/2 would
+// come back ending before it starts), last a year or more, end in the minute it starts, or overlap
+// another period once the year is dropped. Rows missing a date are not written and not checked.
+struct ExceptionDayProblem {
+    int row = -1;
+    std::string message;
+};
+std::optional<ExceptionDayProblem> checkExceptionDaysOnLogger(const ExceptionDays& rows, int gmtOffset,
+                                                              const DateText& dateText);
+
 // The message when the table holds more periods than the logger can store, else empty.
 std::optional<std::string> checkExceptionDayCount(std::size_t rows);
 
@@ -52,10 +63,17 @@ bool prefillExceptionDay(ExceptionDays& rows);
 // in the order they stood.
 void sortExceptionDays(ExceptionDays& rows);
 
-// The logger's entries for the rows with both dates; a row missing a date is not written.
+// The logger's entries for the rows with both dates, in the order of a year (a row missing a date
+// is not written).
 std::vector<ExceptionInterval> exceptionDaysToDevice(const ExceptionDays& rows, int gmtOffset);
 
-// The stored entries in the given year and local time; empty when an entry does not form a date.
+// The year stored entries are placed in: the current year, or, when an entry falls on 29 February
+// and the current year has none, the nearest leap year (the later of two as near), so that the day
+// reads as the day it is and a save writes it back unchanged.
+int exceptionDaysYear(const std::vector<ExceptionInterval>& exceptions, int currentYear);
+
+// The stored entries in local time, placed in exceptionDaysYear and in the order of that year; empty
+// when an entry does not form a date.
 std::optional<ExceptionDays> exceptionDaysFromDevice(const std::vector<ExceptionInterval>& exceptions,
                                                      int currentYear, int gmtOffset);
 

@@ -1,5 +1,9 @@
 #include "device/ManufacturingSettings.h"
 
+#include "device/Car.h"
+#include "device/DeviceConnection.h"
+#include "device/ExceptionInterval.h"
+
 #include <charconv>
 #include <filesystem>
 
@@ -60,6 +64,37 @@ public:
 private:
     const ManufacturingTexts& texts_;
 };
+
+std::string notValid(const ManufacturingTexts& texts, F field, std::string_view why)
+{
+    return "'" + texts[field] + "' is not a valid value for \"" + std::string(fieldInfo(field).label) +
+           "\": " + std::string(why);
+}
+
+// The fields the logger and this program rely on, which the page shows read-only. A record read
+// from an erased logger shows 255 and 65535 in them; written back, it would not be a logger's
+// record at all.
+std::string fixedFieldError(const BasicSettings& settings, const ManufacturingTexts& texts)
+{
+    const BasicSettings defaults = BasicSettings::manufacturingDefaults();
+    if (!settings.isValid())
+        return notValid(texts, F::validityFlag, "a settings record is valid only with 165.");
+    if (settings.startDataBlock < 1 || settings.startDataBlock >= blockCount)
+        return notValid(texts, F::startDataBlock,
+                        "the log starts in a block from 1 to " + std::to_string(blockCount - 1) + ".");
+    if (settings.exceptionsPage != exceptionEntriesPage)
+        return notValid(texts, F::exceptionsPage,
+                        "the logger keeps its exception days on page " +
+                            std::to_string(exceptionEntriesPage) + ".");
+    if (settings.carsPage != carsFirstPage)
+        return notValid(texts, F::carsPage,
+                        "the logger keeps its cars from page " + std::to_string(carsFirstPage) + " on.");
+    if (settings.scheduleOffset != defaults.scheduleOffset)
+        return notValid(texts, F::scheduleOffset,
+                        "the work schedule starts at byte " + std::to_string(defaults.scheduleOffset) +
+                            " of the record.");
+    return {};
+}
 
 }  // namespace
 
@@ -148,6 +183,8 @@ ManufacturingRecord manufacturingRecord(const ManufacturingTexts& texts, int gmt
     settings.deviceSchedule.fill({0, 8, 0, 12, 59});
     settings.localSchedule.fill({0, 8, 0, 12, 59});
     settings.reserved.fill(0xFF);
+    if (std::string error = fixedFieldError(settings, texts); !error.empty())
+        return {std::nullopt, std::move(error)};
     return {settings, {}};
 }
 

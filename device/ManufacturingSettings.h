@@ -69,7 +69,9 @@ ManufacturingTexts manufacturingTexts(const BasicSettings& settings);
 // Save Settings: a fresh record from the boxes and the time zone of the mile-tracking editor; no
 // personal-logging switch, both schedules at their unused default, the reserved bytes erased.
 // A box that holds no number, or one too large for its field, gives the error text instead: the
-// record is not written with a value other than the one on screen.
+// record is not written with a value other than the one on screen. So does a record that cannot be
+// a logger's: a validity flag other than 165, a start block outside 1 to 2047, and the pages of the
+// cars and exception days and the schedule's offset other than where the logger keeps them.
 struct ManufacturingRecord {
     std::optional<BasicSettings> settings;
     std::string error;

@@ -37,6 +37,9 @@ public:
         return true;
     }
 
+    // A line in the log alone.
+    void note(std::string_view message) { write(message); }
+
     void finish()
     {
         operations_.information(templateText::finished);
@@ -81,20 +84,32 @@ bool runSteps(const TemplateSteps& steps, TemplateOperations& operations, Templa
         return false;
     if (steps.initDevice && !run.check(operations.initDevice(), initDone, initFailed))
         return false;
+    // The number the serial box held before this run: a run that fails after the increment did not
+    // give the new number to a logger, so the box goes back and the next logger gets it.
+    std::optional<std::string> serialBefore;
     if (steps.addToSerialNumber) {
         // The box keeps the new number, so the next run goes on from it.
+        const std::string before = operations.serialNumberText();
         const std::optional<std::uint32_t> serial =
-            incrementSerialNumber(operations.serialNumberText(), operations.serialIncrementText());
+            incrementSerialNumber(before, operations.serialIncrementText());
         if (serial)
             operations.setSerialNumberText(std::to_string(*serial));
         if (!run.check(serial.has_value(), serialNumberLogText(operations.serialNumberText()), serialFailed))
             return false;
+        serialBefore = before;
     }
-    if (steps.setDefaultCar && !run.check(operations.setDefaultCar(), carDone, carFailed))
+    const auto giveSerialNumberBack = [&] {
+        if (!serialBefore)
+            return false;
+        run.note(serialNumberNotUsedLogText(operations.serialNumberText()));
+        operations.setSerialNumberText(*serialBefore);
         return false;
+    };
+    if (steps.setDefaultCar && !run.check(operations.setDefaultCar(), carDone, carFailed))
+        return giveSerialNumberBack();
     // With a default car ticked, saving the settings also writes the car list.
     if (steps.saveSettings && !run.check(operations.saveSettings(), saveDone, saveFailed))
-        return false;
+        return giveSerialNumberBack();
     return true;
 }
 
@@ -103,6 +118,12 @@ bool runSteps(const TemplateSteps& steps, TemplateOperations& operations, Templa
 std::string serialNumberLogText(std::string_view serial)
 {
     return "Serial Number (" + std::string(serial) + ") was setup.";
+}
+
+std::string serialNumberNotUsedLogText(std::string_view serial)
+{
+    return "Serial Number (" + std::string(serial) +
+           ") was not given to this logger, as its settings were not saved: the next run sets it up again.";
 }
 
 std::optional<std::uint32_t> incrementSerialNumber(std::string_view serial, std::string_view increment)

@@ -40,6 +40,10 @@ inline constexpr std::string_view timeFailed =
 // "Serial Number (42) was setup."
 std::string serialNumberLogText(std::string_view serial);
 
+// The log's line when a run that set up a serial number failed before the settings were saved:
+// the box goes back to the number before, for the next logger.
+std::string serialNumberNotUsedLogText(std::string_view serial);
+
 // Step "4) Serial No +": the serial box's number plus the increment box's number. Empty when a box
 // holds no number or the sum does not fit the record's 32 bits, so that a serial number never wraps.
 std::optional<std::uint32_t> incrementSerialNumber(std::string_view serial, std::string_view increment);
@@ -65,7 +69,8 @@ public:
 
 // "Run Template": starts the log afresh and runs the ticked steps in the order reset, init, serial
 // number, default car, save settings. The first failing step aborts the run with its template
-// message (shown and logged); the logger keeps what the steps before it did. templateRunning is
+// message (shown and logged); the logger keeps what the steps before it did, and a serial number
+// set up before the failure stays for the next logger. templateRunning is
 // true from the start of the run to its end, however it ends.
 void runTemplate(const TemplateSteps& steps, TemplateOperations& operations, TemplateLog& log,
                  bool& templateRunning);

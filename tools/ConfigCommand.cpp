@@ -1,20 +1,24 @@
 // kilvar-tool config export FILE | config import FILE
 // Copies a logger's configuration (cars, work schedule, time zone, privacy switch, exception days)
 // to an INI file and back, through the checks and the writes of "Save Configuration to Device".
+// Given a pending save (<serial>.pending-save) instead, import finishes that interrupted save.
 
+#include "common/AppDataFolder.h"
 #include "common/Clock.h"
 #include "common/DateTime.h"
+#include "common/IniFile.h"
 #include "device/BasicSettings.h"
 #include "device/Configuration.h"
 #include "device/ConfigurationIni.h"
+#include "device/ConfigurationSave.h"
 #include "device/DeviceConnection.h"
+#include "device/PendingSave.h"
 #include "tools/Commands.h"
 #include "tools/LoggerAccess.h"
 
 #include <cstdio>
 #include <filesystem>
 #include <string>
-#include <system_error>
 
 namespace kilvar::tool {
 
@@ -41,6 +45,8 @@ int exportConfiguration(const std::filesystem::path& file)
     const int year = decodeDateTime(*now).year;
     if (const Status read = readConfiguration(connection, year, settings, configuration); !read) {
         printError(read.message());
+        if (!settings.isValid())
+            tellPendingSaves(std::nullopt);
         return exitDeviceError;
     }
     if (const Status saved = configurationToIni(configuration).save(file); !saved) {
@@ -52,14 +58,13 @@ int exportConfiguration(const std::filesystem::path& file)
 }
 
 // The file's configuration when it keeps every rule; the faults are reported otherwise.
-std::optional<Configuration> configurationOfFile(const std::filesystem::path& file)
+std::optional<Configuration> configurationOfFile(const std::filesystem::path& file, std::string_view bytes)
 {
-    std::error_code error;
-    if (!std::filesystem::is_regular_file(file, error)) {
-        printError("Cannot read " + file.string());
+    ConfigurationFromIni parsed = configurationFromFileText(bytes);
+    if (!parsed.notConfiguration.empty()) {
+        printError(file.string() + " is not a logger configuration: " + parsed.notConfiguration + ".");
         return std::nullopt;
     }
-    ConfigurationFromIni parsed = configurationFromIni(IniFile::load(file));
     for (const std::string& text : parsed.errors)
         printError(text);
     if (!parsed.configuration)
@@ -73,35 +78,69 @@ std::optional<Configuration> configurationOfFile(const std::filesystem::path& fi
     return parsed.configuration;
 }
 
+// The outcome of the writes, with the exit code.
+int reportSave(const SaveReport& report)
+{
+    if (report.complete()) {
+        std::printf("%s\n", configurationText::saved);
+        return exitSuccess;
+    }
+    const std::string pending = report.pendingFile.string();
+    printError(saveFailureText(report, "run kilvar-tool config import " + pending + " to finish the save."));
+    return report.journal ? exitDeviceError : exitWriteFailed;
+}
+
+// Writes an interrupted save's records: to the logger it was made for, or to one without settings.
+int finishPendingSave(const std::filesystem::path& file, std::string_view bytes)
+{
+    const PendingSaveRead pending = parsePendingSave(bytes);
+    if (!pending.configuration) {
+        printError(file.string() + " is not a pending save of Kilvar Log: " + pending.error + ".");
+        return exitUsage;
+    }
+    const std::uint32_t serial = pending.configuration->settings.serialNumber;
+    DeviceConnection connection(DeviceConnection::vendorKilvar, DeviceConnection::productLogger);
+    if (!openLogger(connection))
+        return exitNoLogger;
+    BasicSettings found;
+    if (connection.readSettings(found) == result::success && found.isValid() &&
+        found.serialNumber != serial) {
+        printError("The logger connected now (Serial No: " + std::to_string(found.serialNumber) +
+                   ") is not the one this pending save was made for (Serial No: " + std::to_string(serial) +
+                   "). Nothing was written.");
+        return exitDeviceError;
+    }
+    return reportSave(saveConfiguration(connection, *pending.configuration, found, GetAppDataFolder()));
+}
+
 int importConfiguration(const std::filesystem::path& file)
 {
-    const std::optional<Configuration> configuration = configurationOfFile(file);
+    std::string bytes;
+    if (const Status read = IniFile::readFile(file, bytes); !read) {
+        printError(read.message());
+        return exitUsage;
+    }
+    if (isPendingSaveText(bytes))
+        return finishPendingSave(file, bytes);
+    const std::optional<Configuration> configuration = configurationOfFile(file, bytes);
     if (!configuration)
         return exitUsage;
 
     DeviceConnection connection(DeviceConnection::vendorKilvar, DeviceConnection::productLogger);
     BasicSettings settings;
-    if (const int code = openLoggerAndReadSettings(connection, settings); code != exitSuccess)
+    if (const int code = openLoggerAndReadSettings(connection, settings); code != exitSuccess) {
+        tellPendingSaves(std::nullopt);
         return code;
+    }
+    // The settings record carries the serial number, which the import keeps: a logger without one
+    // gets its configuration back from the save that erased it.
     if (!settings.isValid()) {
         printError(configurationText::noSettings);
+        tellPendingSaves(std::nullopt);
         return exitDeviceError;
     }
-
-    const SaveResults results =
-        writeConfiguration(connection, configurationToDevice(settings, *configuration));
-    if (results.settings != result::success) {
-        printError(settingsWriteMessage(results.settings));
-        return exitDeviceError;
-    }
-    for (const std::string& text :
-         {carsWriteMessage(*results.cars), exceptionsWriteMessage(*results.exceptions)})
-        if (!text.empty())
-            printError(text);
-    if (!results.allWritten())
-        return exitDeviceError;
-    std::printf("%s\n", configurationText::saved);
-    return exitSuccess;
+    return reportSave(saveConfiguration(connection, configurationToDevice(settings, *configuration), settings,
+                                        GetAppDataFolder()));
 }
 
 }  // namespace

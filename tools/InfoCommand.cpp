@@ -1,6 +1,7 @@
 // kilvar-tool info
 // Prints what block 0 of the connected logger holds: the serial number, every settings field, the
-// cars and the exception days.
+// cars and the exception days; and, on standard error, a save of its configuration that did not
+// finish, with how to finish it.
 
 #include "device/BasicSettings.h"
 #include "device/Car.h"
@@ -60,18 +61,9 @@ void printSettings(const BasicSettings& s)
     printSchedule("localSchedule", s.localSchedule);
 }
 
-}  // namespace
-
-int infoCommand(Arguments arguments)
+// The cars and the exception days; the exit code of a failed read.
+int printRecords(DeviceConnection& connection)
 {
-    if (!arguments.empty())
-        return printUsage(*findCommand("info"));
-    DeviceConnection connection(DeviceConnection::vendorKilvar, DeviceConnection::productLogger);
-    BasicSettings settings;
-    if (const int code = openLoggerAndReadSettings(connection, settings); code != exitSuccess)
-        return code;
-    printSettings(settings);
-
     std::vector<Car> cars;
     const int carsCode = connection.readCars(cars);
     for (const Car& car : cars)
@@ -86,6 +78,26 @@ int infoCommand(Arguments arguments)
     if (exceptionsCode != result::success)
         return deviceError({exceptionsCode, DeviceOperation::readRecords});
     return exitSuccess;
+}
+
+}  // namespace
+
+int infoCommand(Arguments arguments)
+{
+    if (!arguments.empty())
+        return printUsage(*findCommand("info"));
+    DeviceConnection connection(DeviceConnection::vendorKilvar, DeviceConnection::productLogger);
+    BasicSettings settings;
+    if (const int code = openLoggerAndReadSettings(connection, settings); code != exitSuccess) {
+        if (code != exitNoLogger)
+            tellPendingSaves(std::nullopt);
+        return code;
+    }
+    printSettings(settings);
+    const int code = printRecords(connection);
+    // A logger without settings has no serial number of its own: every pending save may be its own.
+    tellPendingSaves(settings.isValid() ? std::optional(settings.serialNumber) : std::nullopt);
+    return code;
 }
 
 }  // namespace kilvar::tool

@@ -1,7 +1,9 @@
 #include "tools/LoggerAccess.h"
 
+#include "common/AppDataFolder.h"
 #include "common/NumberText.h"
 #include "device/BasicSettings.h"
+#include "device/PendingSave.h"
 
 #include <cstdio>
 #include <string>
@@ -55,6 +57,22 @@ int deviceError(DeviceResult result)
     std::fflush(stdout);
     std::fprintf(stderr, "%s\n", deviceResultText(result).c_str());
     return exitDeviceError;
+}
+
+bool tellPendingSaves(std::optional<std::uint32_t> serialNumber)
+{
+    bool told = false;
+    for (const PendingSaveFile& save : pendingSaves(GetAppDataFolder())) {
+        if (serialNumber && save.serialNumber != *serialNumber)
+            continue;
+        std::fflush(stdout);
+        std::fprintf(stderr,
+                     "A save of the configuration of Serial No: %u did not finish; what it writes is kept in "
+                     "%s. Finish it with: kilvar-tool config import %s\n",
+                     save.serialNumber, save.path.c_str(), save.path.c_str());
+        told = true;
+    }
+    return told;
 }
 
 }  // namespace kilvar::tool

@@ -32,4 +32,9 @@ int openLoggerAndReadSettings(DeviceConnection& connection, BasicSettings& setti
 // Tells on standard error what a failed logger operation did and gives the exit code for it.
 int deviceError(DeviceResult result);
 
+// Tells on standard error of every save of a configuration that did not finish and how to finish
+// it: those of the serial number, or all of them when the logger's own is not known (no settings).
+// False when there is none.
+bool tellPendingSaves(std::optional<std::uint32_t> serialNumber);
+
 }  // namespace kilvar::tool

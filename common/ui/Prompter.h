@@ -33,6 +33,9 @@ public:
 
     virtual void information(const QString& text) = 0;
     virtual Answer warning(const QString& text, Question buttons) = 0;
+    // A warning question whose Yes erases something: Enter answers with the button that keeps it
+    // (No, or Cancel where there is no No) rather than with Yes.
+    virtual Answer erasingWarning(const QString& text, Question buttons) { return warning(text, buttons); }
     virtual void error(const QString& text) = 0;
     // The chosen path; empty when the dialog was cancelled.
     virtual std::optional<QString> openFile(const FileDialog& dialog) = 0;

@@ -74,8 +74,19 @@ void QtPrompter::information(const QString& text)
 
 Prompter::Answer QtPrompter::warning(const QString& text, Question buttons)
 {
+    return ask(text, buttons, false);
+}
+
+Prompter::Answer QtPrompter::erasingWarning(const QString& text, Question buttons)
+{
+    return ask(text, buttons, true);
+}
+
+Prompter::Answer QtPrompter::ask(const QString& text, Question buttons, bool erasing)
+{
     QMessageBox box(QMessageBox::Warning, caption, text, buttonsOf(buttons), parent_);
-    box.setDefaultButton(QMessageBox::Yes);
+    const bool hasNo = buttons == Question::YesNo || buttons == Question::YesNoCancel;
+    box.setDefaultButton(!erasing ? QMessageBox::Yes : hasNo ? QMessageBox::No : QMessageBox::Cancel);
     return answerOf(box.exec());
 }
 

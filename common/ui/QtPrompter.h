@@ -17,12 +17,15 @@ public:
 
     void information(const QString& text) override;
     Answer warning(const QString& text, Question buttons) override;
+    Answer erasingWarning(const QString& text, Question buttons) override;
     void error(const QString& text) override;
     std::optional<QString> openFile(const FileDialog& dialog) override;
     std::optional<QString> saveFile(const FileDialog& dialog) override;
     std::optional<SavedFile> saveFileOfType(const FileDialog& dialog) override;
 
 private:
+    Answer ask(const QString& text, Question buttons, bool erasing);
+
     QPointer<QWidget> parent_;
 };
 

@@ -4,6 +4,7 @@
 #include "common/ui/Prompter.h"
 #include "common/ui/TimeZoneList.h"
 #include "device/CarList.h"
+#include "device/LoggerText.h"
 #include "device/ui/MainState.h"
 
 #include <QCheckBox>
@@ -17,6 +18,8 @@
 #include <QPushButton>
 #include <QRegularExpressionValidator>
 #include <QVBoxLayout>
+
+#include <tuple>
 
 namespace kilvar {
 
@@ -290,20 +293,34 @@ void CarSettingsPanel::saveCar()
             ->setFocus();
         return;
     }
+    // What the logger would store as "?" or as something never typed is refused here, before the
+    // car is taken into the list.
+    const QString vin = vinEdit_->text().trimmed();
+    for (const auto& [edit, field, value] :
+         {std::tuple{makeEdit_, "Car Make", make}, std::tuple{modelEdit_, "Car Model", model},
+          std::tuple{vinEdit_, "Vin Number", vin}}) {
+        if (const std::optional<std::string> problem = loggerTextProblem(field, value.toStdString())) {
+            prompter_.error(text(*problem + ". Please remove it or use another character."));
+            edit->setFocus();
+            return;
+        }
+    }
+    if (const std::optional<std::string> cut = makeCutText(make.toStdString()))
+        prompter_.information(text(*cut + "."));
 
     const std::uint8_t useMiles = unitList_->currentIndex() == 1 ? 1 : 0;
     if (state_.carAddMode) {
         currentCar_->addItem(QString::number(currentCar_->count() + 1) + QStringLiteral(". ") + make);
         currentCar_->setCurrentIndex(currentCar_->count() - 1);
         state_.cars.push_back(Car{nextCarId(state_.cars), make.toStdString(), model.toStdString(),
-                                  vinEdit_->text().trimmed().toStdString(), mileage.toUInt(), useMiles});
+                                  vin.toStdString(), mileage.toUInt(), useMiles});
     } else if (const int selected = currentCar_->currentIndex();
                selected >= 0 && static_cast<std::size_t>(selected) < state_.cars.size()) {
         Car& car = state_.cars[static_cast<std::size_t>(selected)];
         car.make = make.toStdString();
         car.model = model.toStdString();
         car.millage = mileage.toUInt();
-        car.VIN = vinEdit_->text().trimmed().toStdString();
+        car.VIN = vin.toStdString();
         car.useMiles = useMiles;
         currentCar_->setItemText(selected, text(carEntryText(car)));
     }

@@ -7,6 +7,7 @@
 namespace kilvar {
 
 class ActivityList;
+class ConfigurationEditors;
 class ProgressWindow;
 class Prompter;
 class StatusBar;
@@ -23,6 +24,9 @@ struct DeviceContext {
     Waiter& waiter = realWaiter();
     // The year exception days are placed in.
     std::function<int()> currentYear;
+    // The car and mile-tracking editors, once the window has them: the read flow saves their unsaved
+    // values to a logger it finds erased.
+    ConfigurationEditors* editors = nullptr;
 };
 
 // The current year of the local calendar.

@@ -63,7 +63,7 @@ void DeviceMaintenance::downloadWholeLog()
 
 void DeviceMaintenance::formatLogger()
 {
-    if (context_.prompter.warning(
+    if (context_.prompter.erasingWarning(
             QStringLiteral("Would you like to perform a low level format for the Device ? "
                            "Answering Yes will erase the device."),
             Prompter::Question::YesCancel) != Prompter::Answer::Yes)

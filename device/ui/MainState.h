@@ -76,6 +76,9 @@ struct MainState {
     std::vector<Car> cars;
     int currentCar = -1;  // selection of the current-car list
     std::vector<ExceptionInterval> exceptions;
+    // How many exception days the logger held when it was last read or saved: a save that would
+    // write fewer asks first.
+    std::size_t exceptionDaysOnLogger = 0;
     ExceptionDays exceptionRows;                // the exception days table
     WorkWeek scheduleRows = defaultWorkWeek();  // the work schedule table
     std::vector<CarEndMilesRow> reportCarEndMiles = std::vector<CarEndMilesRow>(reportCarRows);

@@ -204,9 +204,19 @@ bool MileTrackingPanel::checkExceptionDays(int& errorRow, bool focusFirst)
     const ExceptionDaysCheck check = kilvar::checkExceptionDays(state_.exceptionRows, localeDateText);
     state_.exceptionDaysError = check.error;
     errorRow = check.errorRow;
-    if (!check.passed)
+    if (!check.passed) {
         prompter_.error(QString::fromStdString(check.message));
-    return check.passed;
+        return false;
+    }
+    // In order, the periods must still be what the logger can keep without a year.
+    if (const std::optional<ExceptionDayProblem> problem = checkExceptionDaysOnLogger(
+            state_.exceptionRows, state_.GMTOffsetSchedule - gmtIndexOffset, localeDateText)) {
+        state_.exceptionDaysError = true;
+        errorRow = problem->row;
+        prompter_.error(QString::fromStdString(problem->message));
+        return false;
+    }
+    return true;
 }
 
 void MileTrackingPanel::focusExceptionRow(int row)

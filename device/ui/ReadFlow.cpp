@@ -5,6 +5,7 @@
 #include "device/Configuration.h"
 #include "device/ui/ActivityList.h"
 #include "device/ui/DeviceContext.h"
+#include "device/ui/InterruptedSave.h"
 #include "device/ui/MainState.h"
 #include "device/ui/StatusBar.h"
 
@@ -102,7 +103,9 @@ bool readExceptionDays(DeviceContext& context)
     MainState& state = context.state;
     state.exceptions.clear();
     state.exceptionRows.clear();
-    if (state.connection.readExceptions(state.exceptions) != result::success)
+    const int code = state.connection.readExceptions(state.exceptions);
+    state.exceptionDaysOnLogger = state.exceptions.size();
+    if (code != result::success)
         return true;
     const int year = context.currentYear ? context.currentYear() : localCurrentYear();
     std::optional<ExceptionDays> rows =
@@ -127,8 +130,16 @@ ReadOutcome readFromDevice(DeviceContext& context, const SerialNumberRead& seria
         return ReadOutcome::NotConnected;
     }
     context.status.setConnectionText(QStringLiteral("Connected"));
-    if (state.settingsModified &&
-        context.prompter.warning(overwriteQuestion, Prompter::Question::YesNo) != Prompter::Answer::Yes)
+    switch (restoreErasedLogger(context)) {
+    case LoggerRestore::KeptCopy:
+        return ReadOutcome::Declined;
+    case LoggerRestore::Failed:
+        return ReadOutcome::ReadFailed;
+    default:
+        break;
+    }
+    if (state.settingsModified && context.prompter.erasingWarning(
+                                      overwriteQuestion, Prompter::Question::YesNo) != Prompter::Answer::Yes)
         return ReadOutcome::Declined;
 
     if (const ReadOutcome outcome = readSettingsRecord(context); outcome != ReadOutcome::Loaded)

@@ -1,12 +1,15 @@
 #include "device/ui/SaveFlow.h"
 
+#include "common/AppDataFolder.h"
 #include "common/ui/Prompter.h"
 #include "device/CarList.h"
+#include "device/ConfigurationSave.h"
 #include "device/DeviceConnection.h"
 #include "device/ui/ConfigurationEditors.h"
 #include "device/ui/DeviceContext.h"
 #include "device/ui/MainState.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <optional>
 
@@ -34,6 +37,23 @@ std::optional<std::uint32_t> otherLoggersSerial(MainState& state)
     return connected.serialNumber;
 }
 
+// True when the save writes as many exception days as the logger holds, or the user agrees to
+// fewer (a read that stopped at a damaged day leaves the table short).
+bool keepsExceptionDays(const MainState& state, Prompter& prompter)
+{
+    const auto kept = static_cast<std::size_t>(
+        std::count_if(state.exceptionRows.begin(), state.exceptionRows.end(),
+                      [](const LocalExceptionInterval& row) { return row.isComplete(); }));
+    if (kept >= state.exceptionDaysOnLogger)
+        return true;
+    return prompter.erasingWarning(
+               QStringLiteral("The logger holds %1 exception days, but only %2 of them are here to be saved: "
+                              "saving removes the others from the logger. Would you like to save anyway?")
+                   .arg(state.exceptionDaysOnLogger)
+                   .arg(kept),
+               Prompter::Question::YesCancel) == Prompter::Answer::Yes;
+}
+
 // The checks before anything is written, in the order the user meets them.
 bool mayWrite(DeviceContext& context, ConfigurationEditors& editors)
 {
@@ -52,8 +72,9 @@ bool mayWrite(DeviceContext& context, ConfigurationEditors& editors)
                 .arg(state.settings.serialNumber));
         return false;
     }
-    if (!state.settingsLoaded && prompter.warning(QString::fromLatin1(configurationText::overwriteQuestion),
-                                                  Prompter::Question::YesCancel) != Prompter::Answer::Yes)
+    if (!state.settingsLoaded &&
+        prompter.erasingWarning(QString::fromLatin1(configurationText::overwriteQuestion),
+                                Prompter::Question::YesCancel) != Prompter::Answer::Yes)
         return false;
     if (const std::optional<std::string> message = checkCarList(state.cars)) {
         prompter.error(text(*message));
@@ -77,17 +98,12 @@ bool mayWrite(DeviceContext& context, ConfigurationEditors& editors)
         editors.focusExceptionRow(errorRow);
         return false;
     }
-    return true;
+    return keepsExceptionDays(state, prompter);
 }
 
-// Shows the message of a failed write; false when it failed.
-bool reportWrite(Prompter& prompter, const std::string& message)
-{
-    if (message.empty())
-        return true;
-    prompter.error(text(message));
-    return false;
-}
+// What to do with the pending save the message names.
+const char* const remedyText = "press Save to try again. When the logger is found without its settings, "
+                               "Synchronize offers to finish the save, also after a restart.";
 
 }  // namespace
 
@@ -103,6 +119,26 @@ Configuration configurationOf(const MainState& state)
     return configuration;
 }
 
+SaveOutcome writeConfigurationToLogger(DeviceContext& context, const DeviceConfiguration& configuration,
+                                       const BasicSettings& before)
+{
+    const SaveReport report =
+        saveConfiguration(context.state.connection, configuration, before, GetAppDataFolder());
+    if (report.complete()) {
+        context.prompter.information(QString::fromLatin1(configurationText::saved));
+        return SaveOutcome::Saved;
+    }
+    context.prompter.error(text(saveFailureText(report, remedyText)));
+    if (!report.journal)
+        return SaveOutcome::Refused;
+    if (report.writes.settings != result::success ||
+        report.readBack.settings != LoggerReadBack::Settings::asSaved)
+        return SaveOutcome::SettingsFailed;
+    // The settings are on the logger: what the save did is said as before, after what it did not do.
+    context.prompter.information(QString::fromLatin1(configurationText::saved));
+    return SaveOutcome::PartlySaved;
+}
+
 SaveOutcome saveConfigurationToDevice(DeviceContext& context, ConfigurationEditors& editors)
 {
     editors.postPendingEdits();
@@ -111,18 +147,16 @@ SaveOutcome saveConfigurationToDevice(DeviceContext& context, ConfigurationEdito
 
     MainState& state = context.state;
     const DeviceConfiguration device = configurationToDevice(state.settings, configurationOf(state));
-    const SaveResults results = writeConfiguration(state.connection, device);
+    const SaveOutcome outcome = writeConfigurationToLogger(context, device, state.settings);
+    if (outcome == SaveOutcome::Refused)
+        return outcome;
     // The record now holds what the logger was given; the next save starts from it.
     state.settings = device.settings;
-    if (!reportWrite(context.prompter, settingsWriteMessage(results.settings)))
-        return SaveOutcome::SettingsFailed;
-    const bool carsWritten = reportWrite(context.prompter, carsWriteMessage(*results.cars));
-    const bool exceptionsWritten = reportWrite(context.prompter, exceptionsWriteMessage(*results.exceptions));
     // What did not reach the logger is still unsaved: closing asks about it again.
-    if (carsWritten && exceptionsWritten)
-        state.settingsModified = false;
-    context.prompter.information(QString::fromLatin1(configurationText::saved));
-    return carsWritten && exceptionsWritten ? SaveOutcome::Saved : SaveOutcome::PartlySaved;
+    state.settingsModified = outcome != SaveOutcome::Saved;
+    if (outcome == SaveOutcome::Saved)
+        state.exceptionDaysOnLogger = device.exceptions.size();
+    return outcome;
 }
 
 }  // namespace kilvar

@@ -448,6 +448,7 @@ void MainWindow::buildSettingsEditors()
     connect(manufacturingPage_, &ManufacturingPage::timeZoneRead, mileTracking_, &MileTrackingPanel::refresh);
 
     editors_ = std::make_unique<ConfigurationEditorPanels>(*carSettings_, *mileTracking_);
+    context_->editors = editors_.get();
 }
 
 void MainWindow::showPreferences()
@@ -456,9 +457,9 @@ void MainWindow::showPreferences()
     odometerGrid_->showRows();
 }
 
-void MainWindow::saveConfiguration()
+SaveOutcome MainWindow::saveConfiguration()
 {
-    saveConfigurationToDevice(*context_, *editors_);
+    return saveConfigurationToDevice(*context_, *editors_);
 }
 
 void MainWindow::showEvent(QShowEvent* event)
@@ -598,11 +599,19 @@ bool MainWindow::confirmClose()
                     : QStringLiteral(
                           "Would you like the current settigns to overite the settings from device? "
                           "Important: Answering YES will DELETE all device settings!!!");
-            switch (prompter_->warning(question, Prompter::Question::YesNoCancel)) {
+            const Prompter::Answer answer =
+                state.settingsLoaded ? prompter_->warning(question, Prompter::Question::YesNoCancel)
+                                     : prompter_->erasingWarning(question, Prompter::Question::YesNoCancel);
+            switch (answer) {
             case Prompter::Answer::No:
                 return true;
             case Prompter::Answer::Yes:
-                saveConfiguration();
+                // A save that failed keeps the window open with its message: the user may try again,
+                // or close once more and leave the pending save for later.
+                if (const SaveOutcome saved = saveConfiguration();
+                    saved != SaveOutcome::Saved &&
+                    !(saved == SaveOutcome::Refused && state.exceptionDaysError))
+                    return false;
                 break;
             default:
                 return false;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "common/Waiter.h"
+#include "device/ui/SaveFlow.h"
 #include "shell/ui/HotPlugMonitor.h"
 #include "sync/ui/SynchronizeFlow.h"
 #include "views/ui/DetailTripsView.h"
@@ -75,7 +76,7 @@ public:
     void closeSidePanel() override;
     void toggleSidePanel();
     // "Save Configuration to Device": the toolbar's "Save", and Yes to the question on closing.
-    void saveConfiguration();
+    SaveOutcome saveConfiguration();
     // After "Read From Device": the car and mile-tracking editors and the odometer grid show what
     // was read. The synchronization's step, and the one after a read of its own.
     void showDeviceSettings() override;

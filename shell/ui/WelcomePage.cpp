@@ -92,8 +92,11 @@ WelcomePage::WelcomePage(QWidget* parent) : QWidget(parent)
              card));
     layout->addWidget(
         step(3, QStringLiteral("Check your settings"),
-             QStringLiteral("Set up the cars, the time zone and the work schedule the logger uses "
-                            "to tell work trips from personal ones."),
+             QStringLiteral("Under <i>Car Settings</i>, set up the cars the logger is used in and "
+                            "whether it logs personal trips, then press <i>Save</i> to write them to the "
+                            "logger; the time zone there is the one trips are shown in. The logger's own "
+                            "time zone, work schedule and exception days, by which it tells work trips "
+                            "from personal ones, are set with <i>kilvar-tool config import</i>."),
              card));
     layout->addSpacing(8);
 

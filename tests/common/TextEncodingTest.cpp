@@ -58,5 +58,16 @@ TEST(TextEncoding, DecodesUtf8OrWindows1252)
     EXPECT_EQ(decodeUtf8OrCp1252("Caf\xE9 \x80"), "Caf\u00E9 \u20AC");
 }
 
+TEST(TextEncoding, TellsTheCharactersOfWindows1252AndTheirCapitals)
+{
+    EXPECT_EQ(codePoints("Š€a\xFF"), (std::u32string{U'Š', U'€', U'a', U'\uFFFD'}));
+    for (const char32_t c : {U'a', U'?', U'é', U'Š', U'€', U'Ÿ', U'\u0081', U'\t'})
+        EXPECT_TRUE(inCp1252(c)) << static_cast<unsigned>(c);
+    for (const char32_t c : {U'Ł', U'丰', U'\u0080', U'\U0001F384'})
+        EXPECT_FALSE(inCp1252(c)) << static_cast<unsigned>(c);
+    EXPECT_EQ(upperCaseCp1252("škoda œuvre žiguli ÿ àéîõüþ ß µ ÷ 9-3"),
+              "ŠKODA ŒUVRE ŽIGULI Ÿ ÀÉÎÕÜÞ ß µ ÷ 9-3");
+}
+
 }  // namespace
 }  // namespace kilvar

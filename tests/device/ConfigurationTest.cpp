@@ -101,10 +101,20 @@ TEST_F(ConfigurationTest, AFailedSettingsWriteStopsTheSaveWithBlockZeroErased)
     EXPECT_FALSE(results.allWritten());
     EXPECT_EQ(imageSector(0, 0, 0)[0], 0xFF);
     EXPECT_EQ(imageSector(0, 59, 0)[0], 0xFF);
-    EXPECT_EQ(settingsWriteMessage(results.settings),
-              "There was an error saving the settings ! Please contact the manufacturer !\n\n"
-              "The logger now holds no settings, no cars and no exception days: they were erased before the "
-              "write. Saving again writes them back.");
+}
+
+TEST_F(ConfigurationTest, AFailedEraseWritesNothing)
+{
+    const Configuration saved = sampleConfiguration();
+    ASSERT_EQ(connection.writeCars(saved.cars), result::success);
+    const Bytes cars = imageSector(0, 59, 0);
+    sim().resetRecords();
+    addFaults("erase-fails 0 0x11");
+    const SaveResults results = writeConfiguration(connection, configurationToDevice(read, saved));
+    EXPECT_EQ(results.erase, 0x11);
+    EXPECT_EQ(results.settings, std::nullopt);
+    EXPECT_EQ(sim().counters().commandsWith(0x35), 0) << "no sector written over one not erased";
+    EXPECT_EQ(imageSector(0, 59, 0), cars);
 }
 
 TEST_F(ConfigurationTest, FailedCarsOrExceptionDaysDoNotStopTheRest)
@@ -131,7 +141,7 @@ TEST_F(ConfigurationTest, FailedCarsOrExceptionDaysDoNotStopTheRest)
     }
     EXPECT_EQ(carsWriteMessage(-3), "There was an error saving the cars.");
     EXPECT_EQ(exceptionsWriteMessage(7), "There was an error saving the exception days.");
-    for (const auto message : {settingsWriteMessage, carsWriteMessage, exceptionsWriteMessage}) {
+    for (const auto message : {carsWriteMessage, exceptionsWriteMessage}) {
         EXPECT_EQ(message(result::notConnected), "Error: Device not connected.");
         EXPECT_EQ(message(result::success), "");
     }

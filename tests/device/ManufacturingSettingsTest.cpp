@@ -48,6 +48,7 @@ TEST(ManufacturingSettingsTest, AnErasedBlockShowsAsItIsRead)
     EXPECT_EQ(texts[F::blinking], "1");
     EXPECT_EQ(texts[F::startDataBlock], "65535");
     EXPECT_EQ(texts[F::carsPage], "255");
+    EXPECT_FALSE(manufacturingRecord(texts, -8).settings) << "and is not written back";
 }
 
 struct ModeCase {
@@ -124,7 +125,26 @@ INSTANTIATE_TEST_SUITE_P(
         RejectedCase{
             "BlanksOnly", F::startMode, "  ",
             "'  ' is not a valid value for \"Start Mode (pers=0,  work=1)\": enter a whole number from "
-            "0 to 9."}),
+            "0 to 9."},
+        // What an erased logger's settings show would be no logger's record.
+        RejectedCase{"ErasedValidityFlag", F::validityFlag, "255",
+                     "'255' is not a valid value for \"Validity Flag (0xA5)\": a settings record is valid "
+                     "only with 165."},
+        RejectedCase{"ErasedStartBlock", F::startDataBlock, "65535",
+                     "'65535' is not a valid value for \"Start Data Storage Block\": the log starts in a "
+                     "block from 1 to 2047."},
+        RejectedCase{"StartBlockZero", F::startDataBlock, "0",
+                     "'0' is not a valid value for \"Start Data Storage Block\": the log starts in a block "
+                     "from 1 to 2047."},
+        RejectedCase{"ErasedExceptionsPage", F::exceptionsPage, "255",
+                     "'255' is not a valid value for \"Exceptions Page (Block 0)\": the logger keeps its "
+                     "exception days on page 58."},
+        RejectedCase{"OtherCarsPage", F::carsPage, "60",
+                     "'60' is not a valid value for \"Cars Page (Block 0)\": the logger keeps its cars from "
+                     "page 59 on."},
+        RejectedCase{"ErasedScheduleOffset", F::scheduleOffset, "65535",
+                     "'65535' is not a valid value for \"Schedule Offset (Block 0, Page 0)\": the work "
+                     "schedule starts at byte 26 of the record."}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(ManufacturingSettingsTest, BoxNumbersAllowBlanksAroundTheDigitsOnly)

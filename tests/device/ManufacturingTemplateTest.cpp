@@ -127,12 +127,15 @@ struct AbortCase {
     std::vector<std::string> stepsRun;
     std::string_view message;
     std::vector<std::string_view> logged;
+    std::vector<std::string_view> loggedAfter;  // after the abort message
 };
 
 class TemplateAbortTest : public ManufacturingTemplateTest,
                           public ::testing::WithParamInterface<AbortCase> {};
 
-TEST_P(TemplateAbortTest, AFailingStepStopsTheRunWithItsMessage)
+// A serial number set up before the failure was not given to a logger: the box goes back, so that
+// the next run gives the same number to the next logger.
+TEST_P(TemplateAbortTest, AFailingStepStopsTheRunWithItsMessageAndKeepsTheSerialNumber)
 {
     const AbortCase& c = GetParam();
     operations.*c.failing = false;
@@ -141,30 +144,38 @@ TEST_P(TemplateAbortTest, AFailingStepStopsTheRunWithItsMessage)
     EXPECT_EQ(operations.messages, std::vector<std::string>{"error: " + std::string(c.message)});
     std::vector<std::string_view> logged = c.logged;
     logged.push_back(c.message);
+    logged.insert(logged.end(), c.loggedAfter.begin(), c.loggedAfter.end());
     EXPECT_EQ(logText(), lines(logged));
+    EXPECT_EQ(operations.serial, "41");
     EXPECT_FALSE(templateRunning);
 }
+
+const std::string_view notGiven = "Serial Number (42) was not given to this logger, as its settings were not "
+                                  "saved: the next run sets it up again.";
 
 INSTANTIATE_TEST_SUITE_P(
     Aborts, TemplateAbortTest,
     ::testing::Values(
-        AbortCase{"Reset", &FakeOperations::resetSucceeds, {"reset"}, templateText::resetFailed, {}},
+        AbortCase{"Reset", &FakeOperations::resetSucceeds, {"reset"}, templateText::resetFailed, {}, {}},
         AbortCase{"Init",
                   &FakeOperations::initSucceeds,
                   {"reset", "init"},
                   templateText::initFailed,
-                  {templateText::resetDone}},
+                  {templateText::resetDone},
+                  {}},
         AbortCase{"Car",
                   &FakeOperations::carSucceeds,
-                  {"reset", "init", "serial", "car"},
+                  {"reset", "init", "serial", "car", "serial"},
                   templateText::carFailed,
-                  {templateText::resetDone, templateText::initDone, "Serial Number (42) was setup."}},
+                  {templateText::resetDone, templateText::initDone, "Serial Number (42) was setup."},
+                  {notGiven}},
         AbortCase{"Save",
                   &FakeOperations::saveSucceeds,
-                  {"reset", "init", "serial", "car", "save"},
+                  {"reset", "init", "serial", "car", "save", "serial"},
                   templateText::saveFailed,
                   {templateText::resetDone, templateText::initDone, "Serial Number (42) was setup.",
-                   templateText::carDone}}),
+                   templateText::carDone},
+                  {notGiven}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 struct SerialCase {

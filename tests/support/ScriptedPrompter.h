@@ -25,6 +25,7 @@ public:
         QString text;  // the message, or the dialog's title
         std::optional<Question> buttons;
         std::optional<FileDialog> dialog;
+        bool erasing = false;  // a question whose default button keeps what Yes would erase
     };
 
     void answerWarning(Answer answer) { warnings_.push_back(answer); }
@@ -42,18 +43,13 @@ public:
     void information(const QString& text) override { record({Kind::Information, text, {}, {}}); }
     void error(const QString& text) override { record({Kind::Error, text, {}, {}}); }
 
+    Answer erasingWarning(const QString& text, Question buttons) override
+    {
+        return answer({Kind::Warning, text, buttons, {}, true});
+    }
     Answer warning(const QString& text, Question buttons) override
     {
-        record({Kind::Warning, text, buttons, {}});
-        if (buttons == Question::Ok)
-            return Answer::Ok;
-        if (warnings_.empty()) {
-            ADD_FAILURE() << "unexpected question: " << text.toStdString();
-            return Answer::Cancel;
-        }
-        const Answer answer = warnings_.front();
-        warnings_.pop_front();
-        return answer;
+        return answer({Kind::Warning, text, buttons, {}});
     }
 
     std::optional<QString> openFile(const FileDialog& dialog) override
@@ -101,6 +97,20 @@ public:
     void clear() { calls_.clear(); }
 
 private:
+    Answer answer(Call call)
+    {
+        record(call);
+        if (call.buttons == Question::Ok)
+            return Answer::Ok;
+        if (warnings_.empty()) {
+            ADD_FAILURE() << "unexpected question: " << call.text.toStdString();
+            return Answer::Cancel;
+        }
+        const Answer given = warnings_.front();
+        warnings_.pop_front();
+        return given;
+    }
+
     void record(Call call)
     {
         calls_.push_back(std::move(call));

@@ -175,6 +175,50 @@ TEST_F(CarSettingsPanelTest, AnEmptyFieldStopsTheSaveWithItsMessage)
     }
 }
 
+// The logger keeps Windows-1252 bytes: a character it cannot hold is refused rather than stored as
+// "?", and a make longer than its 20 stored characters is said to be cut.
+TEST_F(CarSettingsPanelTest, TextTheLoggerCannotStoreIsRefused)
+{
+    readCars({Car{1, "FORD", "FOCUS", "", 100, 0}});
+    const struct {
+        const char* field;
+        QString text;
+        QString message;
+    } cases[] = {
+        {"CarMakeEdit", QStringLiteral("ŁADA丰"),
+         QStringLiteral("Car Make holds \"Ł\" (U+0141), a character the logger cannot store. Please remove "
+                        "it or use another character.")},
+        {"CarModelEdit", QStringLiteral("NIVA\u2009X"),
+         QStringLiteral("Car Model holds \"\u2009\" (U+2009), a character the logger cannot store. Please "
+                        "remove it or use another character.")},
+        {"VinNoEdit", QStringLiteral("VIN\u0007"),
+         QStringLiteral("Vin Number holds a control character (U+0007), which the logger cannot store. "
+                        "Please remove it or use another character.")},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.field);
+        prompter.clear();
+        panel.addCar();
+        fillNewCar(QStringLiteral("LADA"), QStringLiteral("NIVA"), QStringLiteral("5"));
+        edit(c.field)->setText(c.text);
+        panel.saveCar();
+        EXPECT_EQ(prompter.texts(Kind::Error), QStringList{c.message});
+        EXPECT_EQ(state.cars.size(), 1u);
+        EXPECT_EQ(panel.focusWidget(), edit(c.field));
+        panel.editOrCancel();
+    }
+
+    prompter.clear();
+    panel.addCar();
+    fillNewCar(QStringLiteral("ABCDEFGHIJKLMNOPQRSTU"), QStringLiteral("NIVA"), QStringLiteral("5"));
+    panel.saveCar();
+    EXPECT_EQ(prompter.texts(),
+              QStringList{QStringLiteral(
+                  "Make has 21 characters; the logger keeps the first 20: ABCDEFGHIJKLMNOPQRST.")});
+    ASSERT_EQ(state.cars.size(), 2u);
+    EXPECT_EQ(state.cars[1].make, "ABCDEFGHIJKLMNOPQRSTU");
+}
+
 TEST_F(CarSettingsPanelTest, EditingChangesTheSelectedCarAndEmptiesTheEndReadings)
 {
     readCars({Car{1, "FORD", "FOCUS", "", 100, 0}, Car{2, "VOLVO", "V70", "VIN2", 200, 0}});

@@ -31,6 +31,7 @@ TEST_F(DeviceMaintenanceTest, InitDeviceAnsweredCancelLeavesTheTimerOffAndErases
     EXPECT_FALSE(maintenance.formatPending());
     EXPECT_EQ(prompter.texts(), QStringList{formatQuestion});
     EXPECT_EQ(prompter.calls()[0].buttons, Prompter::Question::YesCancel);
+    EXPECT_TRUE(prompter.calls()[0].erasing) << "Enter answers Cancel: the format erases the trips";
     EXPECT_EQ(simLogger().counters().commandsWith(0x27), 0);
     EXPECT_FALSE(state.operationSucceeded);
 }

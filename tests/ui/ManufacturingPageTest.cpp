@@ -176,6 +176,16 @@ TEST_F(ManufacturingPageTest, ReadSettingsShowsAnErasedLoggerAsItIsAndLeavesTheW
     EXPECT_EQ(state.settings.serialNumber, 5u);
     EXPECT_TRUE(prompter.calls().empty());
 
+    // Written back, those boxes would make no logger's record.
+    simLogger().resetRecords();
+    click("cxButtonSave");
+    EXPECT_EQ(prompter.texts(Kind::Error),
+              QStringList{QStringLiteral("'255' is not a valid value for \"Validity Flag (0xA5)\": a "
+                                         "settings record is valid only with 165.")});
+    EXPECT_TRUE(prompter.texts(Kind::Information).isEmpty());
+    EXPECT_EQ(simLogger().counters().commandsWith(0x27), 0) << "block 0 not erased";
+    prompter.clear();
+
     writeSampleConfiguration(state.connection, 31337);
     click("cxButtonReadDevice");
     EXPECT_EQ(page.fieldText(F::serialNumber), QStringLiteral("31337"));
@@ -308,12 +318,18 @@ TEST_F(ManufacturingPageTest, ADefaultCarThatWasNotStoredAbortsBeforeTheSave)
 
 TEST_F(ManufacturingPageTest, ASaveThatFailsInATemplateShowsItsErrorAndTheTemplatesAbort)
 {
-    page.setTemplateSteps(TemplateSteps{false, false, false, false, true});
+    page.setFieldText(F::serialNumber, QStringLiteral("41"));
+    page.setTemplateSteps(TemplateSteps{false, false, false, true, true});
     click("DefaultInitButton");
     EXPECT_EQ(prompter.texts(Kind::Error),
               (QStringList{QStringLiteral("Erase Settings Error: Device not connected."),
                            QStringLiteral("Template Error: Settings were not saved to device.")}));
     EXPECT_TRUE(prompter.texts(Kind::Information).isEmpty());
+    EXPECT_EQ(page.fieldText(F::serialNumber), QStringLiteral("41")) << "42 goes to the next logger";
+    EXPECT_EQ(templateLog(), "3/15/2013 8:05:00 AM   Serial Number (42) was setup.\r\n"
+                             "3/15/2013 8:05:00 AM   Template Error: Settings were not saved to device.\r\n"
+                             "3/15/2013 8:05:00 AM   Serial Number (42) was not given to this logger, as its "
+                             "settings were not saved: the next run sets it up again.\r\n");
 }
 
 }  // namespace

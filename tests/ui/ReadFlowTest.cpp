@@ -1,5 +1,9 @@
 #include "device/ui/ReadFlow.h"
 #include "common/AppDataFolder.h"
+#include "device/PendingSave.h"
+#include "device/ui/CarSettingsPanel.h"
+#include "device/ui/ConfigurationEditorPanels.h"
+#include "device/ui/MileTrackingPanel.h"
 #include "sync/DataFileLock.h"
 #include "sync/ui/OneTimeBackup.h"
 #include "tests/ui/UiFixture.h"
@@ -117,7 +121,7 @@ TEST_F(ReadFlowTest, ALoggerWithoutCarsWarnsInTheListAndAMessage)
 TEST_F(ReadFlowTest, AStoredExceptionDayThatIsNoDateEndsTheReadWithTheCarsShown)
 {
     openWithConfiguration(5);
-    ASSERT_EQ(state.connection.writeExceptions({ExceptionInterval{2, 29, 0, 0, 3, 1, 0, 0, "Leap"}}), 0);
+    ASSERT_EQ(state.connection.writeExceptions({ExceptionInterval{2, 30, 0, 0, 3, 1, 0, 0, "No day"}}), 0);
     EXPECT_EQ(readFromDevice(context), ReadOutcome::ReadFailed);
     EXPECT_EQ(prompter.texts(Kind::Error), QStringList{QStringLiteral("Invalid argument to date encode")});
     EXPECT_EQ(state.cars.size(), 2u) << "the cars read before it stay, for the editors to show";
@@ -169,6 +173,86 @@ TEST_F(ReadFlowTest, AFailedReadIsReported)
     EXPECT_EQ(readFromDevice(context), ReadOutcome::ReadFailed);
     EXPECT_EQ(prompter.texts(Kind::Error),
               QStringList{QStringLiteral("Unable to read the settings. Please contact the manufacturing.")});
+}
+
+// A save erased the logger and did not finish: the window's settings are not read over without a
+// word, and may be written back instead.
+TEST_F(ReadFlowTest, AnErasedLoggerIsNotReadOverTheWindowsUnsavedSettings)
+{
+    openWithConfiguration(24681);
+    ASSERT_EQ(readFromDevice(context), ReadOutcome::Loaded);
+    state.cars.push_back(Car{3, "SAAB", "9-3", "", 5, 0});
+    state.scheduleRows[1] = {0, 8, 0, 17, 0};
+    state.settingsModified = true;
+    ASSERT_EQ(state.connection.eraseSettingsBlock(), 0);
+    prompter.clear();
+
+    const QString question = QStringLiteral(
+        "The logger holds no settings: a save of its configuration may not have finished. The settings in "
+        "this window (Serial No: 24681) are not saved yet. Would you like to write them to the logger now? "
+        "Answering No keeps them here, and the logger is not read.");
+    prompter.answerWarning(Prompter::Answer::No);
+    EXPECT_EQ(readFromDevice(context), ReadOutcome::Declined);
+    EXPECT_EQ(prompter.texts(), QStringList{question});
+    EXPECT_EQ(state.cars.size(), 3u) << "the window keeps what it holds";
+    EXPECT_TRUE(state.settings.isValid());
+    EXPECT_TRUE(state.settingsModified);
+
+    // Yes writes them back through the save, then reads what the logger holds.
+    MileTrackingPanel mileTracking{state, prompter, progress};
+    CarSettingsPanel carPanel{state, prompter, progress};
+    carPanel.refresh();
+    mileTracking.refresh();
+    ConfigurationEditorPanels editors{carPanel, mileTracking};
+    context.editors = &editors;
+    prompter.clear();
+    prompter.answerWarning(Prompter::Answer::Yes);
+    EXPECT_EQ(readFromDevice(context), ReadOutcome::Loaded);
+    EXPECT_EQ(prompter.texts(), (QStringList{question, QStringLiteral("Settings were saved to device.")}));
+    EXPECT_EQ(state.serialText, "24681");
+    ASSERT_EQ(state.cars.size(), 3u);
+    EXPECT_EQ(state.cars[2].make, "SAAB");
+    EXPECT_FALSE(state.settingsModified);
+}
+
+// After a restart the window holds nothing: the pending save that the interrupted save left is
+// offered, saying what it writes and for which serial number.
+TEST_F(ReadFlowTest, AnErasedLoggerIsOfferedTheInterruptedSave)
+{
+    openWithConfiguration(24681);
+    BasicSettings settings;
+    ASSERT_EQ(state.connection.readSettings(settings), 0);
+    DeviceConfiguration pending{settings, {Car{7, "SAAB", "9-3", "", 5, 1}}, {}};
+    pending.settings.gmtOffset = 2;
+    ASSERT_TRUE(writePendingSave(GetAppDataFolder() / "24681.pending-save", pending).ok());
+    ASSERT_EQ(state.connection.eraseSettingsBlock(), 0);
+
+    const QString question = QStringLiteral(
+        "Finish the interrupted save?\n\nThe logger holds no settings: a save of its configuration was "
+        "interrupted. Kilvar Log kept what that save writes: the settings of Serial No: 24681 with 1 car and "
+        "0 exception days. Would you like to write them to the logger now?");
+    prompter.answerWarning(Prompter::Answer::No);
+    EXPECT_EQ(readFromDevice(context), ReadOutcome::NoSettings);
+    EXPECT_EQ(prompter.texts(),
+              (QStringList{question,
+                           QStringLiteral("The device has no settings. Please contact the manufacturing.")}));
+    EXPECT_TRUE(std::filesystem::exists(GetAppDataFolder() / "24681.pending-save"));
+
+    prompter.clear();
+    prompter.answerWarning(Prompter::Answer::Yes);
+    EXPECT_EQ(readFromDevice(context), ReadOutcome::Loaded);
+    EXPECT_EQ(prompter.texts(), (QStringList{question, QStringLiteral("Settings were saved to device.")}));
+    EXPECT_EQ(state.serialText, "24681");
+    EXPECT_EQ(state.GMTOffsetSchedule, 14);
+    EXPECT_EQ(state.cars, pending.cars);
+    EXPECT_FALSE(std::filesystem::exists(GetAppDataFolder() / "24681.pending-save"));
+
+    // Without a pending save nothing is offered.
+    ASSERT_EQ(state.connection.eraseSettingsBlock(), 0);
+    prompter.clear();
+    EXPECT_EQ(readFromDevice(context), ReadOutcome::NoSettings);
+    EXPECT_EQ(prompter.texts(),
+              QStringList{QStringLiteral("The device has no settings. Please contact the manufacturing.")});
 }
 
 }  // namespace

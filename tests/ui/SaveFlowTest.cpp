@@ -1,4 +1,5 @@
 #include "device/ui/SaveFlow.h"
+#include "common/AppDataFolder.h"
 #include "device/ui/CarSettingsPanel.h"
 #include "device/ui/ConfigurationEditorPanels.h"
 #include "device/ui/MainState.h"
@@ -198,7 +199,8 @@ TEST_F(SaveFlowTest, TheSelectedCarGoesFirstAndTheScheduleInGmt)
 struct WriteFailure {
     const char* name;
     const char* fault;
-    std::vector<QString> errors;
+    std::string error;  // "{pending}" stands for the pending save's path
+    bool pendingKept;
     bool saidSaved;
     SaveOutcome outcome;
 };
@@ -210,43 +212,54 @@ void PrintTo(const WriteFailure& failure, std::ostream* out)
 
 class SaveWriteFailureTest : public SaveFlowTest, public ::testing::WithParamInterface<WriteFailure> {};
 
-TEST_P(SaveWriteFailureTest, SaysWhatWasNotSavedAndKeepsTheSettingsUnsaved)
+const std::string keptText =
+    " Everything the save writes is kept in {pending}: press Save to try again. When the logger is found "
+    "without its settings, Synchronize offers to finish the save, also after a restart.";
+
+TEST_P(SaveWriteFailureTest, SaysWhatTheLoggerHoldsAndKeepsTheSettingsUnsaved)
 {
     const WriteFailure& c = GetParam();
     readSample();
-    state.settingsModified = true;
+    state.settingsModified = false;
     ASSERT_TRUE(simLogger().addFaults(c.fault).ok());
     EXPECT_EQ(save(), c.outcome);
-    QStringList expected;
-    for (const QString& error : c.errors)
-        expected << error;
+    const std::filesystem::path pending = GetAppDataFolder() / "3141.pending-save";
+    std::string error = c.error;
+    if (const std::size_t at = error.find("{pending}"); at != std::string::npos)
+        error.replace(at, 9, pending.string());
+    QStringList expected{QString::fromStdString(error)};
     if (c.saidSaved)
         expected << savedText;
     EXPECT_EQ(prompter.texts(), expected);
+    EXPECT_EQ(prompter.calls()[0].kind, Kind::Error);
+    EXPECT_EQ(std::filesystem::exists(pending), c.pendingKept);
     EXPECT_TRUE(state.settingsModified) << "closing asks about the settings again";
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Writes, SaveWriteFailureTest,
     ::testing::Values(
-        WriteFailure{"Cars",
-                     "write-fails 0/59/0 3",
-                     {QStringLiteral("There was an error saving the cars.")},
-                     true,
-                     SaveOutcome::PartlySaved},
-        WriteFailure{"ExceptionDays",
-                     "write-fails 0/58/0 3",
-                     {QStringLiteral("There was an error saving the exception days.")},
-                     true,
-                     SaveOutcome::PartlySaved},
-        WriteFailure{
-            "Settings",
-            "write-fails 0/0/0 3",
-            {QStringLiteral("There was an error saving the settings ! Please contact the manufacturer !\n\n"
-                            "The logger now holds no settings, no cars and no exception days: they were "
-                            "erased before the write. Saving again writes them back.")},
-            false,
-            SaveOutcome::SettingsFailed}),
+        WriteFailure{"Erase", "erase-fails 0 0x11",
+                     "There was an error saving the settings !\n\nThe logger reported error 0x11 and did not "
+                     "finish the write or erase: try again; if the error stays, the logger's memory may be "
+                     "worn and the logger needs service. The logger did not erase its settings, so nothing "
+                     "was written: it holds its configuration as it was before the save.",
+                     false, false, SaveOutcome::SettingsFailed},
+        WriteFailure{"Settings", "write-fails 0/0/0 3",
+                     "There was an error saving the settings !\n\nThe logger now holds no settings, no cars "
+                     "and no exception days." +
+                         keptText,
+                     true, false, SaveOutcome::SettingsFailed},
+        WriteFailure{"Cars", "write-fails 0/59/0 3",
+                     "There was an error saving the cars.\n\nThe logger holds the new settings and exception "
+                     "days, but not all of the cars." +
+                         keptText,
+                     true, true, SaveOutcome::PartlySaved},
+        WriteFailure{"ExceptionDays", "write-fails 0/58/0 3",
+                     "There was an error saving the exception days.\n\nThe logger holds the new settings and "
+                     "cars, but not all of the exception days." +
+                         keptText,
+                     true, true, SaveOutcome::PartlySaved}),
     [](const ::testing::TestParamInfo<WriteFailure>& info) { return std::string(info.param.name); });
 
 TEST_F(SaveFlowTest, ALoggerUnpluggedBeforeTheSaveIsReported)
@@ -263,10 +276,90 @@ TEST_F(SaveFlowTest, SavingAgainAfterAFailedSettingsWriteRestoresTheLogger)
     ASSERT_TRUE(simLogger().addFaults("write-fails 0/0/0 3 x1").ok());
     EXPECT_EQ(save(), SaveOutcome::SettingsFailed);
     EXPECT_EQ(imageSector(0, 0)[0], 0xFF);
+    EXPECT_TRUE(std::filesystem::exists(GetAppDataFolder() / "3141.pending-save"));
     prompter.clear();
     EXPECT_EQ(save(), SaveOutcome::Saved);
     EXPECT_EQ(imageSector(0, 0)[0], 0xA5);
     EXPECT_EQ(imageSector(59, 0)[0], 1);
+    EXPECT_FALSE(std::filesystem::exists(GetAppDataFolder() / "3141.pending-save"));
+}
+
+// A save that cannot first keep what it writes (here: the data folder is a file) does not start.
+TEST_F(SaveFlowTest, WithoutItsPendingSaveTheSaveDoesNotTouchTheLogger)
+{
+    readSample();
+    std::filesystem::remove_all(GetAppDataFolder());
+    writeBytes(GetAppDataFolder(), "");
+    EXPECT_EQ(save(), SaveOutcome::Refused);
+    ASSERT_EQ(prompter.texts(Kind::Error).size(), 1);
+    EXPECT_TRUE(
+        prompter.texts(Kind::Error)[0].startsWith(QStringLiteral("Nothing was written to the logger.")));
+    EXPECT_TRUE(loggerUntouched());
+    std::filesystem::remove(GetAppDataFolder());
+}
+
+// A read that stopped at a damaged day, or days deleted, leave the table shorter than the logger's
+// list: the save asks before it writes fewer.
+TEST_F(SaveFlowTest, FewerExceptionDaysThanTheLoggerHoldsAreSavedOnlyWhenTheUserAgrees)
+{
+    readSample();
+    state.exceptionRows.clear();
+    prompter.answerWarning(A::Cancel);
+    EXPECT_EQ(save(), SaveOutcome::Refused);
+    EXPECT_EQ(prompter.texts(),
+              QStringList{QStringLiteral(
+                  "The logger holds 1 exception days, but only 0 of them are here to be saved: saving "
+                  "removes the others from the logger. Would you like to save anyway?")});
+    EXPECT_TRUE(prompter.calls()[0].erasing);
+    EXPECT_TRUE(loggerUntouched());
+
+    prompter.clear();
+    prompter.answerWarning(A::Yes);
+    EXPECT_EQ(save(), SaveOutcome::Saved);
+    EXPECT_EQ(imageSector(58, 0)[0], 0xFF) << "no exception days";
+    prompter.clear();
+    EXPECT_EQ(save(), SaveOutcome::Saved) << "the logger holds none now: nothing to ask";
+    EXPECT_EQ(prompter.texts(), QStringList{savedText});
+}
+
+// The logger keeps no year: a period across the turn of the year would come back ending before it
+// starts, and every later save would fail.
+TEST_F(SaveFlowTest, AnExceptionDayTheLoggerCannotKeepStopsTheSave)
+{
+    readSample();
+    state.exceptionRows = {{day(3, 1), day(3, 5), ""},
+                           {day(12, 30), *encodeDateTime(2014, 1, 2), "New Year"}};
+    mileTracking.refresh();
+    EXPECT_EQ(save(), SaveOutcome::Refused);
+    EXPECT_TRUE(state.exceptionDaysError);
+    EXPECT_EQ(mileTracking.exceptionTable()->currentIndex().row(), 1);
+    ASSERT_EQ(prompter.texts(Kind::Error).size(), 1);
+    EXPECT_TRUE(prompter.texts(Kind::Error)[0].startsWith(
+        QStringLiteral("Exception Days Error at Record 2: the period from ")));
+    EXPECT_TRUE(prompter.texts(Kind::Error)[0].contains(QStringLiteral("crosses the turn of the year")));
+    EXPECT_TRUE(loggerUntouched());
+}
+
+// A 29 February on the logger reads in a leap year and is saved back as it was.
+TEST_F(SaveFlowTest, ALoggersTwentyNinthOfFebruaryIsSavedBackUnchanged)
+{
+    openWithConfiguration(3141);
+    const std::vector<ExceptionInterval> stored{{2, 28, 20, 0, 2, 29, 23, 0, "Leap"},
+                                                {3, 1, 6, 0, 3, 2, 0, 0, "After"}};
+    ASSERT_EQ(state.connection.writeExceptions(stored), 0);
+    ASSERT_EQ(readFromDevice(context), ReadOutcome::Loaded);
+    state.scheduleRows[1] = {0, 8, 0, 17, 0};
+    showWhatWasRead();
+    EXPECT_TRUE(prompter.calls().empty()) << prompter.texts().join('|').toStdString();
+    ASSERT_EQ(state.exceptionRows.size(), 2u);
+    EXPECT_EQ(formatStoredDateTime(state.exceptionRows[0].end), "2/29/2012 6:00:00 PM") << "2013 has none";
+    const std::vector<std::uint8_t> before = imageSector(58, 0);
+
+    EXPECT_EQ(save(), SaveOutcome::Saved);
+    EXPECT_EQ(imageSector(58, 0), before);
+    std::vector<ExceptionInterval> back;
+    ASSERT_EQ(state.connection.readExceptions(back), 0);
+    EXPECT_EQ(back, stored);
 }
 
 TEST_F(SaveFlowTest, ALoggerPluggedInAfterTheReadMustBeTheOneRead)
