@@ -46,7 +46,7 @@ AddressRefreshResult AddressRefresh::run()
         if (surface_.cancelRequested()) {
             result_.ending = Ending::cancelled;
             result_.message = "Address Refresh was canceled at trip " + std::to_string(i) +
-                              ".You can resume by pressing the Address Button.";
+                              ". You can resume by pressing the Address Button.";
             clearLabels();
             return result_;
         }

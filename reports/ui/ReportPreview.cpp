@@ -1,9 +1,12 @@
 #include "reports/ui/ReportPreview.h"
 
 #include "common/ui/Prompter.h"
+#include "common/ui/RecentFolders.h"
 
 #include <QAction>
 #include <QDir>
+#include <QFileInfo>
+#include <QLabel>
 #include <QPageLayout>
 #include <QPageSize>
 #include <QPrinter>
@@ -46,9 +49,13 @@ ReportPreviewDialog::ReportPreviewDialog(std::unique_ptr<QPrinter> printer, cons
     exportPdf_->setObjectName(QStringLiteral("exportPdfAction"));
     exportPdf_->setToolTip(tr("Save the report as a PDF file"));
     connect(exportPdf_, &QAction::triggered, this, &ReportPreviewDialog::exportPdf);
+    saved_ = new QLabel(this);
+    saved_->setObjectName(QStringLiteral("pdfSavedText"));
+    saved_->setContentsMargins(6, 0, 6, 0);
     if (auto* toolBar = findChild<QToolBar*>()) {
         toolBar->addSeparator();
         toolBar->addAction(exportPdf_);
+        toolBar->addWidget(saved_);
     }
 }
 
@@ -56,18 +63,35 @@ ReportPreviewDialog::~ReportPreviewDialog() = default;
 
 void ReportPreviewDialog::exportPdf()
 {
+    const QString folder = folders_ != nullptr ? folders_->folder(RecentFolders::Kind::reportPdf)
+                                               : RecentFolders::documentsFolder();
     const std::optional<QString> path =
-        prompter_.saveFile({tr("Export to PDF"), QDir::homePath(), QString::fromLatin1(pdfFileName),
+        prompter_.saveFile({tr("Export to PDF"), folder, QString::fromLatin1(pdfFileName),
                             tr("PDF Document (*.pdf)"), QStringLiteral("pdf")});
     if (!path || path->isEmpty())
         return;
-    if (const Status written = writeReportPdf(document_, *path, QString::fromLatin1(pdfTitle)); !written)
+    if (folders_ != nullptr)
+        folders_->remember(RecentFolders::Kind::reportPdf, *path);
+    if (const Status written = writeReportPdf(document_, *path, QString::fromLatin1(pdfTitle)); !written) {
         prompter_.error(QString::fromStdString(written.message()));
+        return;
+    }
+    saved_->setText(tr("Saved %1").arg(QFileInfo(*path).fileName()));
+    saved_->setToolTip(QDir::toNativeSeparators(*path));
+    emit pdfWritten(*path);
+}
+
+QString ReportPreviewDialog::savedText() const
+{
+    return saved_->text();
 }
 
 void PrintPreviewWindow::show(const ReportDocument& document)
 {
     ReportPreviewDialog dialog(document, prompter_, parent_);
+    dialog.setRecentFolders(folders_);
+    if (written_)
+        QObject::connect(&dialog, &ReportPreviewDialog::pdfWritten, written_);
     dialog.exec();
 }
 

@@ -4,14 +4,17 @@
 
 #include <QPrintPreviewDialog>
 
+#include <functional>
 #include <memory>
 
 class QAction;
+class QLabel;
 class QPrinter;
 
 namespace kilvar {
 
 class Prompter;
+class RecentFolders;
 
 // Where "Print Report" shows its reports: the print preview, from which the user prints or saves
 // a PDF. Tests put a recorder in its place.
@@ -36,8 +39,17 @@ public:
     ~ReportPreviewDialog() override;
 
     QAction* exportPdfAction() const { return exportPdf_; }
-    // Asks for a file name and writes the report there as a PDF; an error is told to the user.
+    // Where the file dialog starts and which remembers the file; without it the dialog starts in
+    // the documents folder.
+    void setRecentFolders(RecentFolders* folders) { folders_ = folders; }
+    // Asks for a file name and writes the report there as a PDF; the preview's tool row says it
+    // was written, an error is told to the user.
     void exportPdf();
+    // The line beside "Export to PDF..." that names the file last written.
+    QString savedText() const;
+
+signals:
+    void pdfWritten(const QString& file);
 
 private:
     // The printer is made before the dialog that uses it and outlives it.
@@ -47,18 +59,26 @@ private:
     std::unique_ptr<QPrinter> printer_;
     const ReportDocument& document_;
     Prompter& prompter_;
+    RecentFolders* folders_ = nullptr;
     QAction* exportPdf_ = nullptr;
+    QLabel* saved_ = nullptr;
 };
 
-// The real preview: a ReportPreviewDialog over the main window.
+// The real preview: a ReportPreviewDialog over the main window. A PDF written from it is told to
+// `written` as well, with the file's path.
 class PrintPreviewWindow final : public ReportPreview {
 public:
-    PrintPreviewWindow(Prompter& prompter, QWidget* parent) : prompter_(prompter), parent_(parent) {}
+    PrintPreviewWindow(Prompter& prompter, QWidget* parent, RecentFolders* folders = nullptr,
+                       std::function<void(const QString&)> written = {})
+        : prompter_(prompter), parent_(parent), folders_(folders), written_(std::move(written))
+    {}
     void show(const ReportDocument& document) override;
 
 private:
     Prompter& prompter_;
     QWidget* parent_;
+    RecentFolders* folders_;
+    std::function<void(const QString&)> written_;
 };
 
 }  // namespace kilvar

@@ -3,6 +3,7 @@
 #include "shell/ui/CategoryPanel.h"
 
 #include <QLabel>
+#include <QScrollArea>
 #include <QVBoxLayout>
 
 namespace kilvar {
@@ -24,21 +25,33 @@ SidePanel::SidePanel(QWidget* parent) : QWidget(parent)
 {
     setObjectName(QStringLiteral("SidePanelLeft"));
     setAutoFillBackground(true);
-    auto* layout = new QVBoxLayout(this);
+    // A panel taller than the window scrolls, rather than squeeze its editors over each other.
+    auto* scroll = new QScrollArea(this);
+    scroll->setObjectName(QStringLiteral("sidePanelScroll"));
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setWidgetResizable(true);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    auto* outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    outer->addWidget(scroll);
+    auto* panels = new QWidget(scroll);
+    panels->setObjectName(QStringLiteral("sidePanelContent"));
+    scroll->setWidget(panels);
+    auto* layout = new QVBoxLayout(panels);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(1);
 
-    auto* carSettings = new CategoryPanel(QStringLiteral("Time / Car Settings"), this);
+    auto* carSettings = new CategoryPanel(QStringLiteral("Time / Car Settings"), panels);
     carSettings->setObjectName(QStringLiteral("CarSettingsPanel"));
     carSettings->contentLayout()->addWidget(
         placeholder(QStringLiteral("The cars and the time zone of the connected logger."), carSettings));
     carSettings->setContentHeight(carPanelHeight);
 
-    auto* mileTracking = new CategoryPanel(QStringLiteral("Mile Tracking Settings"), this);
+    auto* mileTracking = new CategoryPanel(QStringLiteral("Mile Tracking Settings"), panels);
     mileTracking->setObjectName(QStringLiteral("WorkSchedulePanel"));
     mileTracking->setVisible(false);
 
-    auto* reportSettings = new CategoryPanel(QStringLiteral("Print Report Settings"), this);
+    auto* reportSettings = new CategoryPanel(QStringLiteral("Print Report Settings"), panels);
     reportSettings->setObjectName(QStringLiteral("ReportSettingsPanel"));
     reportSettings->contentLayout()->addWidget(
         placeholder(QStringLiteral("Report period and odometer readings."), reportSettings));

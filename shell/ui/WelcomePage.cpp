@@ -1,10 +1,13 @@
 #include "shell/ui/WelcomePage.h"
 
+#include "common/ui/FlowLayout.h"
+
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QIcon>
 #include <QLabel>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QStyle>
 #include <QVBoxLayout>
 
@@ -57,10 +60,21 @@ WelcomePage::WelcomePage(QWidget* parent) : QWidget(parent)
         "#stepBadge { background: #2f6fc2; color: white; border-radius: 14px; font-weight: bold; }"
         "#welcomeCard { background: palette(base); border: 1px solid palette(mid);"
         " border-radius: 8px; }"));
-    auto* outer = new QVBoxLayout(this);
+    // A window too low for the whole page scrolls it, rather than cut its texts.
+    auto* scroll = new QScrollArea(this);
+    scroll->setObjectName(QStringLiteral("welcomeScroll"));
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setWidgetResizable(true);
+    auto* page = new QWidget(scroll);
+    page->setObjectName(QStringLiteral("welcomeContent"));
+    scroll->setWidget(page);
+    auto* frame = new QVBoxLayout(this);
+    frame->setContentsMargins(0, 0, 0, 0);
+    frame->addWidget(scroll);
+    auto* outer = new QVBoxLayout(page);
     outer->setContentsMargins(32, 28, 32, 28);
 
-    auto* card = new QFrame(this);
+    auto* card = new QFrame(page);
     card->setObjectName(QStringLiteral("welcomeCard"));
     card->setMaximumWidth(760);
     auto* layout = new QVBoxLayout(card);
@@ -127,17 +141,17 @@ WelcomePage::WelcomePage(QWidget* parent) : QWidget(parent)
     connect(reportSettingsButton_, &QPushButton::clicked, this, &WelcomePage::reportSettingsClicked);
     connect(viewTripsButton_, &QPushButton::clicked, this, &WelcomePage::viewTripsClicked);
 
-    auto* buttons = new QHBoxLayout;
+    // The buttons go on in a second row where the page is narrow.
+    auto* buttons = new FlowLayout;
     buttons->setSpacing(12);
     for (QPushButton* button : {synchronizeButton_, carSettingsButton_, mileTrackingButton_,
                                 reportSettingsButton_, viewTripsButton_})
         buttons->addWidget(button);
-    buttons->addStretch(1);
     layout->addLayout(buttons);
 
-    // Centred without an alignment flag, so that the wrapped texts get the height they need.
-    card->setMinimumWidth(560);
-    card->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Maximum);
+    // Centred without an alignment flag, and without a height of its own: the wrapped texts get
+    // the height they need at the card's width, the space below goes to the stretch.
+    card->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
     auto* row = new QHBoxLayout;
     row->addStretch(1);
     row->addWidget(card, 4);

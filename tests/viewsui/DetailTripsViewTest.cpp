@@ -11,6 +11,7 @@
 #include <QGuiApplication>
 #include <QLabel>
 #include <QPushButton>
+#include <QSignalSpy>
 #include <QTest>
 
 #include <atomic>
@@ -130,11 +131,10 @@ TEST_F(DetailTripsViewTest, CancelledRefreshResumesWithAddresses)
 
     view.run();
 
-    // The refresh says where it stopped; Run then says how to resume.
-    EXPECT_EQ(
-        prompter.messages,
-        (QStringList{"Address Refresh was canceled at trip 2.You can resume by pressing the Address Button.",
-                     "Address Refresh was canceled. You can resume by pressing the Address Button."}));
+    // One message says where the refresh stopped and how to resume.
+    EXPECT_EQ(prompter.messages,
+              QStringList{
+                  "Address Refresh was canceled at trip 2. You can resume by pressing the Address Button."});
     EXPECT_EQ(lookups, 4);
     EXPECT_EQ(test::readBytes(folder / "12345.dat"), loaded);
     EXPECT_EQ(cellOf(1, Col::EndAddressColumn), "End 2");
@@ -153,9 +153,14 @@ TEST_F(DetailTripsViewTest, CancelledRefreshResumesWithAddresses)
         return addressOf(point);
     });
     page.show();
+    QSignalSpy outcome(&view, &DetailTripsView::outcome);
     QTest::mouseClick(&pageWidget<QPushButton>("RefreshGridAddressButton"), Qt::LeftButton);
 
     EXPECT_EQ(lookups, 6);
+    ASSERT_EQ(outcome.size(), 1);
+    EXPECT_EQ(
+        outcome[0][0].toString(),
+        QStringLiteral("Addresses: 2 found; written to %1.").arg(QString::fromStdString(dataFile.string())));
     EXPECT_TRUE(hourglass);
     EXPECT_TRUE(buttonDisabled);
     EXPECT_TRUE(pageWidget<QPushButton>("RefreshGridAddressButton").isEnabled());
@@ -163,7 +168,15 @@ TEST_F(DetailTripsViewTest, CancelledRefreshResumesWithAddresses)
     EXPECT_EQ(cellOf(2, Col::StartAddressColumn), "Start 3");
     EXPECT_EQ(storedAddresses(),
               (std::vector<std::string>{"Start 1|End 1", "Start 2|End 2", "Start 3|End 3"}));
-    EXPECT_EQ(prompter.messages.size(), 2);
+    EXPECT_EQ(prompter.messages.size(), 1);
+
+    // Nothing left to look up: the status line says so, and nothing else is told.
+    QTest::mouseClick(&pageWidget<QPushButton>("RefreshGridAddressButton"), Qt::LeftButton);
+    EXPECT_EQ(lookups, 6);
+    ASSERT_EQ(outcome.size(), 2);
+    EXPECT_EQ(outcome[1][0].toString(),
+              QStringLiteral("Addresses: no address was missing; nothing was looked up."));
+    EXPECT_EQ(prompter.messages.size(), 1);
 }
 
 // Another Kilvar program holds the data file: the refresh waits a moment, then says so, and the

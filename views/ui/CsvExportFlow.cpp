@@ -8,6 +8,8 @@
 
 #include <QDir>
 
+#include <algorithm>
+
 namespace kilvar {
 
 namespace {
@@ -35,16 +37,23 @@ void recordTexts(const DetailTripsModel& model, std::size_t index, CsvRecord& re
     record.comment = cell(DetailTripsModel::CommentColumn);
 }
 
+// A map file leaves the private trips out.
+std::size_t trackCount(const DetailTripsGrid& grid)
+{
+    return static_cast<std::size_t>(std::count_if(grid.rows.begin(), grid.rows.end(),
+                                                  [](const DetailTripRow& row) { return !row.hidden; }));
+}
+
 }  // namespace
 
-void exportListedTrips(const DetailTripsModel& model, const DownloadManager& store, Prompter& prompter,
-                       const std::filesystem::path& folder)
+ExportOutcome exportListedTrips(const DetailTripsModel& model, const DownloadManager& store,
+                                Prompter& prompter, const std::filesystem::path& folder)
 {
     const std::optional<Prompter::SavedFile> chosen = prompter.saveFileOfType(
         {QStringLiteral("Save Report Log As..."), pathText(folder), QStringLiteral("Kilvar Log Report Log.csv"),
          exportFileTypes(), QString()});
     if (!chosen || chosen->path.isEmpty())
-        return;
+        return {};
     const std::filesystem::path asked = chosen->path.toStdString();
     const std::optional<MapFormat> mapFormat = chosenMapFormat(*chosen);
     const std::filesystem::path file = mapFormat ? mapFileName(asked, *mapFormat) : csvFileName(asked);
@@ -54,15 +63,25 @@ void exportListedTrips(const DetailTripsModel& model, const DownloadManager& sto
     if (file != asked && std::filesystem::exists(file, error) &&
         prompter.warning(pathText(file) + QStringLiteral(" already exists.\nDo you want to replace it?"),
                          Prompter::Question::YesNo) != Prompter::Answer::Yes)
-        return;
+        return {};
     const Status written =
         mapFormat ? writeListedTracks(*mapFormat, file, model.grid(), store)
                   : writeCsvFile(
                         file, model.recordCount(),
                         [&model](std::size_t index, CsvRecord& record) { recordTexts(model, index, record); },
                         numberFormatOf(model.locale()));
-    if (!written)
+    if (!written) {
         prompter.error(QStringLiteral("Unable to save file: ") + pathText(file));
+        return {};
+    }
+    const QString kind = !mapFormat                     ? QStringLiteral("CSV")
+                         : *mapFormat == MapFormat::gpx ? QStringLiteral("GPX")
+                                                        : QStringLiteral("KML");
+    const std::size_t trips = mapFormat ? trackCount(model.grid()) : model.recordCount();
+    return {file,
+            QStringLiteral("Exported %1 %2 as %3 to %4")
+                .arg(trips)
+                .arg(trips == 1 ? QStringLiteral("trip") : QStringLiteral("trips"), kind, pathText(file))};
 }
 
 }  // namespace kilvar
