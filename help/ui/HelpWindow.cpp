@@ -76,6 +76,12 @@ HelpWindow::HelpWindow(Prompter& prompter, std::filesystem::path programFolder, 
         auto* text = new QTextEdit(pages_);
         text->setObjectName(QString::fromLatin1(helpDocuments[i].objectName));
         text->setReadOnly(true);
+        // The documents bring their own colours, chosen for white paper: they keep it in a dark
+        // window too.
+        QPalette paper = text->palette();
+        paper.setColor(QPalette::Base, Qt::white);
+        paper.setColor(QPalette::Text, Qt::black);
+        text->setPalette(paper);
         text->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
         documents_[i] = text;
         pages_->addTab(text, QString::fromLatin1(helpDocuments[i].caption));

@@ -60,8 +60,9 @@ protected:
     }
 };
 
-// The side panel open or not, at the usual font and at a large one: no column scrolls out of view,
-// and the date-times are whole.
+// The side panel open or not, at the usual font and at a large one: the date-times are whole, and
+// no column scrolls out of view unless the addresses would be narrower than a few words (a large
+// font with the side panel open).
 TEST_F(DetailTripsPageTest, ColumnsFitTheWidthAndShowWholeDateTimesAtAnyFont)
 {
     model().setLocale(QLocale(QLocale::English, QLocale::UnitedStates));
@@ -69,15 +70,21 @@ TEST_F(DetailTripsPageTest, ColumnsFitTheWidthAndShowWholeDateTimesAtAnyFont)
     const struct {
         int width;
         qreal points;
-    } cases[] = {{1110, 9}, {800, 9}, {1110, 12}, {800, 12}, {1900, 12}};
-    for (const auto& [width, points] : cases) {
+        bool fits;
+    } cases[] = {{1110, 9, true}, {800, 9, true}, {1110, 12, true}, {800, 12, false}, {1900, 12, true}};
+    for (const auto& [width, points, fits] : cases) {
         QFont font = page.font();
         font.setPointSizeF(points);
         page.setFont(font);
         showAt(width, 600);
         const std::string where = std::to_string(width) + " wide at " + std::to_string(points) + " pt";
-        EXPECT_EQ(table().horizontalScrollBar()->maximum(), 0) << where;
-        EXPECT_LE(table().horizontalHeader()->length(), table().viewport()->width()) << where;
+        if (fits) {
+            EXPECT_EQ(table().horizontalScrollBar()->maximum(), 0) << where;
+            EXPECT_LE(table().horizontalHeader()->length(), table().viewport()->width()) << where;
+        }
+        const int narrowest =
+            DetailTripsPage::narrowestAddressCharacters * QFontMetrics(font).averageCharWidth();
+        EXPECT_GE(table().columnWidth(Col::StartAddressColumn), narrowest) << where;
         for (int row = 0; row < model().rowCount(); ++row)
             for (const int column : {Col::StartTimeColumn, Col::EndTimeColumn}) {
                 const QString text = model().index(row, column).data().toString();

@@ -158,9 +158,10 @@ void DetailTripsDelegate::paintText(QPainter* painter, const QStyleOptionViewIte
                            index.column() == DetailTripsModel::EndAddressColumn);
     QFont font = option.font;
     font.setItalic(withheld);
-    const QColor colour = withheld && !option.state.testFlag(QStyle::State_Selected)
-                              ? option.palette.color(QPalette::PlaceholderText)
-                              : textColor(option);
+    const QColor colour =
+        withheld && !option.state.testFlag(QStyle::State_Selected)
+            ? readableColour(option.palette.color(QPalette::PlaceholderText), option.palette)
+            : textColor(option);
     painter->save();
     painter->setClipRect(area);
     painter->setPen(colour);

@@ -2,6 +2,7 @@
 
 #include "common/ui/DisplayTexts.h"
 #include "common/ui/FlowLayout.h"
+#include "common/ui/ReadableColour.h"
 #include "views/ui/DetailTripsDelegate.h"
 #include "views/ui/DetailTripsModel.h"
 #include "views/ui/MapArea.h"
@@ -142,8 +143,8 @@ void DetailTripsPage::buildGrid()
     emptyGridLabel_ = new QLabel(tripsTable_->viewport());
     emptyGridLabel_->setObjectName(QStringLiteral("emptyGridText"));
     emptyGridLabel_->setAlignment(Qt::AlignCenter);
-    emptyGridLabel_->setForegroundRole(QPalette::PlaceholderText);
     emptyGridLabel_->hide();
+    showPlaceholderColour();
 
     connect(header, &QHeaderView::sortIndicatorChanged, this, &DetailTripsPage::headerSortChanged);
     connect(delegate_, &DetailTripsDelegate::mapItClicked, this,
@@ -188,7 +189,19 @@ void DetailTripsPage::changeEvent(QEvent* event)
         measureColumns();
         fitColumns();
     }
+    if (event->type() == QEvent::PaletteChange && emptyGridLabel_ != nullptr)
+        showPlaceholderColour();
     QWidget::changeEvent(event);
+}
+
+// A desktop's dark palette may leave the placeholder colour of a light one: the line over an
+// empty grid is made to read on the grid.
+void DetailTripsPage::showPlaceholderColour()
+{
+    QPalette colours = emptyGridLabel_->palette();
+    colours.setColor(QPalette::WindowText,
+                     readableColour(palette().color(QPalette::PlaceholderText), palette()));
+    emptyGridLabel_->setPalette(colours);
 }
 
 void DetailTripsPage::showEvent(QShowEvent* event)
@@ -203,17 +216,14 @@ void DetailTripsPage::measureColumns()
     const QFontMetrics metrics(font);
     const QHeaderView* header = tripsTable_->horizontalHeader();
     const QStyle* style = header->style();
-    const int headerMargin = 2 * style->pixelMetric(QStyle::PM_HeaderMargin, nullptr, header) + 4;
-    // Only "No" sorts: the other captions need no room for the sort mark.
-    const int sortMark = style->pixelMetric(QStyle::PM_HeaderMarkSize, nullptr, header) +
-                         style->pixelMetric(QStyle::PM_HeaderMargin, nullptr, header);
-    const QFontMetrics captionMetrics(header->font());
+    // The header makes room for the sort mark beside every caption; only "No" sorts.
+    const int sortMark =
+        header->sizeHint().height() + style->pixelMetric(QStyle::PM_HeaderMargin, nullptr, header);
     const int margin = 4 * DetailTripsDelegate::padding + 2;
     const auto fit = [&](int column, int content) {
-        const QString caption = model_->headerData(column, Qt::Horizontal).toString();
-        const int captionWidth = captionMetrics.horizontalAdvance(caption) + headerMargin +
-                                 (column == DetailTripsModel::NumberColumn ? sortMark : 0);
-        return std::max(captionWidth, content + margin);
+        const int caption =
+            header->sectionSizeHint(column) - (column == DetailTripsModel::NumberColumn ? 0 : sortMark);
+        return std::max(caption, content + margin);
     };
     // The widest date-times of the user's format: every month's name, hours of two digits in the
     // morning and in the afternoon.

@@ -33,7 +33,7 @@ public:
     static QString caption() { return QStringLiteral("Detail Trips / Maps"); }
     // The address columns share the width the other columns leave. A row has as many text lines as
     // an address of this many characters needs there (at most maxTextLines)...
-    static constexpr int typicalAddressCharacters = 48;
+    static constexpr int typicalAddressCharacters = 56;
     static constexpr int maxTextLines = 3;
     // ...and below this many characters per line the grid scrolls sideways.
     static constexpr int narrowestAddressCharacters = 10;
@@ -109,6 +109,7 @@ private:
     void updateRowHeights(int firstRow, int lastRow);
     int splitMinimum(int part) const;
     void placeEmptyGridText();
+    void showPlaceholderColour();
     void startCalendarClosed();
     void endCalendarClosed();
     void headerSortChanged(int column, Qt::SortOrder order);

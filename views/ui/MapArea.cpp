@@ -49,7 +49,7 @@ protected:
             painter.drawLine(0, y, width(), y + block / 4);
         painter.setPen(QPen(mixedColour(ground, colours.color(QPalette::Highlight), 0.3), 9));
         painter.drawLine(0, height() * 2 / 3, width(), height() / 3);
-        painter.setPen(colours.color(QPalette::PlaceholderText));
+        painter.setPen(readableColour(colours.color(QPalette::PlaceholderText), colours));
         painter.drawText(rect(), Qt::AlignCenter, tr("Map It shows the route of a trip here."));
     }
 };
