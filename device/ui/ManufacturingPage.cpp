@@ -1,6 +1,7 @@
 #include "device/ui/ManufacturingPage.h"
 
 #include "common/AppDataFolder.h"
+#include "common/ui/PageParts.h"
 #include "common/ui/ProgressWindow.h"
 #include "common/ui/Prompter.h"
 #include "device/TemplateLog.h"
@@ -18,7 +19,6 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRegularExpressionValidator>
-#include <QScrollArea>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -116,15 +116,7 @@ ManufacturingPage::ManufacturingPage(DeviceContext& context, DeviceMaintenance& 
     setStyleSheet(QStringLiteral("QLineEdit[readOnly=\"true\"] { background: palette(window); }"));
     // The groups stand in three columns, or in two or one where the page is narrower (the side
     // panel open, a small window), and the page scrolls what is still too large.
-    auto* scroll = new QScrollArea(this);
-    scroll->setObjectName(QStringLiteral("manufacturingScroll"));
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setWidgetResizable(true);
-    auto* content = new QWidget(scroll);
-    scroll->setWidget(content);
-    auto* frame = new QVBoxLayout(this);
-    frame->setContentsMargins(0, 0, 0, 0);
-    frame->addWidget(scroll);
+    QWidget* content = scrollingContent(*this, QStringLiteral("manufacturing"));
     groupGrid_ = new QGridLayout(content);
     // Made in the order the focus goes through them: down the first column, then the next.
     groups_ = {buildBasicGroup(),
@@ -138,7 +130,7 @@ ManufacturingPage::ManufacturingPage(DeviceContext& context, DeviceMaintenance& 
                buildControlGroup(),
                buildTemplateGroup()};
     arrangeGroups(groupColumns);
-    scroll->viewport()->installEventFilter(this);
+    content->parentWidget()->installEventFilter(this);
     showTexts(ManufacturingTexts{});
 }
 

@@ -2,6 +2,7 @@
 
 #include "common/AppDataFolder.h"
 #include "common/Version.h"
+#include "common/ui/PageParts.h"
 #include "common/ui/Prompter.h"
 #include "shell/ui/BuildVersion.h"
 
@@ -42,12 +43,7 @@ AboutDialog::AboutDialog(Prompter& prompter, QWidget* parent, FolderOpener opene
     auto* layout = new QVBoxLayout(this);
     layout->setSpacing(8);
 
-    auto* title = new QLabel(QStringLiteral("Kilvar Log"), this);
-    QFont titleFont = title->font();
-    titleFont.setPointSizeF(titleFont.pointSizeF() * 1.6);
-    titleFont.setBold(true);
-    title->setFont(titleFont);
-    layout->addWidget(title);
+    layout->addWidget(headingLabel(QStringLiteral("Kilvar Log"), this));
     layout->addWidget(
         line(QStringLiteral("The desktop program of the Kilvar USB GPS mileage logger."), this));
 

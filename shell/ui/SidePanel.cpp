@@ -1,9 +1,9 @@
 #include "shell/ui/SidePanel.h"
 
+#include "common/ui/PageParts.h"
 #include "shell/ui/CategoryPanel.h"
 
 #include <QLabel>
-#include <QScrollArea>
 #include <QVBoxLayout>
 
 namespace kilvar {
@@ -25,18 +25,7 @@ SidePanel::SidePanel(QWidget* parent) : QWidget(parent)
 {
     setObjectName(QStringLiteral("SidePanelLeft"));
     setAutoFillBackground(true);
-    // A panel taller than the window scrolls, rather than squeeze its editors over each other.
-    auto* scroll = new QScrollArea(this);
-    scroll->setObjectName(QStringLiteral("sidePanelScroll"));
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setWidgetResizable(true);
-    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    auto* outer = new QVBoxLayout(this);
-    outer->setContentsMargins(0, 0, 0, 0);
-    outer->addWidget(scroll);
-    auto* panels = new QWidget(scroll);
-    panels->setObjectName(QStringLiteral("sidePanelContent"));
-    scroll->setWidget(panels);
+    QWidget* panels = scrollingContent(*this, QStringLiteral("sidePanel"), false);
     auto* layout = new QVBoxLayout(panels);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(1);

@@ -1,13 +1,13 @@
 #include "shell/ui/WelcomePage.h"
 
 #include "common/ui/FlowLayout.h"
+#include "common/ui/PageParts.h"
 
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QIcon>
 #include <QLabel>
 #include <QPushButton>
-#include <QScrollArea>
 #include <QStyle>
 #include <QVBoxLayout>
 
@@ -60,17 +60,7 @@ WelcomePage::WelcomePage(QWidget* parent) : QWidget(parent)
         "#stepBadge { background: #2f6fc2; color: white; border-radius: 14px; font-weight: bold; }"
         "#welcomeCard { background: palette(base); border: 1px solid palette(mid);"
         " border-radius: 8px; }"));
-    // A window too low for the whole page scrolls it, rather than cut its texts.
-    auto* scroll = new QScrollArea(this);
-    scroll->setObjectName(QStringLiteral("welcomeScroll"));
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setWidgetResizable(true);
-    auto* page = new QWidget(scroll);
-    page->setObjectName(QStringLiteral("welcomeContent"));
-    scroll->setWidget(page);
-    auto* frame = new QVBoxLayout(this);
-    frame->setContentsMargins(0, 0, 0, 0);
-    frame->addWidget(scroll);
+    QWidget* page = scrollingContent(*this, QStringLiteral("welcome"));
     auto* outer = new QVBoxLayout(page);
     outer->setContentsMargins(32, 28, 32, 28);
 
@@ -81,12 +71,7 @@ WelcomePage::WelcomePage(QWidget* parent) : QWidget(parent)
     layout->setContentsMargins(32, 28, 32, 28);
     layout->setSpacing(16);
 
-    auto* title = new QLabel(QStringLiteral("Welcome to Kilvar Log"), card);
-    QFont titleFont = title->font();
-    titleFont.setPointSizeF(titleFont.pointSizeF() * 1.6);
-    titleFont.setBold(true);
-    title->setFont(titleFont);
-    layout->addWidget(title);
+    layout->addWidget(headingLabel(QStringLiteral("Welcome to Kilvar Log"), card));
     layout->addWidget(
         paragraph(QStringLiteral("Your Kilvar GPS logger records every drive and marks it as a work "
                                  "or a personal trip. Kilvar Log brings those trips to this computer, "
