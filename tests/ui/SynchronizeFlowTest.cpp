@@ -1,5 +1,6 @@
 #include "sync/ui/SynchronizeFlow.h"
 #include "common/AppDataFolder.h"
+#include "common/ui/RecentFolders.h"
 #include "sync/DataFile.h"
 #include "tests/ui/GeneratedLogger.h"
 #include "tests/ui/UiFixture.h"
@@ -165,6 +166,18 @@ TEST_F(SynchronizeFlowTest, WithoutALoggerALocalDataFileIsLoadedUnderItsBaseName
     EXPECT_EQ(status.panelText(1), QStringLiteral("Serial No: 12345"));
     EXPECT_EQ(state.serialText, "12345");
     EXPECT_EQ(store.count(), trips);
+
+    // The window's dialog starts in the documents folder, and the next time where the last data
+    // file was opened.
+    RecentFolders folders;
+    flow.setRecentFolders(&folders);
+    for (const QString& expected :
+         {RecentFolders::documentsFolder(), QString::fromStdString(local.parent_path().string())}) {
+        prompter.answerWarning(Prompter::Answer::Yes);
+        prompter.answerOpenFile(QString::fromStdString(local.string()));
+        flow.download();
+        EXPECT_EQ(prompter.calls().back().dialog->folder, expected);
+    }
 }
 
 TEST_F(SynchronizeFlowTest, ADamagedDataFileIsReportedWithItsLineAndItsTripsBeforeTheDamageLoad)
