@@ -16,6 +16,7 @@ constexpr std::string_view carSection = "Car";
 constexpr std::string_view mapViewSection = "MapView";
 constexpr std::string_view printReportSection = "PrintReport";
 constexpr std::string_view windowSection = "Window";
+constexpr std::string_view foldersSection = "Folders";
 
 // The file as it stands, for a save that keeps what it does not write. A file that exists but
 // cannot be read, or is too large to be read, is not replaced: that would drop its other settings.
@@ -196,6 +197,24 @@ void writeWindowLayout(IniFile& ini, const WindowLayout& layout)
         writeNumberList(ini, "TripsColumns", layout.tripsColumnWidths);
 }
 
+DialogFolders readDialogFolders(const IniFile& ini)
+{
+    return {ini.readString(foldersSection, "Export", ""), ini.readString(foldersSection, "PDF", ""),
+            ini.readString(foldersSection, "DataFile", "")};
+}
+
+// A folder name with a line break in it would end its line in the file, and what follows it would
+// be read as settings of their own: such a folder is not kept.
+void writeDialogFolders(IniFile& ini, const DialogFolders& folders)
+{
+    const std::pair<std::string_view, const std::string*> keys[] = {{"Export", &folders.exportFolder},
+                                                                    {"PDF", &folders.pdfFolder},
+                                                                    {"DataFile", &folders.dataFileFolder}};
+    for (const auto& [key, folder] : keys)
+        if (!folder->empty() && folder->find_first_of("\r\n") == std::string::npos)
+            ini.writeString(foldersSection, key, *folder);
+}
+
 struct OdometerValueParts {
     std::string carId;
     std::string endReading;
@@ -293,6 +312,7 @@ ProgramPreferences loadProgramPreferences(const std::filesystem::path& file, Sta
     preferences.report.gmtOffsetReport = read.timeZone(printReportSection, "GMTOffset");
     readReportKinds(read, preferences.report);
     preferences.window = readWindowLayout(ini);
+    preferences.folders = readDialogFolders(ini);
     if (problem)
         *problem = unread ? read.status(file) : unread;
     return preferences;
@@ -315,6 +335,7 @@ Status saveProgramPreferences(const std::filesystem::path& file, const ProgramPr
     ini.writeInteger(printReportSection, "SI", 0);
     ini.writeBool(printReportSection, "PrintReport", false);
     writeWindowLayout(ini, preferences.window);
+    writeDialogFolders(ini, preferences.folders);
     return ini.save(file);
 }
 

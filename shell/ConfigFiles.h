@@ -69,11 +69,22 @@ struct WindowLayout {
     friend bool operator==(const WindowLayout&, const WindowLayout&) = default;
 };
 
+// The folders the file dialogs start in, section [Folders]: where the user last exported trips,
+// saved a report as PDF and opened a data file; empty before the first.
+struct DialogFolders {
+    std::string exportFolder;    // Export
+    std::string pdfFolder;       // PDF
+    std::string dataFileFolder;  // DataFile
+
+    friend bool operator==(const DialogFolders&, const DialogFolders&) = default;
+};
+
 struct ProgramPreferences {
     bool noPersonal = false;  // "Don't log personal miles"
     TripsGridOptions grid;
     ReportOptions report;
     WindowLayout window;
+    DialogFolders folders;
 
     friend bool operator==(const ProgramPreferences&, const ProgramPreferences&) = default;
 };

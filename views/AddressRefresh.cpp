@@ -105,7 +105,7 @@ AddressRefreshResult AddressRefresh::cancelled(std::size_t tripsFinished)
 {
     result_.ending = AddressRefreshResult::Ending::cancelled;
     result_.message = "Address Refresh was canceled at trip " + std::to_string(tripsFinished) +
-                      ".You can resume by pressing the Address Button.";
+                      ". You can resume by pressing the Address Button.";
     clearLabels();
     return result_;
 }

@@ -1,6 +1,8 @@
 #include "common/ui/TimeZoneList.h"
 
 #include <QAbstractItemView>
+#include <QStyleOptionComboBox>
+#include <QStylePainter>
 
 namespace kilvar {
 
@@ -53,7 +55,23 @@ TimeZoneList::TimeZoneList(Wording wording, QWidget* parent) : QComboBox(parent)
     setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
     setMinimumContentsLength(12);
     view()->setMinimumWidth(view()->sizeHintForColumn(0) + 24);
+    connect(this, &QComboBox::currentTextChanged, this,
+            [this](const QString& text) { setToolTip(text.trimmed()); });
     setCurrentIndex(4);
+}
+
+// A zone cut by a narrow box ends in an ellipsis; its whole text is the box's tooltip.
+void TimeZoneList::paintEvent(QPaintEvent*)
+{
+    QStylePainter painter(this);
+    QStyleOptionComboBox option;
+    initStyleOption(&option);
+    painter.drawComplexControl(QStyle::CC_ComboBox, option);
+    const QRect field =
+        style()->subControlRect(QStyle::CC_ComboBox, &option, QStyle::SC_ComboBoxEditField, this);
+    option.currentText =
+        fontMetrics().elidedText(option.currentText.trimmed(), Qt::ElideRight, field.width());
+    painter.drawControl(QStyle::CE_ComboBoxLabel, option);
 }
 
 QStringList TimeZoneList::entryTexts(Wording wording)

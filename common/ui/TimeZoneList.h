@@ -17,6 +17,9 @@ public:
     explicit TimeZoneList(Wording wording, QWidget* parent = nullptr);
 
     static QStringList entryTexts(Wording wording);
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
 };
 
 }  // namespace kilvar

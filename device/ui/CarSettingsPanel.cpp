@@ -2,6 +2,7 @@
 
 #include "common/ui/ProgressWindow.h"
 #include "common/ui/Prompter.h"
+#include "common/ui/ReadableColour.h"
 #include "common/ui/TimeZoneList.h"
 #include "device/CarList.h"
 #include "device/LoggerText.h"
@@ -27,8 +28,8 @@ namespace {
 
 const QString cancelCaption = QStringLiteral("Cancel");
 const QString editCaption = QStringLiteral("Edit");
-const char* const requiredColour = "#c00000";
-const char* const recommendedColour = "#0050c0";
+const QColor requiredColour(0xc0, 0x00, 0x00);
+const QColor recommendedColour(0x00, 0x50, 0xc0);
 
 // Makes and models are kept in capitals, whatever is typed or pasted.
 class UpperCaseValidator final : public QValidator {
@@ -41,9 +42,15 @@ public:
     }
 };
 
-QString marked(const QString& caption, const char* colour)
+// The marks keep their colours where those read on the panel, and lighten in a dark one.
+QString colourName(const QColor& colour, const QWidget* widget)
 {
-    return caption + QStringLiteral(" <span style=\"color:%1\">*</span>").arg(QString::fromLatin1(colour));
+    return readableColour(colour, widget->palette(), QPalette::Window).name();
+}
+
+QString marked(const QString& caption, const QColor& colour, const QWidget* widget)
+{
+    return caption + QStringLiteral(" <span style=\"color:%1\">*</span>").arg(colourName(colour, widget));
 }
 
 QLineEdit* lineEdit(const char* name, int maxLength, QWidget* parent)
@@ -81,8 +88,9 @@ CarSettingsPanel::CarSettingsPanel(MainState& state, Prompter& prompter, Progres
     timeZone_->setObjectName(QStringLiteral("GMTOffsetGrid"));
     timeZone_->setCurrentIndex(state_.GMTOffsetGrid);
     timeZone_->installEventFilter(this);
-    choices->addWidget(new QLabel(QStringLiteral("Time Zone:"), this), 1, 0);
-    choices->addWidget(timeZone_, 1, 1);
+    // The zone's long name has the panel's whole width under its caption.
+    choices->addWidget(new QLabel(QStringLiteral("Time Zone:"), this), 1, 0, 1, 2);
+    choices->addWidget(timeZone_, 2, 0, 1, 2);
     choices->setColumnStretch(1, 1);
     layout->addLayout(choices);
 
@@ -149,18 +157,18 @@ void CarSettingsPanel::buildEditSection(QWidget* section)
     mileageRow->setSpacing(6);
     mileageRow->addWidget(mileageEdit_, 1);
     mileageRow->addWidget(unitList_);
-    form->addRow(marked(QStringLiteral("Car Make"), requiredColour), makeEdit_);
-    form->addRow(marked(QStringLiteral("Car Model"), requiredColour), modelEdit_);
-    form->addRow(marked(QStringLiteral("Vin Number"), recommendedColour), vinEdit_);
-    form->addRow(marked(QStringLiteral("Mileage"), requiredColour), mileageRow);
+    form->addRow(marked(QStringLiteral("Car Make"), requiredColour, section), makeEdit_);
+    form->addRow(marked(QStringLiteral("Car Model"), requiredColour, section), modelEdit_);
+    form->addRow(marked(QStringLiteral("Vin Number"), recommendedColour, section), vinEdit_);
+    form->addRow(marked(QStringLiteral("Mileage"), requiredColour, section), mileageRow);
 
     auto* legend = new QHBoxLayout;
     legend->setSpacing(12);
     legend->addWidget(new QLabel(QStringLiteral("<span style=\"color:%1\">* required  </span>")
-                                     .arg(QString::fromLatin1(requiredColour)),
+                                     .arg(colourName(requiredColour, section)),
                                  section));
     legend->addWidget(new QLabel(QStringLiteral("<span style=\"color:%1\">* recomended</span>")
-                                     .arg(QString::fromLatin1(recommendedColour)),
+                                     .arg(colourName(recommendedColour, section)),
                                  section));
     legend->addStretch(1);
     form->addRow(legend);

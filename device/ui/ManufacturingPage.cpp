@@ -1,6 +1,7 @@
 #include "device/ui/ManufacturingPage.h"
 
 #include "common/AppDataFolder.h"
+#include "common/ui/PageParts.h"
 #include "common/ui/ProgressWindow.h"
 #include "common/ui/Prompter.h"
 #include "device/TemplateLog.h"
@@ -10,6 +11,7 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QEvent>
 #include <QFormLayout>
 #include <QGridLayout>
 #include <QGroupBox>
@@ -112,24 +114,62 @@ ManufacturingPage::ManufacturingPage(DeviceContext& context, DeviceMaintenance& 
     setObjectName(QStringLiteral("SettingsTab"));
     // Boxes that only show what the logger holds look it.
     setStyleSheet(QStringLiteral("QLineEdit[readOnly=\"true\"] { background: palette(window); }"));
-    auto* grid = new QGridLayout(this);
-    grid->addWidget(buildBasicGroup(), 0, 0);
-    grid->addWidget(buildGroup(QStringLiteral("Loging Rules"),
-                               {F::degreeDifferenceToLog, F::minuteDifferenceToLog,
-                                F::fractionalDifferenceToLog, F::minSpeedToLog, F::logInterval}),
-                    1, 0);
-    grid->addWidget(buildGroup(QStringLiteral("Memory Addresses"),
-                               {F::scheduleOffset, F::exceptionsPage, F::carsPage, F::startDataBlock}),
-                    0, 1);
-    grid->addWidget(
-        buildGroup(QStringLiteral("Hibernate"),
-                   {F::detectingSignalInterval, F::inactivityBeforeHibernate, F::voltageThreshold}),
-        1, 1);
-    grid->addWidget(buildControlGroup(), 0, 2);
-    grid->addWidget(buildTemplateGroup(), 1, 2);
-    grid->setRowStretch(2, 1);
-    grid->setColumnStretch(3, 1);
+    // The groups stand in three columns, or in two or one where the page is narrower (the side
+    // panel open, a small window), and the page scrolls what is still too large.
+    QWidget* content = scrollingContent(*this, QStringLiteral("manufacturing"));
+    groupGrid_ = new QGridLayout(content);
+    // Made in the order the focus goes through them: down the first column, then the next.
+    groups_ = {buildBasicGroup(),
+               buildGroup(QStringLiteral("Loging Rules"),
+                          {F::degreeDifferenceToLog, F::minuteDifferenceToLog, F::fractionalDifferenceToLog,
+                           F::minSpeedToLog, F::logInterval}),
+               buildGroup(QStringLiteral("Memory Addresses"),
+                          {F::scheduleOffset, F::exceptionsPage, F::carsPage, F::startDataBlock}),
+               buildGroup(QStringLiteral("Hibernate"),
+                          {F::detectingSignalInterval, F::inactivityBeforeHibernate, F::voltageThreshold}),
+               buildControlGroup(),
+               buildTemplateGroup()};
+    arrangeGroups(groupColumns);
+    content->parentWidget()->installEventFilter(this);
     showTexts(ManufacturingTexts{});
+}
+
+bool ManufacturingPage::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() == QEvent::Resize) {
+        int widest = 0;
+        for (const QWidget* group : groups_)
+            widest = std::max(widest, group->minimumSizeHint().width());
+        const int spacing = groupGrid_->horizontalSpacing();
+        const QMargins margins = groupGrid_->contentsMargins();
+        const int width = static_cast<QWidget*>(watched)->width() - margins.left() - margins.right();
+        arrangeGroups(std::clamp((width + spacing) / (widest + spacing), 1, groupColumns));
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+// The groups go in pairs, one above the other: the pairs fill the columns from left to right and
+// go on in the rows below.
+void ManufacturingPage::arrangeGroups(int columns)
+{
+    if (columns == arrangedColumns_)
+        return;
+    arrangedColumns_ = columns;
+    for (QWidget* group : groups_)
+        groupGrid_->removeWidget(group);
+    for (int column = 0; column <= groupColumns; ++column)
+        groupGrid_->setColumnStretch(column, 0);
+    int lastRow = 0;
+    for (std::size_t i = 0; i < groups_.size(); ++i) {
+        const int pair = static_cast<int>(i / 2);
+        const int row = 2 * (pair / columns) + static_cast<int>(i % 2);
+        groupGrid_->addWidget(groups_[i], row, pair % columns);
+        lastRow = std::max(lastRow, row);
+    }
+    const int rows = std::max(groupGrid_->rowCount(), lastRow + 2);
+    for (int row = 0; row < rows; ++row)
+        groupGrid_->setRowStretch(row, row == lastRow + 1 ? 1 : 0);
+    groupGrid_->setColumnStretch(columns, 1);
 }
 
 QLineEdit* ManufacturingPage::addField(ManufacturingField field, QWidget* parent)

@@ -8,9 +8,11 @@
 
 #include <array>
 #include <functional>
+#include <vector>
 
 class QCheckBox;
 class QComboBox;
+class QGridLayout;
 class QLineEdit;
 class QPushButton;
 
@@ -51,12 +53,17 @@ public:
     QString serialIncrement() const;
     void setSerialIncrement(const QString& text);
 
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 signals:
     // Read Settings changed the time zone of the mile-tracking editor (MainState::GMTOffsetSchedule).
     void timeZoneRead();
 
 private:
     class TemplateRun;
+
+    static constexpr int groupColumns = 3;
 
     QWidget* buildBasicGroup();
     QWidget* buildGroup(const QString& title, std::initializer_list<ManufacturingField> fields);
@@ -66,6 +73,7 @@ private:
     ManufacturingTexts texts() const;
     void showTexts(const ManufacturingTexts& texts);
     void writeCarList();
+    void arrangeGroups(int columns);
 
     DeviceContext& context_;
     DeviceMaintenance& maintenance_;
@@ -80,6 +88,9 @@ private:
     QCheckBox* addToSerialCheck_ = nullptr;
     QCheckBox* saveSettingsCheck_ = nullptr;
     QLineEdit* serialIncrement_ = nullptr;
+    QGridLayout* groupGrid_ = nullptr;
+    std::vector<QWidget*> groups_;
+    int arrangedColumns_ = 0;
 };
 
 }  // namespace kilvar

@@ -8,7 +8,9 @@
 #include <QGuiApplication>
 #include <QImageReader>
 #include <QPainter>
+#include <QPushButton>
 #include <QScreen>
+#include <QShortcut>
 #include <QTabWidget>
 #include <QTextEdit>
 #include <QVBoxLayout>
@@ -66,13 +68,33 @@ HelpWindow::HelpWindow(Prompter& prompter, std::filesystem::path programFolder, 
         auto* text = new QTextEdit(pages_);
         text->setObjectName(QString::fromLatin1(helpDocuments[i].objectName));
         text->setReadOnly(true);
+        // The documents bring their own colours, chosen for white paper: they keep it in a dark
+        // window too.
+        QPalette paper = text->palette();
+        paper.setColor(QPalette::Base, Qt::white);
+        paper.setColor(QPalette::Text, Qt::black);
+        text->setPalette(paper);
         text->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
         documents_[i] = text;
         pages_->addTab(text, QString::fromLatin1(helpDocuments[i].caption));
     }
+    auto* about = new QPushButton(QStringLiteral("&About Kilvar Log"), pages_);
+    about->setObjectName(QStringLiteral("aboutButton"));
+    about->setFlat(true);
+    pages_->setCornerWidget(about, Qt::TopRightCorner);
+    connect(about, &QPushButton::clicked, this, &HelpWindow::aboutRequested);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(pages_);
+
+    // The desktop's keys for closing a window, and Escape and Ctrl+W wherever they are not among them.
+    auto* closing = new QShortcut(QKeySequence::Close, this);
+    QList<QKeySequence> keys = closing->keys();
+    for (const QKeySequence& more : {QKeySequence(Qt::Key_Escape), QKeySequence(Qt::CTRL | Qt::Key_W)})
+        if (!keys.contains(more))
+            keys << more;
+    closing->setKeys(keys);
+    connect(closing, &QShortcut::activated, this, &QWidget::close);
 }
 
 HelpWindow* HelpWindow::showHelp(Prompter& prompter, const std::filesystem::path& programFolder,

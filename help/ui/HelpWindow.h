@@ -13,7 +13,8 @@ namespace kilvar {
 class Prompter;
 
 // The help window: a cover picture and the four help documents, one per page. The manufacturing
-// document's page shows only on machines with the manufacturing marker file.
+// document's page shows only on machines with the manufacturing marker file. Escape and Ctrl+W
+// close it.
 class HelpWindow : public QWidget {
     Q_OBJECT
 
@@ -35,6 +36,10 @@ public:
 
     QTabWidget* pages() const { return pages_; }
     QTextEdit* document(std::size_t index) const { return documents_[index]; }
+
+signals:
+    // "About Kilvar Log" beside the tabs.
+    void aboutRequested();
 
 private:
     Prompter& prompter_;

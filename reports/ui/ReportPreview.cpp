@@ -2,10 +2,13 @@
 
 #include "common/OutputFile.h"
 #include "common/ui/Prompter.h"
+#include "common/ui/RecentFolders.h"
 #include "reports/ui/ReportPdf.h"
 
 #include <QAction>
 #include <QDir>
+#include <QFileInfo>
+#include <QLabel>
 #include <QPageLayout>
 #include <QPageSize>
 #include <QPrinter>
@@ -56,9 +59,13 @@ ReportPreviewDialog::ReportPreviewDialog(std::unique_ptr<QPrinter> printer, cons
     exportPdf_->setObjectName(QStringLiteral("exportPdfAction"));
     exportPdf_->setToolTip(tr("Save the report as a PDF file"));
     connect(exportPdf_, &QAction::triggered, this, &ReportPreviewDialog::exportPdf);
+    saved_ = new QLabel(this);
+    saved_->setObjectName(QStringLiteral("pdfSavedText"));
+    saved_->setContentsMargins(6, 0, 6, 0);
     if (auto* toolBar = findChild<QToolBar*>()) {
         toolBar->addSeparator();
         toolBar->addAction(exportPdf_);
+        toolBar->addWidget(saved_);
     }
 }
 
@@ -66,8 +73,10 @@ ReportPreviewDialog::~ReportPreviewDialog() = default;
 
 void ReportPreviewDialog::exportPdf()
 {
+    const QString folder = folders_ != nullptr ? folders_->folder(RecentFolders::Kind::reportPdf)
+                                               : RecentFolders::documentsFolder();
     const std::optional<QString> path =
-        prompter_.saveFile({tr("Export to PDF"), QDir::homePath(), QString::fromLatin1(pdfFileName),
+        prompter_.saveFile({tr("Export to PDF"), folder, QString::fromLatin1(pdfFileName),
                             tr("PDF Document (*.pdf)"), QStringLiteral("pdf")});
     if (!path || path->isEmpty())
         return;
@@ -75,14 +84,29 @@ void ReportPreviewDialog::exportPdf()
         prompter_.error(QString::fromStdString(refused));
         return;
     }
-    if (const Status written = writeReportPdf(document_, *path, QString::fromLatin1(pdfTitle)); !written)
+    if (folders_ != nullptr)
+        folders_->remember(RecentFolders::Kind::reportPdf, *path);
+    if (const Status written = writeReportPdf(document_, *path, QString::fromLatin1(pdfTitle)); !written) {
         prompter_.error(QString::fromStdString(written.message()));
+        return;
+    }
+    saved_->setText(tr("Saved %1").arg(QFileInfo(*path).fileName()));
+    saved_->setToolTip(QDir::toNativeSeparators(*path));
+    emit pdfWritten(*path);
+}
+
+QString ReportPreviewDialog::savedText() const
+{
+    return saved_->text();
 }
 
 void PrintPreviewWindow::show(const ReportDocument& document)
 {
     ReportPreviewDialog dialog(document, prompter_, parent_,
                                inputs_ ? inputs_() : ReportPreviewDialog::Inputs());
+    dialog.setRecentFolders(folders_);
+    if (written_)
+        QObject::connect(&dialog, &ReportPreviewDialog::pdfWritten, written_);
     dialog.exec();
 }
 

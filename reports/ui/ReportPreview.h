@@ -12,11 +12,13 @@
 #include <vector>
 
 class QAction;
+class QLabel;
 class QPrinter;
 
 namespace kilvar {
 
 class Prompter;
+class RecentFolders;
 
 // Where "Print Report" shows its reports: the print preview, from which the user prints or saves
 // a PDF. Tests put a recorder in its place.
@@ -49,8 +51,17 @@ public:
     ~ReportPreviewDialog() override;
 
     QAction* exportPdfAction() const { return exportPdf_; }
-    // Asks for a file name and writes the report there as a PDF; an error is told to the user.
+    // Where the file dialog starts and which remembers the file; without it the dialog starts in
+    // the documents folder.
+    void setRecentFolders(RecentFolders* folders) { folders_ = folders; }
+    // Asks for a file name and writes the report there as a PDF; the preview's tool row says it
+    // was written, an error is told to the user.
     void exportPdf();
+    // The line beside "Export to PDF..." that names the file last written.
+    QString savedText() const;
+
+signals:
+    void pdfWritten(const QString& file);
 
 private:
     // The printer is made before the dialog that uses it and outlives it.
@@ -61,17 +72,22 @@ private:
     const ReportDocument& document_;
     Prompter& prompter_;
     Inputs inputs_;
+    RecentFolders* folders_ = nullptr;
     QAction* exportPdf_ = nullptr;
+    QLabel* saved_ = nullptr;
 };
 
-// The real preview: a ReportPreviewDialog over the main window.
+// The real preview: a ReportPreviewDialog over the main window. A PDF written from it is told to
+// `written` as well, with the file's path.
 class PrintPreviewWindow final : public ReportPreview {
 public:
     // The inputs of the trips shown at the moment of a preview.
     using Inputs = std::function<ReportPreviewDialog::Inputs()>;
 
-    PrintPreviewWindow(Prompter& prompter, QWidget* parent, Inputs inputs = {})
-        : prompter_(prompter), parent_(parent), inputs_(std::move(inputs))
+    PrintPreviewWindow(Prompter& prompter, QWidget* parent, Inputs inputs = {}, RecentFolders* folders = nullptr,
+                       std::function<void(const QString&)> written = {})
+        : prompter_(prompter), parent_(parent), inputs_(std::move(inputs)), folders_(folders),
+          written_(std::move(written))
     {}
     void show(const ReportDocument& document) override;
 
@@ -79,6 +95,8 @@ private:
     Prompter& prompter_;
     QWidget* parent_;
     Inputs inputs_;
+    RecentFolders* folders_;
+    std::function<void(const QString&)> written_;
 };
 
 }  // namespace kilvar

@@ -44,10 +44,11 @@ void CategoryPanel::setExpanded(bool expanded)
     emit expandedChanged(expanded);
 }
 
+// The content is at least this high, and higher where its editors need more (a large font).
 void CategoryPanel::setContentHeight(int height)
 {
     contentHeight_ = height;
-    content_->setFixedHeight(height);
+    content_->setMinimumHeight(height);
 }
 
 QString CategoryPanel::caption() const

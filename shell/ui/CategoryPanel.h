@@ -16,7 +16,7 @@ public:
 
     bool isExpanded() const { return expanded_; }
     void setExpanded(bool expanded);
-    // The content's height while expanded.
+    // The content's height while expanded, or what its editors need where that is more.
     void setContentHeight(int height);
     int contentHeight() const { return contentHeight_; }
     QString caption() const;

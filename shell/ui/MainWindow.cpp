@@ -24,6 +24,7 @@
 #include "reports/ui/ReportSettingsPanel.h"
 #include "reports/ui/WindowReportSources.h"
 #include "shell/ConfigFiles.h"
+#include "shell/ui/AboutDialog.h"
 #include "shell/ui/BuildVersion.h"
 #include "shell/ui/DeviceChange.h"
 #include "shell/ui/PreferenceFiles.h"
@@ -42,11 +43,15 @@
 #include "views/ui/RangeDatePicker.h"
 #include "views/ui/TripComments.h"
 
+#include <QApplication>
 #include <QCloseEvent>
 #include <QCoreApplication>
 #include <QDateEdit>
+#include <QDir>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QMenu>
+#include <QPainter>
 #include <QPushButton>
 #include <QShortcut>
 #include <QStyle>
@@ -82,6 +87,29 @@ QIcon themeIcon(const QStyle* style, const char* name, QStyle::StandardPixmap fa
         return icon;
     return QIcon(
         icon.pixmap(toolIconSize).scaled(toolIconSize, Qt::KeepAspectRatio, Qt::SmoothTransformation));
+}
+
+// A one-colour picture drawn in the colour of the toolbar's text, so that it reads on a light and
+// on a dark palette alike.
+QIcon inColour(const QIcon& icon, const QColor& colour)
+{
+    QIcon tinted;
+    for (const qreal ratio : {1.0, 2.0}) {
+        QPixmap pixmap = icon.pixmap(toolIconSize, ratio);
+        QPainter painter(&pixmap);
+        painter.setCompositionMode(QPainter::CompositionMode_SourceIn);
+        painter.fillRect(QRect(QPoint(0, 0), pixmap.size()), colour);
+        painter.end();
+        tinted.addPixmap(pixmap);
+    }
+    return tinted;
+}
+
+// The hint with the command's keys: "Help (F1)".
+void showKeysInHint(QAction* action, const QKeySequence& keys)
+{
+    action->setToolTip(action->toolTip() + QStringLiteral(" (") + keys.toString(QKeySequence::NativeText) +
+                       QLatin1Char(')'));
 }
 
 QWidget* emptyPage(const QString& name, QWidget* parent)
@@ -123,6 +151,7 @@ MainWindow::MainWindow(Options options, QWidget* parent) : QMainWindow(parent)
     maintenance_ = new DeviceMaintenance(*context_, this);
     DownloadManager& store = options.store != nullptr ? *options.store : DownloadManager::instance();
     synchronize_ = new SynchronizeFlow(*context_, store, *this, this);
+    synchronize_->setRecentFolders(&folders_);
     deviceChanges_ = new DeviceChanges(*context_, *synchronize_, this);
 
     buildToolBar();
@@ -208,9 +237,52 @@ void MainWindow::buildToolBar()
     downloadAction_->setShortcut(QKeySequence::Refresh);
     wholeLogAction_->setShortcut(QKeySequence(Qt::SHIFT | Qt::Key_F5));
     helpAction_->setShortcut(QKeySequence::HelpContents);
-    // Help starts no task and touches no trips: it stays at hand while a task runs.
-    connect(helpAction_, &QAction::triggered, this,
-            [this] { HelpWindow::showHelp(*prompter_, programFolder_, this); });
+    for (QAction* action : {downloadAction_, wholeLogAction_, helpAction_})
+        showKeysInHint(action, action->shortcut());
+    showKeysInHint(printReportAction_, QKeySequence::Print);
+    updatePaletteIcons();
+
+    // Help starts no task and touches no trips: it stays at hand while a task runs, and so does
+    // "About Kilvar Log" in its menu.
+    connect(helpAction_, &QAction::triggered, this, &MainWindow::showHelp);
+    auto* aboutAction = new QAction(QStringLiteral("About Kilvar Log"), this);
+    aboutAction->setObjectName(QStringLiteral("aboutAction"));
+    connect(aboutAction, &QAction::triggered, this, &MainWindow::showAbout);
+    auto* helpMenu = new QMenu(this);
+    helpMenu->setObjectName(QStringLiteral("helpMenu"));
+    helpMenu->addAction(helpAction_);
+    helpMenu->addAction(aboutAction);
+    if (auto* helpButton = qobject_cast<QToolButton*>(toolBar_->widgetForAction(helpAction_))) {
+        helpButton->setMenu(helpMenu);
+        helpButton->setPopupMode(QToolButton::MenuButtonPopup);
+    }
+}
+
+void MainWindow::updatePaletteIcons()
+{
+    if (!QIcon::hasThemeIcon(QStringLiteral("emblem-synchronizing")))
+        wholeLogAction_->setIcon(inColour(style()->standardIcon(QStyle::SP_MediaSkipBackward),
+                                          palette().color(QPalette::WindowText)));
+}
+
+void MainWindow::changeEvent(QEvent* event)
+{
+    if (event->type() == QEvent::PaletteChange && wholeLogAction_ != nullptr)
+        updatePaletteIcons();
+    QMainWindow::changeEvent(event);
+}
+
+void MainWindow::showHelp()
+{
+    if (HelpWindow* help = HelpWindow::showHelp(*prompter_, programFolder_, this))
+        connect(help, &HelpWindow::aboutRequested, this, &MainWindow::showAbout);
+}
+
+void MainWindow::showAbout()
+{
+    AboutDialog about(*prompter_,
+                      QApplication::activeWindow() != nullptr ? QApplication::activeWindow() : this);
+    about.exec();
 }
 
 void MainWindow::buildPages()
@@ -241,6 +313,7 @@ void MainWindow::buildTripsView(DownloadManager& store)
     tripsPage_->setLatestDates(today, today.addDays(2));
     tripsView_ = new DetailTripsView(*tripsPage_, store, *prompter_, *progress_, *this, this);
     connect(&tripsPage_->model(), &QAbstractItemModel::modelReset, this, &MainWindow::updateTripCommands);
+    connect(tripsView_, &DetailTripsView::outcome, status_, &StatusBar::showOutcome);
     connect(engineeringPage_, &EngineeringPage::clearTripsRequested, this,
             [this] { tripsView_->clear(); });
 }
@@ -283,11 +356,17 @@ void MainWindow::wireCommands(DownloadManager& store)
     connect(maintenance_, &DeviceMaintenance::wholeLogConfirmed, this,
             [this] { synchronize_->downloadWholeLog(); });
     command(tripsPage_, &DetailTripsPage::exportClicked, [this, &store] {
-        exportListedTrips(tripsPage_->model(), store, *prompter_, GetAppDataFolder(), tripInputs());
+        const ExportOutcome exported =
+            exportListedTrips(tripsPage_->model(), store, *prompter_,
+                              folders_.folder(RecentFolders::Kind::exportFile).toStdString(), tripInputs());
+        if (exported.file.empty())
+            return;
+        folders_.remember(RecentFolders::Kind::exportFile, QString::fromStdString(exported.file.string()));
+        status_->showOutcome(exported.text);
     });
     command(tripsPage_, &DetailTripsPage::editTripsClicked, [this] { chooseEditColumns(); });
     command(tripsPage_, &DetailTripsPage::commentClicked, [this] { comments_->editFocusedTrip(); });
-    connect(tripsPage_, &DetailTripsPage::recordDoubleClicked, this, [this](std::size_t record) {
+    connect(tripsPage_, &DetailTripsPage::commentRequested, this, [this](std::size_t record) {
         if (!progress_->isBusy())
             comments_->editRecord(record);
     });
@@ -323,7 +402,10 @@ void MainWindow::wireReports(DownloadManager& store, ReportPreview* preview)
     reportPanel_->setOdometerGrid(odometerGrid_);
     reportSources_ = std::make_unique<WindowReportSources>(*state_, *tripsPage_);
     if (preview == nullptr) {
-        ownPreview_ = std::make_unique<PrintPreviewWindow>(*prompter_, this, [this] { return tripInputs(); });
+        ownPreview_ = std::make_unique<PrintPreviewWindow>(
+            *prompter_, this, [this] { return tripInputs(); }, &folders_, [this](const QString& file) {
+                status_->showOutcome(QStringLiteral("Report saved as PDF to ") + QDir::toNativeSeparators(file));
+            });
         preview = ownPreview_.get();
     }
     printReport_ =

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "common/Waiter.h"
+#include "common/ui/RecentFolders.h"
 #include "device/ui/SaveFlow.h"
 #include "shell/ui/HotPlugMonitor.h"
 #include "sync/ui/SynchronizeFlow.h"
@@ -105,10 +106,15 @@ public:
     TripComments& comments() { return *comments_; }
     CommentDialog& commentDialog() { return *commentDialog_; }
     EditTripOptionsDialog& editTripOptions() { return *editTripOptions_; }
+    // Where the file dialogs start: the folders of the files last exported, saved and opened.
+    RecentFolders& recentFolders() { return folders_; }
+    // "About Kilvar Log", modal.
+    void showAbout();
 
 protected:
     void showEvent(QShowEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
+    void changeEvent(QEvent* event) override;
 
 private:
     // SynchronizeFlow::Host
@@ -127,6 +133,9 @@ private:
     std::filesystem::path tripsDataFile() const override;
 
     void buildToolBar();
+    // Icons drawn in the palette's text colour follow a change between a light and a dark palette.
+    void updatePaletteIcons();
+    void showHelp();
     void buildPages();
     void buildCentre();
     // The car and mile-tracking editors in their category panels, and the odometer grid.
@@ -195,6 +204,7 @@ private:
     PrintReportFlow* printReport_ = nullptr;
     std::unique_ptr<HotPlugMonitor> monitor_;
     std::filesystem::path programFolder_;
+    RecentFolders folders_;
     bool created_ = false;
     int sidePanelWidth_ = 0;
 

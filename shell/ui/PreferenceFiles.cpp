@@ -2,6 +2,7 @@
 
 #include "common/AppDataFolder.h"
 #include "common/ui/Prompter.h"
+#include "common/ui/RecentFolders.h"
 #include "device/ui/MainState.h"
 #include "reports/ui/ReportSettingsPanel.h"
 #include "shell/ui/MainWindow.h"
@@ -13,20 +14,48 @@
 #include <QScreen>
 
 #include <algorithm>
+#include <cstdint>
 
 namespace kilvar {
 
 namespace {
 
-// A frame is shown again only where a screen shows its title bar, so that a window closed on a
-// screen that has since gone does not open out of reach.
-bool onSomeScreen(const QRect& frame)
+// The screen a saved frame belongs on: the one that shows its centre, else the one the window is
+// on. Saved values may be anything a file holds, so they are added up in 64 bits.
+const QScreen* screenFor(const WindowLayout::Frame& frame, const QWidget& window)
 {
-    const QRect titleBar(frame.left(), frame.top(), frame.width(), 32);
-    for (const QScreen* screen : QGuiApplication::screens())
-        if (screen->availableGeometry().intersected(titleBar).width() >= 64)
-            return true;
-    return false;
+    const std::int64_t x = std::int64_t{frame.left} + frame.width / 2;
+    const std::int64_t y = std::int64_t{frame.top} + frame.height / 2;
+    for (const QScreen* screen : QGuiApplication::screens()) {
+        const QRect area = screen->availableGeometry();
+        if (x >= area.left() && x <= area.right() && y >= area.top() && y <= area.bottom())
+            return screen;
+    }
+    return window.screen() != nullptr ? window.screen() : QGuiApplication::primaryScreen();
+}
+
+// The window's place and size (without its frame) at most as large as the screen's free area and,
+// with its frame and title bar, wholly on it; not below the window's smallest size.
+QRect placedOn(const QRect& area, const QMargins& frameMargins, const WindowLayout::Frame& frame,
+               const QSize& minimum)
+{
+    const auto clamped = [](std::int64_t value, std::int64_t low, std::int64_t high) {
+        return static_cast<int>(std::clamp(value, low, std::max(low, high)));
+    };
+    const QRect inside = area.marginsRemoved(frameMargins);
+    const int width = clamped(frame.width, minimum.width(), inside.width());
+    const int height = clamped(frame.height, minimum.height(), inside.height());
+    return {clamped(frame.left, inside.left(), std::int64_t{inside.left()} + inside.width() - width),
+            clamped(frame.top, inside.top(), std::int64_t{inside.top()} + inside.height() - height), width,
+            height};
+}
+
+QMargins frameMarginsOf(const QWidget& window)
+{
+    const QRect frame = window.frameGeometry();
+    const QRect inside = window.geometry();
+    return {inside.left() - frame.left(), inside.top() - frame.top(), frame.right() - inside.right(),
+            frame.bottom() - inside.bottom()};
 }
 
 }  // namespace
@@ -56,6 +85,7 @@ void PreferenceFiles::loadProgramPreferences(bool restoreWindowLayout)
     applyReportOptions(report);
     if (restoreWindowLayout)
         this->restoreWindowLayout(preferences.window);
+    restoreDialogFolders(preferences.folders);
     tell(problem);
 }
 
@@ -121,6 +151,10 @@ ProgramPreferences PreferenceFiles::currentPreferences() const
     preferences.grid = profile.grid;
     preferences.report = profile.report;
     preferences.window = currentWindowLayout();
+    const RecentFolders& folders = window_.recentFolders();
+    preferences.folders = {folders.lastFolder(RecentFolders::Kind::exportFile).toStdString(),
+                           folders.lastFolder(RecentFolders::Kind::reportPdf).toStdString(),
+                           folders.lastFolder(RecentFolders::Kind::dataFile).toStdString()};
     return preferences;
 }
 
@@ -171,6 +205,14 @@ void PreferenceFiles::applyReportOptions(const ReportOptions& report)
     window_.state().GMTOffsetReport = report.gmtOffsetReport;
 }
 
+void PreferenceFiles::restoreDialogFolders(const DialogFolders& folders)
+{
+    RecentFolders& recent = window_.recentFolders();
+    recent.setLastFolder(RecentFolders::Kind::exportFile, QString::fromStdString(folders.exportFolder));
+    recent.setLastFolder(RecentFolders::Kind::reportPdf, QString::fromStdString(folders.pdfFolder));
+    recent.setLastFolder(RecentFolders::Kind::dataFile, QString::fromStdString(folders.dataFileFolder));
+}
+
 WindowLayout PreferenceFiles::currentWindowLayout() const
 {
     WindowLayout layout;
@@ -178,24 +220,22 @@ WindowLayout PreferenceFiles::currentWindowLayout() const
     if (frame.isValid())
         layout.frame = WindowLayout::Frame{frame.x(), frame.y(), frame.width(), frame.height()};
     layout.maximized = window_.isMaximized();
-    const DetailTripsPage& page = window_.tripsPage();
-    layout.tripsSplitter = page.splitSizes();
-    layout.tripsColumnWidths = page.columnWidths();
+    layout.tripsSplitter = window_.tripsPage().splitSizes();
     return layout;
 }
 
 void PreferenceFiles::restoreWindowLayout(const WindowLayout& layout)
 {
+    // A place or a size that no screen can show (a screen since gone, a damaged file) is brought
+    // onto the screen; the next save keeps it so.
     if (layout.frame) {
-        const QRect frame(layout.frame->left, layout.frame->top, layout.frame->width, layout.frame->height);
-        if (onSomeScreen(frame))
-            window_.setGeometry(frame);
+        if (const QScreen* screen = screenFor(*layout.frame, window_))
+            window_.setGeometry(placedOn(screen->availableGeometry(), frameMarginsOf(window_), *layout.frame,
+                                         window_.minimumSize()));
     }
     if (layout.maximized)
         window_.setWindowState(window_.windowState() | Qt::WindowMaximized);
-    DetailTripsPage& page = window_.tripsPage();
-    page.restoreSplitSizes(layout.tripsSplitter);
-    page.restoreColumnWidths(layout.tripsColumnWidths);
+    window_.tripsPage().restoreSplitSizes(layout.tripsSplitter);
 }
 
 }  // namespace kilvar

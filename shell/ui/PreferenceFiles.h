@@ -16,7 +16,8 @@ class PreferenceFiles {
 public:
     PreferenceFiles(MainWindow& window, TripComments& comments);
 
-    // At start the window also takes back its size, its place and the trips page's layout.
+    // At start the window also takes back its size, its place and the trips page's layout. The
+    // folders the file dialogs start in come back each time.
     void loadProgramPreferences(bool restoreWindowLayout = false);
     void saveProgramPreferences();
     // The profile of the current logger or data file (serialText); then the comment file.
@@ -38,6 +39,7 @@ private:
     void applyReportOptions(const ReportOptions& report);
     WindowLayout currentWindowLayout() const;
     void restoreWindowLayout(const WindowLayout& layout);
+    void restoreDialogFolders(const DialogFolders& folders);
     void tell(const Status& status);
 
     MainWindow& window_;

@@ -1,5 +1,6 @@
 #include "shell/ui/SidePanel.h"
 
+#include "common/ui/PageParts.h"
 #include "shell/ui/CategoryPanel.h"
 
 #include <QLabel>
@@ -24,21 +25,22 @@ SidePanel::SidePanel(QWidget* parent) : QWidget(parent)
 {
     setObjectName(QStringLiteral("SidePanelLeft"));
     setAutoFillBackground(true);
-    auto* layout = new QVBoxLayout(this);
+    QWidget* panels = scrollingContent(*this, QStringLiteral("sidePanel"), false);
+    auto* layout = new QVBoxLayout(panels);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(1);
 
-    auto* carSettings = new CategoryPanel(QStringLiteral("Time / Car Settings"), this);
+    auto* carSettings = new CategoryPanel(QStringLiteral("Time / Car Settings"), panels);
     carSettings->setObjectName(QStringLiteral("CarSettingsPanel"));
     carSettings->contentLayout()->addWidget(
         placeholder(QStringLiteral("The cars and the time zone of the connected logger."), carSettings));
     carSettings->setContentHeight(carPanelHeight);
 
-    auto* mileTracking = new CategoryPanel(QStringLiteral("Mile Tracking Settings"), this);
+    auto* mileTracking = new CategoryPanel(QStringLiteral("Mile Tracking Settings"), panels);
     mileTracking->setObjectName(QStringLiteral("WorkSchedulePanel"));
     mileTracking->setVisible(false);
 
-    auto* reportSettings = new CategoryPanel(QStringLiteral("Print Report Settings"), this);
+    auto* reportSettings = new CategoryPanel(QStringLiteral("Print Report Settings"), panels);
     reportSettings->setObjectName(QStringLiteral("ReportSettingsPanel"));
     reportSettings->contentLayout()->addWidget(
         placeholder(QStringLiteral("Report period and odometer readings."), reportSettings));

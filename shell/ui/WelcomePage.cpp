@@ -1,5 +1,8 @@
 #include "shell/ui/WelcomePage.h"
 
+#include "common/ui/FlowLayout.h"
+#include "common/ui/PageParts.h"
+
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QIcon>
@@ -57,22 +60,18 @@ WelcomePage::WelcomePage(QWidget* parent) : QWidget(parent)
         "#stepBadge { background: #2f6fc2; color: white; border-radius: 14px; font-weight: bold; }"
         "#welcomeCard { background: palette(base); border: 1px solid palette(mid);"
         " border-radius: 8px; }"));
-    auto* outer = new QVBoxLayout(this);
+    QWidget* page = scrollingContent(*this, QStringLiteral("welcome"));
+    auto* outer = new QVBoxLayout(page);
     outer->setContentsMargins(32, 28, 32, 28);
 
-    auto* card = new QFrame(this);
+    auto* card = new QFrame(page);
     card->setObjectName(QStringLiteral("welcomeCard"));
     card->setMaximumWidth(760);
     auto* layout = new QVBoxLayout(card);
     layout->setContentsMargins(32, 28, 32, 28);
     layout->setSpacing(16);
 
-    auto* title = new QLabel(QStringLiteral("Welcome to Kilvar Log"), card);
-    QFont titleFont = title->font();
-    titleFont.setPointSizeF(titleFont.pointSizeF() * 1.6);
-    titleFont.setBold(true);
-    title->setFont(titleFont);
-    layout->addWidget(title);
+    layout->addWidget(headingLabel(QStringLiteral("Welcome to Kilvar Log"), card));
     layout->addWidget(
         paragraph(QStringLiteral("Your Kilvar GPS logger records every drive and marks it as a work "
                                  "or a personal trip. Kilvar Log brings those trips to this computer, "
@@ -130,17 +129,17 @@ WelcomePage::WelcomePage(QWidget* parent) : QWidget(parent)
     connect(reportSettingsButton_, &QPushButton::clicked, this, &WelcomePage::reportSettingsClicked);
     connect(viewTripsButton_, &QPushButton::clicked, this, &WelcomePage::viewTripsClicked);
 
-    auto* buttons = new QHBoxLayout;
+    // The buttons go on in a second row where the page is narrow.
+    auto* buttons = new FlowLayout;
     buttons->setSpacing(12);
     for (QPushButton* button : {synchronizeButton_, carSettingsButton_, mileTrackingButton_,
                                 reportSettingsButton_, viewTripsButton_})
         buttons->addWidget(button);
-    buttons->addStretch(1);
     layout->addLayout(buttons);
 
-    // Centred without an alignment flag, so that the wrapped texts get the height they need.
-    card->setMinimumWidth(560);
-    card->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Maximum);
+    // Centred without an alignment flag, and without a height of its own: the wrapped texts get
+    // the height they need at the card's width, the space below goes to the stretch.
+    card->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
     auto* row = new QHBoxLayout;
     row->addStretch(1);
     row->addWidget(card, 4);

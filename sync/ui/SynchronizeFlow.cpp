@@ -3,6 +3,7 @@
 #include "common/AppDataFolder.h"
 #include "common/ui/ProgressWindow.h"
 #include "common/ui/Prompter.h"
+#include "common/ui/RecentFolders.h"
 #include "device/BasicSettings.h"
 #include "device/DeviceConnection.h"
 #include "device/DeviceResult.h"
@@ -173,11 +174,15 @@ std::optional<SynchronizeFlow::Target> SynchronizeFlow::chooseTarget(bool wholeL
     if (context_.prompter.warning(QStringLiteral("Would you like to open a local data file?"),
                                   Prompter::Question::YesNo) != Prompter::Answer::Yes)
         return std::nullopt;
+    const QString folder = folders_ != nullptr ? folders_->folder(RecentFolders::Kind::dataFile)
+                                               : QString::fromStdString(GetAppDataFolder().string());
     const std::optional<QString> chosen = context_.prompter.openFile(
-        {QStringLiteral("Select Kilvar Log Data File"), QString::fromStdString(GetAppDataFolder().string()),
-         QString(), qtFileFilter(QStringLiteral("Kilvar Log Data File (*.dat)|*.dat")), QString()});
+        {QStringLiteral("Select Kilvar Log Data File"), folder, QString(),
+         qtFileFilter(QStringLiteral("Kilvar Log Data File (*.dat)|*.dat")), QString()});
     if (!chosen || chosen->isEmpty())
         return std::nullopt;
+    if (folders_ != nullptr)
+        folders_->remember(RecentFolders::Kind::dataFile, *chosen);
 
     state.localDataFileName = chosen->toStdString();
     state.serialText = baseNameOf(*chosen).toStdString();

@@ -12,6 +12,7 @@
 
 namespace kilvar {
 
+class RecentFolders;
 struct DeviceContext;
 
 // "Download" / "Synchronize   ": empties the trip store, reads the logger (or lets the user pick a
@@ -66,6 +67,10 @@ public:
     // logger.
     void downloadWholeLog();
 
+    // Where the dialog for a local data file starts, and which remembers the file chosen; without
+    // it the dialog starts in the application data folder.
+    void setRecentFolders(RecentFolders* folders) { folders_ = folders; }
+
     bool workerRunning() const { return worker_.joinable(); }
     // What the worker of the last download did; empty when it could not be started.
     const std::optional<DownloadOutcome>& lastOutcome() const { return lastOutcome_; }
@@ -95,6 +100,7 @@ private:
     DeviceContext& context_;
     DownloadManager& store_;
     Host& host_;
+    RecentFolders* folders_ = nullptr;
     std::thread worker_;
     std::shared_ptr<StartLogData> running_;
     bool unplugged_ = false;

@@ -233,7 +233,7 @@ TEST_F(AddressesToolTest, InterruptDuringATricklingLookupEndsItThere)
     EXPECT_EQ(run.exitCode, 130) << run.err;
     EXPECT_EQ(run.out, "addresses found: 0\nlookups failed: 1\nended: interrupted\n");
     EXPECT_NE(
-        run.err.find("Address Refresh was canceled at trip 0.You can resume by pressing the Address Button."),
+        run.err.find("Address Refresh was canceled at trip 0. You can resume by pressing the Address Button."),
         std::string::npos)
         << run.err;
     EXPECT_EQ(server.requestLines().size(), 1u);

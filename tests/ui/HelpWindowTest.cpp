@@ -8,7 +8,10 @@
 
 #include <QApplication>
 #include <QImage>
+#include <QPushButton>
+#include <QSignalSpy>
 #include <QTabWidget>
+#include <QTest>
 #include <QTextBlock>
 #include <QTextDocument>
 #include <QTextEdit>
@@ -117,6 +120,31 @@ TEST_F(HelpWindowTest, EveryUseOpensAnotherWindow)
     ASSERT_NE(second, nullptr);
     EXPECT_NE(first, second);
     EXPECT_EQ(helpWindows(), 2);
+}
+
+// Escape and Ctrl+W close the window they are pressed in; "About Kilvar Log" beside the tabs asks
+// for the program's about box.
+TEST_F(HelpWindowTest, EscapeAndCtrlWCloseItAndAboutIsAtHand)
+{
+    const std::filesystem::path program = programFolderWithout();
+    for (const QKeyCombination keys : {QKeyCombination(Qt::Key_Escape), Qt::CTRL | Qt::Key_W}) {
+        HelpWindow* window = HelpWindow::showHelp(prompter, program);
+        ASSERT_NE(window, nullptr);
+        window->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(window));
+        QTest::keyClick(window, keys.key(), keys.keyboardModifiers());
+        QCoreApplication::processEvents();
+        EXPECT_EQ(helpWindows(), 0) << QKeySequence(keys).toString().toStdString();
+    }
+
+    HelpWindow* window = HelpWindow::showHelp(prompter, program);
+    ASSERT_NE(window, nullptr);
+    QSignalSpy about(window, &HelpWindow::aboutRequested);
+    auto* button = window->findChild<QPushButton*>(QStringLiteral("aboutButton"));
+    ASSERT_NE(button, nullptr);
+    EXPECT_EQ(button->text(), QStringLiteral("&About Kilvar Log"));
+    button->click();
+    EXPECT_EQ(about.size(), 1);
 }
 
 TEST_F(HelpWindowTest, AnInstalledProgramFindsTheDocumentsInItsDataFolder)

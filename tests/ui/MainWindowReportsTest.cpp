@@ -52,7 +52,9 @@ TEST_F(MainWindowReportsTest, PrintReportAfterSynchronize)
     QAction& stop = widget<QAction>("dxBarButtonStop");
     EXPECT_FALSE(stop.isEnabled());
     EXPECT_EQ(stop.text(), QStringLiteral("Stop"));
-    EXPECT_EQ(stop.toolTip(), QStringLiteral("Print Report..."));
+    // The hint, with the command's key.
+    EXPECT_EQ(stop.toolTip(), QStringLiteral("Print Report... (Ctrl+P)"));
+    EXPECT_EQ(stop.statusTip(), QStringLiteral("Print Report..."));
     QPushButton* print = &widget<QPushButton>("PrintSpeedButton1");
     EXPECT_FALSE(print->isEnabled());
 

@@ -358,10 +358,10 @@ TEST_F(MainWindowTest, CancelDuringTheRefreshKeepsTheWindowUpUntilItReturns)
     EXPECT_EQ(tripsWhileCancelling, 3u);
     EXPECT_EQ(promptsWhileCancelling, 0);
     EXPECT_EQ(lookups, 2) << "the trip under way is finished, the next one is not started";
-    EXPECT_EQ(
-        prompter.texts(),
-        (QStringList{"Address Refresh was canceled at trip 1.You can resume by pressing the Address Button.",
-                     "Address Refresh was canceled. You can resume by pressing the Address Button."}));
+    // One message, naming where the refresh stopped.
+    EXPECT_EQ(prompter.texts(),
+              QStringList{
+                  "Address Refresh was canceled at trip 1. You can resume by pressing the Address Button."});
     EXPECT_FALSE(progress.isVisible());
     EXPECT_FALSE(progress.isBusy());
     EXPECT_TRUE(window->isVisible());

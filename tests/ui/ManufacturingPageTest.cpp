@@ -3,6 +3,7 @@
 #include "common/AppDataFolder.h"
 #include "device/TemplateLog.h"
 #include "device/ui/DeviceMaintenance.h"
+#include "tests/support/LayoutChecks.h"
 #include "tests/ui/UiFixture.h"
 
 #include <QCheckBox>
@@ -64,6 +65,19 @@ protected:
     bool defaultCarSucceeds = true;
     ManufacturingPage page{context, maintenance, [this] { return setDefaultCar(); }, clock};
 };
+
+// Narrower than its three columns of groups (the side panel open, a small window), the page puts
+// them in fewer columns: no caption is cut.
+TEST_F(ManufacturingPageTest, ANarrowPageKeepsItsCaptionsWhole)
+{
+    for (const int width : {1100, 800, 440, 300}) {
+        page.resize(width, 500);
+        page.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&page));
+        QCoreApplication::processEvents();
+        EXPECT_EQ(test::squeezedWidgets(page), QStringList()) << width;
+    }
+}
 
 TEST_F(ManufacturingPageTest, ShowsTheManufacturingDefaultsWithTheFixedFieldsReadOnly)
 {

@@ -22,7 +22,6 @@
 
 #include <QCheckBox>
 #include <QComboBox>
-#include <QHeaderView>
 #include <QPushButton>
 #include <QTableView>
 #include <QTest>
@@ -135,14 +134,12 @@ TEST_F(RememberedBetweenStartsTest, ATimeZoneOutOfRangeStartsAtTheDefaultIsNamed
     EXPECT_EQ(prompter.texts().size(), 1) << "said once";
 }
 
-TEST_F(RememberedBetweenStartsTest, WindowAndTripsPageComeBackAsTheyWereLeft)
+TEST_F(RememberedBetweenStartsTest, WindowComesBackAsItWasLeft)
 {
-    window->setGeometry(60, 40, 1000, 640);
-    pageWidget<QTableView>("DetailTripMapTable").horizontalHeader()->resizeSection(Col::CarIdColumn, 133);
+    window->setGeometry(20, 30, 770, 560);
     ASSERT_TRUE(window->close());
     start();
-    EXPECT_EQ(window->geometry(), QRect(60, 40, 1000, 640));
-    EXPECT_EQ(pageWidget<QTableView>("DetailTripMapTable").horizontalHeader()->sectionSize(Col::CarIdColumn), 133);
+    EXPECT_EQ(window->geometry(), QRect(20, 30, 770, 560));
 
     // A place no screen shows any more is not taken.
     window->setGeometry(20000, 40, 1000, 640);
@@ -217,7 +214,7 @@ TEST_F(RememberedBetweenStartsTest, ExportWritesTheListedTrips)
     prompter.answerSaveFile(file);
     QTest::mouseClick(&pageWidget<QPushButton>("SaveToCSVSpeedButton"), Qt::LeftButton);
     ASSERT_EQ(prompter.calls().size(), 1U) << prompter.texts().join('|').toStdString();
-    EXPECT_EQ(prompter.calls()[0].dialog->folder.toStdString(), GetAppDataFolder().string());
+    EXPECT_EQ(prompter.calls()[0].dialog->folder, RecentFolders::documentsFolder());
     const std::string text = test::readBytes(folder / "trips.csv");
     EXPECT_TRUE(text.starts_with(csvHeaderLine));
     EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), expectedTrips + 1);

@@ -1,4 +1,5 @@
 #include "reports/ui/ReportDocument.h"
+#include "common/ui/RecentFolders.h"
 #include "reports/ui/ReportLayout.h"
 #include "reports/ui/ReportPdf.h"
 #include "reports/ui/ReportPreview.h"
@@ -7,6 +8,7 @@
 
 #include <QAction>
 #include <QPdfWriter>
+#include <QSignalSpy>
 #include <QToolBar>
 
 #include <gtest/gtest.h>
@@ -293,6 +295,10 @@ TEST(ReportPreviewDialog, KilvarPrintPreviewExportsThePdfUnderTheProposedName)
     ASSERT_NE(dialog.findChild<QToolBar*>(), nullptr);
     EXPECT_TRUE(dialog.findChild<QToolBar*>()->actions().contains(dialog.exportPdfAction()));
 
+    // The first PDF is proposed in the documents folder; the next where the last one went.
+    RecentFolders folders;
+    dialog.setRecentFolders(&folders);
+    QSignalSpy written(&dialog, &ReportPreviewDialog::pdfWritten);
     const QString path = QString::fromStdString((folder / "NewSummaryMileReport.pdf").string());
     prompter.answerSaveFile(path);
     dialog.exportPdfAction()->trigger();
@@ -300,13 +306,21 @@ TEST(ReportPreviewDialog, KilvarPrintPreviewExportsThePdfUnderTheProposedName)
     const Prompter::FileDialog& asked = *prompter.calls()[0].dialog;
     EXPECT_EQ(asked.fileName, QStringLiteral("NewSummaryMileReport"));
     EXPECT_EQ(asked.defaultSuffix, QStringLiteral("pdf"));
+    EXPECT_EQ(asked.folder, RecentFolders::documentsFolder());
     EXPECT_EQ(readBytes(folder / "NewSummaryMileReport.pdf").substr(0, 5), "%PDF-");
+    // The preview says what it wrote, and the main window hears of it.
+    EXPECT_EQ(dialog.savedText(), QStringLiteral("Saved NewSummaryMileReport.pdf"));
+    ASSERT_EQ(written.size(), 1);
+    EXPECT_EQ(written[0][0].toString(), path);
 
     prompter.answerSaveFile(QString::fromStdString((folder / "missing" / "x.pdf").string()));
     dialog.exportPdf();
+    EXPECT_EQ(prompter.calls()[1].dialog->folder.toStdString(), folder.path().string());
     ASSERT_EQ(prompter.texts(ScriptedPrompter::Kind::Error).size(), 1);
     EXPECT_TRUE(
         prompter.texts(ScriptedPrompter::Kind::Error)[0].startsWith(QStringLiteral("Unable to save file: ")));
+    EXPECT_EQ(written.size(), 1) << "nothing written, nothing said";
+    EXPECT_EQ(dialog.savedText(), QStringLiteral("Saved NewSummaryMileReport.pdf"));
 }
 
 // The PDF never lands on a file the trips were read with, by its name or through a link: the user

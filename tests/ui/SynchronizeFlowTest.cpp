@@ -1,5 +1,6 @@
 #include "sync/ui/SynchronizeFlow.h"
 #include "common/AppDataFolder.h"
+#include "common/ui/RecentFolders.h"
 #include "device/BasicSettings.h"
 #include "sync/DataFile.h"
 #include "tests/ui/GeneratedLogger.h"
@@ -181,6 +182,18 @@ TEST_F(SynchronizeFlowTest, WithoutALoggerALocalDataFileIsLoadedUnderItsBaseName
     EXPECT_EQ(status.panelText(2), QStringLiteral("%1 trips loaded.").arg(trips));
     EXPECT_EQ(flow.lastOutcome()->end, DownloadOutcome::End::NoLogger);
     EXPECT_EQ(viewRuns, 2);
+
+    // The window's dialog starts in the documents folder, and the next time where the last data
+    // file was opened.
+    RecentFolders folders;
+    flow.setRecentFolders(&folders);
+    for (const QString& expected :
+         {RecentFolders::documentsFolder(), QString::fromStdString(local.parent_path().string())}) {
+        prompter.answerWarning(Prompter::Answer::Yes);
+        prompter.answerOpenFile(QString::fromStdString(local.string()));
+        flow.download();
+        EXPECT_EQ(prompter.calls().back().dialog->folder, expected);
+    }
 }
 
 TEST_F(SynchronizeFlowTest, ADamagedDataFileIsReportedWithItsLineAndItsTripsBeforeTheDamageLoad)

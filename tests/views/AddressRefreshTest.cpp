@@ -358,7 +358,7 @@ TEST_F(AddressRefreshTest, CancelWritesNothingAndTheNextRefreshResumes)
     EXPECT_EQ(cancelled.ending, Ending::cancelled);
     EXPECT_EQ(cancelled.tripsFinished, 5u);
     EXPECT_EQ(cancelled.message,
-              "Address Refresh was canceled at trip 5.You can resume by pressing the Address Button.");
+              "Address Refresh was canceled at trip 5. You can resume by pressing the Address Button.");
     EXPECT_FALSE(cancelled.written);
     EXPECT_EQ(fileContent(), before);
     EXPECT_EQ(store.fetch(4)->endAddress, "B4");
@@ -390,7 +390,7 @@ TEST_F(AddressRefreshTest, ALookupCutShortByCancelEndsTheRefreshAsCancelled)
     EXPECT_EQ(cancelled.ending, Ending::cancelled);
     EXPECT_EQ(cancelled.tripsFinished, 1u);
     EXPECT_EQ(cancelled.message,
-              "Address Refresh was canceled at trip 1.You can resume by pressing the Address Button.");
+              "Address Refresh was canceled at trip 1. You can resume by pressing the Address Button.");
     EXPECT_EQ(lookup.asked.size(), 3u);
     EXPECT_FALSE(cancelled.written);
     EXPECT_EQ(fileContent(), before);

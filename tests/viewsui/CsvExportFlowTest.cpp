@@ -47,7 +47,9 @@ protected:
 TEST_F(CsvExportFlowTest, SaveDialog)
 {
     prompter.answerSaveFile(std::nullopt);
-    exportListedTrips(model, store, prompter, folder.path());
+    const ExportOutcome cancelled = exportListedTrips(model, store, prompter, folder.path());
+    EXPECT_TRUE(cancelled.file.empty());
+    EXPECT_TRUE(cancelled.text.isEmpty());
     ASSERT_EQ(prompter.calls().size(), 1U);
     const Prompter::FileDialog& dialog = *prompter.calls()[0].dialog;
     EXPECT_EQ(dialog.title, "Save Report Log As...");
@@ -61,8 +63,11 @@ TEST_F(CsvExportFlowTest, SaveDialog)
 TEST_F(CsvExportFlowTest, WritesTheGridsTextsInRecordOrderAsTheToolDoes)
 {
     prompter.answerSaveFile(path("report.txt"));
-    exportListedTrips(model, store, prompter, folder.path());
+    const ExportOutcome exported = exportListedTrips(model, store, prompter, folder.path());
     EXPECT_FALSE(std::filesystem::exists(folder / "report.txt"));
+    // The status bar names what was written, and where.
+    EXPECT_EQ(exported.file, folder / "report.csv");
+    EXPECT_EQ(exported.text, QStringLiteral("Exported 3 trips as CSV to ") + path("report.csv"));
     const std::string written = readBytes(folder / "report.csv");
     EXPECT_NE(
         written.find("1,1,Work,1234.59997558594,3/5/2013 8:00:00 AM,3/5/2013 9:12:00 AM,A St,B Ave,\r\n2,"),
@@ -162,9 +167,10 @@ TEST_F(CsvExportFlowTest, FileTypeChosenInTheDialogDecidesFormatAndExtension)
 
 TEST_F(CsvExportFlowTest, MapFileHoldsTheListedTripsButThePrivateOnes)
 {
-    const auto exported = [this](const char* name, const char* type) {
+    QString outcome;
+    const auto exported = [&](const char* name, const char* type) {
         prompter.answerSaveFile(path(name), QString::fromLatin1(type));
-        exportListedTrips(model, store, prompter, folder.path());
+        outcome = exportListedTrips(model, store, prompter, folder.path()).text;
         return readBytes(folder / name);
     };
     const auto count = [](const std::string& text, const std::string& what) {
@@ -180,6 +186,7 @@ TEST_F(CsvExportFlowTest, MapFileHoldsTheListedTripsButThePrivateOnes)
     EXPECT_NE(written.find("<name>Trip 2</name>"), std::string::npos) << written;
     EXPECT_EQ(written.find("Trip 3"), std::string::npos) << written;
     EXPECT_NE(written.find("<trkpt lat=\"11.000000\" lon=\"-100.500000\">"), std::string::npos) << written;
+    EXPECT_EQ(outcome, QStringLiteral("Exported 2 trips as GPX to ") + path("all.gpx"));
 
     // The grid's filter: work trips only.
     TripFilter workOnly = filter;
@@ -187,6 +194,7 @@ TEST_F(CsvExportFlowTest, MapFileHoldsTheListedTripsButThePrivateOnes)
     model.setGrid(fillGrid(trips, workOnly, ""));
     written = exported("work.kml", "Google Earth KML (*.kml)");
     EXPECT_EQ(count(written, "<Placemark>"), 1U);
+    EXPECT_EQ(outcome, QStringLiteral("Exported 1 trip as KML to ") + path("work.kml"));
     EXPECT_NE(written.find("<name>Trip 1</name>"), std::string::npos) << written;
 
     // A store refilled after the grid was filled (a download under way) lists other trips at those

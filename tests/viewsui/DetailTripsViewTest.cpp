@@ -12,6 +12,7 @@
 #include <QGuiApplication>
 #include <QLabel>
 #include <QPushButton>
+#include <QSignalSpy>
 #include <QTest>
 #include <QTimer>
 
@@ -136,7 +137,7 @@ TEST_F(DetailTripsViewTest, CancelEndsALookupAtATricklingService)
         ::unsetenv("XDG_DATA_HOME");
     ASSERT_FALSE(prompter.messages.isEmpty());
     EXPECT_EQ(prompter.messages.first(),
-              "Address Refresh was canceled at trip 0.You can resume by pressing the Address Button.");
+              "Address Refresh was canceled at trip 0. You can resume by pressing the Address Button.");
     EXPECT_EQ(server.requestLines().size(), 1u);
     EXPECT_EQ(test::readBytes(dataFile), loaded);
 }
@@ -172,11 +173,10 @@ TEST_F(DetailTripsViewTest, CancelledRefreshResumesWithAddresses)
 
     view.run();
 
-    // The refresh says where it stopped; Run then says how to resume.
-    EXPECT_EQ(
-        prompter.messages,
-        (QStringList{"Address Refresh was canceled at trip 2.You can resume by pressing the Address Button.",
-                     "Address Refresh was canceled. You can resume by pressing the Address Button."}));
+    // One message says where the refresh stopped and how to resume.
+    EXPECT_EQ(prompter.messages,
+              QStringList{
+                  "Address Refresh was canceled at trip 2. You can resume by pressing the Address Button."});
     EXPECT_EQ(lookups, 4);
     EXPECT_EQ(test::readBytes(folder / "12345.dat"), loaded);
     EXPECT_EQ(cellOf(1, Col::EndAddressColumn), "End 2");
@@ -195,9 +195,14 @@ TEST_F(DetailTripsViewTest, CancelledRefreshResumesWithAddresses)
         return addressOf(point);
     });
     page.show();
+    QSignalSpy outcome(&view, &DetailTripsView::outcome);
     QTest::mouseClick(&pageWidget<QPushButton>("RefreshGridAddressButton"), Qt::LeftButton);
 
     EXPECT_EQ(lookups, 6);
+    ASSERT_EQ(outcome.size(), 1);
+    EXPECT_EQ(
+        outcome[0][0].toString(),
+        QStringLiteral("Addresses: 2 found; written to %1.").arg(QString::fromStdString(dataFile.string())));
     EXPECT_TRUE(hourglass);
     EXPECT_TRUE(buttonDisabled);
     EXPECT_TRUE(pageWidget<QPushButton>("RefreshGridAddressButton").isEnabled());
@@ -205,7 +210,15 @@ TEST_F(DetailTripsViewTest, CancelledRefreshResumesWithAddresses)
     EXPECT_EQ(cellOf(2, Col::StartAddressColumn), "Start 3");
     EXPECT_EQ(storedAddresses(),
               (std::vector<std::string>{"Start 1|End 1", "Start 2|End 2", "Start 3|End 3"}));
-    EXPECT_EQ(prompter.messages.size(), 2);
+    EXPECT_EQ(prompter.messages.size(), 1);
+
+    // Nothing left to look up: the status line says so, and nothing else is told.
+    QTest::mouseClick(&pageWidget<QPushButton>("RefreshGridAddressButton"), Qt::LeftButton);
+    EXPECT_EQ(lookups, 6);
+    ASSERT_EQ(outcome.size(), 2);
+    EXPECT_EQ(outcome[1][0].toString(),
+              QStringLiteral("Addresses: no address was missing; nothing was looked up."));
+    EXPECT_EQ(prompter.messages.size(), 1);
 }
 
 // Another Kilvar program holds the data file: the refresh waits a moment, then says so, and the

@@ -44,7 +44,7 @@ protected:
         page.model().setTripStore(&store);
         page.model().setGrid(fillRun(store.snapshot(), 12, ""));
         comments.loadComments(commentFile);
-        QObject::connect(&page, &DetailTripsPage::recordDoubleClicked, &comments, &TripComments::editRecord);
+        QObject::connect(&page, &DetailTripsPage::commentRequested, &comments, &TripComments::editRecord);
     }
 
     // Answers the next showing of the dialog: the memo's new text and "Keep comment", or Cancel.

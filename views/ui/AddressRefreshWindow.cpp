@@ -124,6 +124,35 @@ AddressRefreshResult AddressRefreshWindow::runAddressRefresh(const std::filesyst
     return result;
 }
 
+QString AddressRefreshWindow::outcomeText() const
+{
+    using Ending = AddressRefreshResult::Ending;
+    if (!lastResult_)
+        return {};
+    const AddressRefreshResult& result = *lastResult_;
+    QString done = QStringLiteral("%1 found").arg(result.addressesFound);
+    if (result.emptyResults > 0)
+        done += QStringLiteral(", %1 lookups without an address").arg(result.emptyResults);
+    done += result.written
+                ? QStringLiteral("; written to %1.").arg(QString::fromStdString(dataFile_.string()))
+                : QStringLiteral("; the data file was not written.");
+    switch (result.ending) {
+    case Ending::completed:
+        if (result.lookups == 0)
+            return QStringLiteral("Addresses: no address was missing; nothing was looked up.");
+        return QStringLiteral("Addresses: ") + done;
+    case Ending::tooManyFailures:
+        return QStringLiteral("Addresses stopped after too many lookups without an address: ") + done;
+    case Ending::networkError:
+        return QStringLiteral("Addresses stopped, the geocoding service could not be reached: ") + done;
+    case Ending::cancelled:
+        return QStringLiteral("Addresses canceled at trip %1: ").arg(result.tripsFinished) + done;
+    case Ending::notWritable:
+        return QStringLiteral("Addresses: nothing was looked up, the data file cannot be written.");
+    }
+    return {};
+}
+
 AddressLookup AddressRefreshWindow::offThread(AddressLookup blocking)
 {
     return [blocking = std::move(blocking)](const GpsCoordinate& point) {

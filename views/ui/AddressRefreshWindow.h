@@ -35,6 +35,8 @@ public:
     bool addressRefreshRunning() const { return addressRefreshRunning_; }
     // What the last refresh did; none before the first has ended.
     const std::optional<AddressRefreshResult>& lastResult() const { return lastResult_; }
+    // What the last refresh did, in a line for the status bar; empty before the first has ended.
+    QString outcomeText() const;
 
     // The lookup of one address (it may block); when unset, lookups go to host, or to the
     // configured geocoding service when that is unset too.

@@ -9,6 +9,8 @@
 
 #include <QDir>
 
+#include <algorithm>
+
 namespace kilvar {
 
 namespace {
@@ -36,17 +38,24 @@ void recordTexts(const DetailTripsModel& model, std::size_t index, CsvRecord& re
     record.comment = cell(DetailTripsModel::CommentColumn);
 }
 
+// A map file leaves the private trips out.
+std::size_t trackCount(const DetailTripsGrid& grid)
+{
+    return static_cast<std::size_t>(std::count_if(grid.rows.begin(), grid.rows.end(),
+                                                  [](const DetailTripRow& row) { return !row.hidden; }));
+}
+
 }  // namespace
 
-void exportListedTrips(const DetailTripsModel& model, const DownloadManager& store, Prompter& prompter,
-                       const std::filesystem::path& folder,
-                       std::span<const std::pair<std::string, std::filesystem::path>> inputs)
+ExportOutcome exportListedTrips(const DetailTripsModel& model, const DownloadManager& store,
+                                Prompter& prompter, const std::filesystem::path& folder,
+                                std::span<const std::pair<std::string, std::filesystem::path>> inputs)
 {
     const std::optional<Prompter::SavedFile> chosen = prompter.saveFileOfType(
         {QStringLiteral("Save Report Log As..."), pathText(folder), QStringLiteral("Kilvar Log Report Log.csv"),
          exportFileTypes(), QString()});
     if (!chosen || chosen->path.isEmpty())
-        return;
+        return {};
     const std::filesystem::path asked = chosen->path.toStdString();
     const std::optional<MapFormat> mapFormat = chosenMapFormat(*chosen);
     const std::filesystem::path file = mapFormat ? mapFileName(asked, *mapFormat) : csvFileName(asked);
@@ -56,10 +65,10 @@ void exportListedTrips(const DetailTripsModel& model, const DownloadManager& sto
     if (file != asked && std::filesystem::exists(file, error) &&
         prompter.warning(pathText(file) + QStringLiteral(" already exists.\nDo you want to replace it?"),
                          Prompter::Question::YesNo) != Prompter::Answer::Yes)
-        return;
+        return {};
     if (const std::string refused = outputOverInput(file, inputs); !refused.empty()) {
         prompter.error(QString::fromStdString(refused));
-        return;
+        return {};
     }
     const Status written =
         mapFormat ? writeListedTracks(*mapFormat, file, model.grid(), store)
@@ -67,8 +76,18 @@ void exportListedTrips(const DetailTripsModel& model, const DownloadManager& sto
                         file, model.recordCount(),
                         [&model](std::size_t index, CsvRecord& record) { recordTexts(model, index, record); },
                         numberFormatOf(model.locale()));
-    if (!written)
+    if (!written) {
         prompter.error(QStringLiteral("Unable to save file: ") + pathText(file));
+        return {};
+    }
+    const QString kind = !mapFormat                     ? QStringLiteral("CSV")
+                         : *mapFormat == MapFormat::gpx ? QStringLiteral("GPX")
+                                                        : QStringLiteral("KML");
+    const std::size_t trips = mapFormat ? trackCount(model.grid()) : model.recordCount();
+    return {file,
+            QStringLiteral("Exported %1 %2 as %3 to %4")
+                .arg(trips)
+                .arg(trips == 1 ? QStringLiteral("trip") : QStringLiteral("trips"), kind, pathText(file))};
 }
 
 }  // namespace kilvar

@@ -1,5 +1,6 @@
 #include "views/ui/DetailTripsDelegate.h"
 
+#include "common/ui/ReadableColour.h"
 #include "views/ui/DetailTripsModel.h"
 
 #include <QApplication>
@@ -7,12 +8,15 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QTableView>
+#include <QTextLayout>
+
+#include <algorithm>
 
 namespace kilvar {
 
 namespace {
 
-constexpr int padding = 3;
+constexpr int padding = DetailTripsDelegate::padding;
 
 int previewHeight(const QFontMetrics& metrics)
 {
@@ -41,15 +45,47 @@ QColor textColor(const QStyleOptionViewItem& option)
     return option.palette.color(QPalette::Active, selected ? QPalette::HighlightedText : QPalette::Text);
 }
 
+// The text in as many lines of the area's width as the area holds, the block centred in its
+// height; the last line ends with an ellipsis where text is left over.
+void drawWrapped(QPainter* painter, const QRect& area, const QString& text, Qt::Alignment horizontal)
+{
+    const QFontMetrics metrics(painter->font());
+    const int lineHeight = metrics.lineSpacing();
+    const int maxLines = std::max(1, area.height() / lineHeight);
+    QStringList lines;
+    QTextLayout layout(text, painter->font());
+    QTextOption wrapping;
+    wrapping.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    layout.setTextOption(wrapping);
+    layout.beginLayout();
+    for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+        line.setLineWidth(area.width());
+        const bool last = lines.size() + 1 == maxLines;
+        const QString part =
+            last ? text.mid(line.textStart()) : text.mid(line.textStart(), line.textLength());
+        lines << metrics.elidedText(part.trimmed(), Qt::ElideRight, area.width());
+        if (last)
+            break;
+    }
+    layout.endLayout();
+    int top = area.top() + (area.height() - static_cast<int>(lines.size()) * lineHeight) / 2;
+    for (const QString& line : lines) {
+        painter->drawText(QRect(area.left(), top, area.width(), lineHeight),
+                          int(horizontal | Qt::AlignVCenter), line);
+        top += lineHeight;
+    }
+}
+
 }  // namespace
 
 DetailTripsDelegate::DetailTripsDelegate(QObject* parent) : QStyledItemDelegate(parent) {}
 
 // The Map It button is as tall as a line of text with room around it.
-int DetailTripsDelegate::rowHeight(const QFont& font, bool withComment)
+int DetailTripsDelegate::rowHeight(const QFont& font, int textLines, bool withComment)
 {
     const QFontMetrics metrics(font);
-    return metrics.height() + 4 * padding + (withComment ? previewHeight(metrics) : 0);
+    const int content = std::max(textLines * metrics.lineSpacing(), metrics.height() + 2 * padding);
+    return content + 2 * padding + (withComment ? previewHeight(metrics) : 0);
 }
 
 int DetailTripsDelegate::mapItButtonWidth(const QFont& font)
@@ -57,18 +93,25 @@ int DetailTripsDelegate::mapItButtonWidth(const QFont& font)
     return QFontMetrics(font).horizontalAdvance(QStringLiteral("Map It")) + 4 * padding;
 }
 
-QRect DetailTripsDelegate::mapItButtonRect(const QRect& cell, const QFont& font)
+QRect DetailTripsDelegate::mapItButtonRect(const QRect& cell, const QFont& font, bool withComment)
 {
     const QFontMetrics metrics(font);
+    const int preview = withComment ? previewHeight(metrics) : 0;
     const int height = metrics.height() + 2 * padding;
     const int width = std::min(mapItButtonWidth(font), cell.width() - 2 * padding);
-    return {cell.left() + (cell.width() - width) / 2, cell.top() + padding, width, height};
+    const int top = cell.top() + std::max(padding, (cell.height() - preview - height) / 2);
+    return {cell.left() + (cell.width() - width) / 2, top, width, height};
+}
+
+QColor DetailTripsDelegate::previewColour(const QPalette& palette)
+{
+    return readableColour(palette.color(QPalette::Active, QPalette::Link), palette);
 }
 
 QSize DetailTripsDelegate::sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const
 {
     QSize size = QStyledItemDelegate::sizeHint(option, index);
-    size.setHeight(rowHeight(option.font, hasComment(index)));
+    size.setHeight(rowHeight(option.font, textLines_, hasComment(index)));
     return size;
 }
 
@@ -110,18 +153,20 @@ void DetailTripsDelegate::paintText(QPainter* painter, const QStyleOptionViewIte
     const auto alignment =
         index.data(Qt::TextAlignmentRole).value<Qt::Alignment>() & Qt::AlignHorizontal_Mask;
     // A private trip's "Private" reads as a note, not as an address.
-    const bool withheld = index.data(DetailTripsModel::PrivateRole).toBool();
+    const bool withheld = index.data(DetailTripsModel::PrivateRole).toBool() &&
+                          (index.column() == DetailTripsModel::StartAddressColumn ||
+                           index.column() == DetailTripsModel::EndAddressColumn);
     QFont font = option.font;
     font.setItalic(withheld);
-    const QColor colour = withheld && !option.state.testFlag(QStyle::State_Selected)
-                              ? option.palette.color(QPalette::PlaceholderText)
-                              : textColor(option);
+    const QColor colour =
+        withheld && !option.state.testFlag(QStyle::State_Selected)
+            ? readableColour(option.palette.color(QPalette::PlaceholderText), option.palette)
+            : textColor(option);
     painter->save();
     painter->setClipRect(area);
     painter->setPen(colour);
     painter->setFont(font);
-    painter->drawText(area, int(alignment | Qt::AlignVCenter),
-                      QFontMetrics(font).elidedText(text.simplified(), Qt::ElideRight, area.width()));
+    drawWrapped(painter, area, text.simplified(), alignment);
     painter->restore();
 }
 
@@ -147,7 +192,7 @@ void DetailTripsDelegate::paintButton(QPainter* painter, const QStyleOptionViewI
                                       const QModelIndex& index) const
 {
     QStyleOptionButton button;
-    button.rect = mapItButtonRect(option.rect, option.font);
+    button.rect = mapItButtonRect(option.rect, option.font, hasComment(index));
     button.text = QStringLiteral("Map It");
     button.state = QStyle::State_Raised;
     if (!index.data(DetailTripsModel::PrivateRole).toBool())
@@ -172,12 +217,12 @@ void DetailTripsDelegate::paintPreview(QPainter* painter, const QStyleOptionView
     const QRect line(rowLeft + 4 * padding, band.top(), rowWidth - 8 * padding, height - padding);
     QFont font = option.font;
     font.setItalic(true);
-    QColor color =
-        option.state.testFlag(QStyle::State_Selected) ? textColor(option) : QColor(0x1f, 0x5f, 0xa8);
+    const QColor colour =
+        option.state.testFlag(QStyle::State_Selected) ? textColor(option) : previewColour(option.palette);
     painter->save();
     painter->setClipRect(band);
     painter->setFont(font);
-    painter->setPen(color);
+    painter->setPen(colour);
     painter->drawText(line, Qt::AlignLeft | Qt::AlignVCenter,
                       QFontMetrics(font).elidedText(comment.simplified(), Qt::ElideRight, line.width()));
     painter->restore();
@@ -199,11 +244,10 @@ void DetailTripsDelegate::paintLines(QPainter* painter, const QStyleOptionViewIt
 bool DetailTripsDelegate::editorEvent(QEvent* event, QAbstractItemModel* model,
                                       const QStyleOptionViewItem& option, const QModelIndex& index)
 {
-    if (index.column() == DetailTripsModel::MapLinkColumn && event->type() == QEvent::MouseButtonRelease &&
-        !index.data(DetailTripsModel::PrivateRole).toBool()) {
+    if (index.column() == DetailTripsModel::MapLinkColumn && event->type() == QEvent::MouseButtonRelease) {
         const auto* mouse = static_cast<QMouseEvent*>(event);
-        if (mouse->button() == Qt::LeftButton &&
-            mapItButtonRect(option.rect, option.font).contains(mouse->position().toPoint())) {
+        if (mouse->button() == Qt::LeftButton && mapItButtonRect(option.rect, option.font, hasComment(index))
+                                                     .contains(mouse->position().toPoint())) {
             emit mapItClicked(index);
             return true;
         }

@@ -78,6 +78,8 @@ QVariant DetailTripsModel::data(const QModelIndex& index, int role) const
     case Qt::ToolTipRole:
         if (column == StartAddressColumn || column == EndAddressColumn)
             return displayText(record, column);
+        if (column == MapLinkColumn && row.hidden)
+            return noMapText();
         return {};
     case Qt::CheckStateRole:
         if (column == WorkColumn)
@@ -206,6 +208,16 @@ QString DetailTripsModel::mapLinkOfRecord(std::size_t record) const
 bool DetailTripsModel::isPrivate(int displayRow) const
 {
     return displayRow >= 0 && displayRow < rowCount() && grid_.rows[recordAt(displayRow)].hidden;
+}
+
+std::optional<Trip> DetailTripsModel::tripAt(int displayRow) const
+{
+    if (displayRow < 0 || displayRow >= rowCount() || store_ == nullptr)
+        return std::nullopt;
+    return store_->readAll([&](std::span<const Trip> trips) -> std::optional<Trip> {
+        const Trip* trip = grid_.tripOf(recordAt(displayRow), trips);
+        return trip != nullptr ? std::optional<Trip>(*trip) : std::nullopt;
+    });
 }
 
 bool DetailTripsModel::hasComment(int displayRow) const

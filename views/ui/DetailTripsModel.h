@@ -45,6 +45,11 @@ public:
 
     // What a PersonalHidden trip shows in its address cells.
     static QString privateText() { return QStringLiteral("Private"); }
+    // Why its Map It button is disabled.
+    static QString noMapText()
+    {
+        return QStringLiteral("A private trip has no map: the logger withheld its places.");
+    }
 
     explicit DetailTripsModel(QObject* parent = nullptr);
 
@@ -71,6 +76,8 @@ public:
     // The map link of the record shown in a display row; empty outside the grid.
     QString mapLinkAt(int displayRow) const;
     bool isPrivate(int displayRow) const;
+    // The trip of the record shown in a display row, as the store holds it.
+    std::optional<Trip> tripAt(int displayRow) const;
     bool hasComment(int displayRow) const;
     // The display rows whose trips have a comment, in no particular order.
     std::vector<int> displayRowsWithComment() const;

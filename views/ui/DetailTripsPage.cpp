@@ -2,6 +2,7 @@
 
 #include "common/ui/DisplayTexts.h"
 #include "common/ui/FlowLayout.h"
+#include "common/ui/ReadableColour.h"
 #include "views/ui/DetailTripsDelegate.h"
 #include "views/ui/DetailTripsModel.h"
 #include "views/ui/MapArea.h"
@@ -10,6 +11,7 @@
 #include <QCheckBox>
 #include <QEvent>
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QPushButton>
 #include <QSignalBlocker>
@@ -117,12 +119,15 @@ void DetailTripsPage::buildGrid()
     tripsTable_->setSelectionBehavior(QAbstractItemView::SelectRows);
     tripsTable_->setSelectionMode(QAbstractItemView::SingleSelection);
     tripsTable_->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    // Tab goes on to the next control instead of walking every cell.
+    tripsTable_->setTabKeyNavigation(false);
     tripsTable_->setShowGrid(false);
-    tripsTable_->setWordWrap(false);
+    tripsTable_->setWordWrap(true);
     tripsTable_->setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
+    // The scroll bar's room is kept, so that the columns do not change width as rows come and go.
+    tripsTable_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     tripsTable_->verticalHeader()->hide();
     tripsTable_->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
-    tripsTable_->verticalHeader()->setDefaultSectionSize(DetailTripsDelegate::rowHeight(font(), false));
 
     QHeaderView* header = tripsTable_->horizontalHeader();
     header->setSectionsMovable(false);
@@ -130,39 +135,23 @@ void DetailTripsPage::buildGrid()
     header->setSortIndicatorShown(true);
     header->setSortIndicator(DetailTripsModel::NumberColumn, Qt::DescendingOrder);
     header->setStretchLastSection(false);
-    const QFontMetrics metrics(font());
-    // The widest date-time of the user's format, whose hours have two digits in the afternoon.
-    const int dateWidth =
-        metrics.horizontalAdvance(dateTimeText(*encodeDateTime(2013, 12, 28, 22, 58, 58), QLocale())) + 16;
-    const std::pair<int, int> widths[] = {
-        {DetailTripsModel::NumberColumn, metrics.horizontalAdvance(QStringLiteral("000000")) + 24},
-        {DetailTripsModel::CarIdColumn, metrics.horizontalAdvance(QStringLiteral("Car ID")) + 24},
-        {DetailTripsModel::WorkColumn, metrics.horizontalAdvance(QStringLiteral("Work")) + 24},
-        {DetailTripsModel::MilesColumn, metrics.horizontalAdvance(QStringLiteral("Personal")) + 24},
-        {DetailTripsModel::StartTimeColumn, dateWidth},
-        {DetailTripsModel::EndTimeColumn, dateWidth},
-        {DetailTripsModel::MapLinkColumn, DetailTripsDelegate::mapItButtonWidth(font()) + 12},
-    };
-    for (const auto& [column, width] : widths) {
-        header->setSectionResizeMode(column, QHeaderView::Interactive);
-        header->resizeSection(column, width);
-    }
-    header->setSectionResizeMode(DetailTripsModel::StartAddressColumn, QHeaderView::Interactive);
-    header->setSectionResizeMode(DetailTripsModel::EndAddressColumn, QHeaderView::Interactive);
+    header->setSectionResizeMode(QHeaderView::Fixed);
+    tripsTable_->installEventFilter(this);
     tripsTable_->viewport()->installEventFilter(this);
+    measureColumns();
 
     emptyGridLabel_ = new QLabel(tripsTable_->viewport());
     emptyGridLabel_->setObjectName(QStringLiteral("emptyGridText"));
     emptyGridLabel_->setAlignment(Qt::AlignCenter);
-    emptyGridLabel_->setForegroundRole(QPalette::PlaceholderText);
     emptyGridLabel_->hide();
+    showPlaceholderColour();
 
     connect(header, &QHeaderView::sortIndicatorChanged, this, &DetailTripsPage::headerSortChanged);
     connect(delegate_, &DetailTripsDelegate::mapItClicked, this,
             [this](const QModelIndex& index) { emit mapItClicked(index.row()); });
     connect(tripsTable_, &QTableView::doubleClicked, this, [this](const QModelIndex& index) {
         if (index.isValid())
-            emit recordDoubleClicked(model_->recordAt(index.row()));
+            emit commentRequested(model_->recordAt(index.row()));
     });
     const auto gridChanged = [this] {
         updateRowHeights();
@@ -170,46 +159,189 @@ void DetailTripsPage::buildGrid()
     };
     connect(model_, &QAbstractItemModel::modelReset, this, gridChanged);
     connect(model_, &QAbstractItemModel::layoutChanged, this, gridChanged);
+    // A new comment gives its row the preview line at once.
+    connect(model_, &QAbstractItemModel::dataChanged, this,
+            [this](const QModelIndex& topLeft, const QModelIndex& bottomRight) {
+                updateRowHeights(topLeft.row(), bottomRight.row());
+            });
 }
 
 bool DetailTripsPage::eventFilter(QObject* watched, QEvent* event)
 {
     if (watched == tripsTable_->viewport() && event->type() == QEvent::Resize) {
-        fitAddressColumns();
+        fitColumns();
         placeEmptyGridText();
+    }
+    if (watched == tripsTable_ && event->type() == QEvent::KeyPress) {
+        const int key = static_cast<QKeyEvent*>(event)->key();
+        if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+            if (const std::optional<std::size_t> record = focusedRecord())
+                emit commentRequested(*record);
+            return true;
+        }
     }
     return QWidget::eventFilter(watched, event);
 }
 
-// The address columns share the width the other columns leave; below their minimum the grid
-// scrolls sideways rather than cut the addresses to a few letters.
-void DetailTripsPage::fitAddressColumns()
+void DetailTripsPage::changeEvent(QEvent* event)
 {
-    QHeaderView* header = tripsTable_->horizontalHeader();
-    int others = 0;
-    for (int column = 0; column < DetailTripsModel::columnTotal; ++column) {
-        if (column != DetailTripsModel::StartAddressColumn && column != DetailTripsModel::EndAddressColumn &&
-            !header->isSectionHidden(column))
-            others += header->sectionSize(column);
+    if (event->type() == QEvent::FontChange || event->type() == QEvent::StyleChange) {
+        measureColumns();
+        fitColumns();
     }
-    const int minimum = QFontMetrics(font()).averageCharWidth() * addressColumnCharacters;
-    const int each = std::max(minimum, (tripsTable_->viewport()->width() - others) / 2);
-    header->resizeSection(DetailTripsModel::StartAddressColumn, each);
-    header->resizeSection(DetailTripsModel::EndAddressColumn, each);
+    if (event->type() == QEvent::PaletteChange && emptyGridLabel_ != nullptr)
+        showPlaceholderColour();
+    QWidget::changeEvent(event);
 }
 
-// A row is as tall as what it shows: one line, and a second for a comment's preview.
+// A desktop's dark palette may leave the placeholder colour of a light one: the line over an
+// empty grid is made to read on the grid.
+void DetailTripsPage::showPlaceholderColour()
+{
+    QPalette colours = emptyGridLabel_->palette();
+    colours.setColor(QPalette::WindowText,
+                     readableColour(palette().color(QPalette::PlaceholderText), palette()));
+    emptyGridLabel_->setPalette(colours);
+}
+
+void DetailTripsPage::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    shown_ = true;
+}
+
+void DetailTripsPage::measureColumns()
+{
+    const QFont font = tripsTable_->font();
+    const QFontMetrics metrics(font);
+    const QHeaderView* header = tripsTable_->horizontalHeader();
+    const QStyle* style = header->style();
+    // The header makes room for the sort mark beside every caption; only "No" sorts.
+    const int sortMark =
+        header->sizeHint().height() + style->pixelMetric(QStyle::PM_HeaderMargin, nullptr, header);
+    const int margin = 4 * DetailTripsDelegate::padding + 2;
+    const auto fit = [&](int column, int content) {
+        const int caption =
+            header->sectionSizeHint(column) - (column == DetailTripsModel::NumberColumn ? 0 : sortMark);
+        return std::max(caption, content + margin);
+    };
+    // The widest date-times of the user's format: every month's name, hours of two digits in the
+    // morning and in the afternoon.
+    const LocalDateTimeFormat& format = model_->dateTimeFormat();
+    int dateTime = 0;
+    int date = 0;
+    int time = 0;
+    for (int month = 1; month <= 12; ++month) {
+        for (const int hour : {10, 22}) {
+            const DateTime value = *encodeDateTime(2013, month, 28, hour, 58, 58);
+            const QString text = dateTimeText(value, format);
+            const QString day = QString::fromStdString(formatLocalDate(value, format));
+            dateTime = std::max(dateTime, metrics.horizontalAdvance(text));
+            date = std::max(date, metrics.horizontalAdvance(day));
+            time = std::max(time, metrics.horizontalAdvance(text.mid(day.size() + 1)));
+        }
+    }
+    const int check = style->pixelMetric(QStyle::PM_IndicatorWidth, nullptr, tripsTable_);
+    const int number = metrics.horizontalAdvance(QStringLiteral("000000"));
+    const int carId = metrics.horizontalAdvance(QStringLiteral("000"));
+    contentWidths_.assign(DetailTripsModel::columnTotal, 0);
+    const std::pair<int, int> contents[] = {
+        {DetailTripsModel::NumberColumn, number},
+        {DetailTripsModel::CarIdColumn, carId},
+        {DetailTripsModel::WorkColumn, check},
+        {DetailTripsModel::MilesColumn, metrics.horizontalAdvance(distanceText(88888.8, model_->locale()))},
+        {DetailTripsModel::StartTimeColumn, dateTime},
+        {DetailTripsModel::EndTimeColumn, dateTime},
+        {DetailTripsModel::MapLinkColumn, DetailTripsDelegate::mapItButtonWidth(font)},
+        {DetailTripsModel::CarIdEditColumn, carId},
+        {DetailTripsModel::DeleteColumn, check},
+    };
+    for (const auto& [column, width] : contents)
+        contentWidths_[static_cast<std::size_t>(column)] = fit(column, width);
+    twoLineDateWidth_ = std::max(fit(DetailTripsModel::StartTimeColumn, std::max(date, time)),
+                                 fit(DetailTripsModel::EndTimeColumn, std::max(date, time)));
+}
+
+// Rows get a second or third line before the addresses get too narrow for a typical one; a date
+// then shows its time under it. Only below the narrowest address width does the grid scroll.
+void DetailTripsPage::fitColumns()
+{
+    if (contentWidths_.empty())
+        return;
+    QHeaderView* header = tripsTable_->horizontalHeader();
+    int fixed = 0;
+    for (int column = 0; column < DetailTripsModel::columnTotal; ++column) {
+        if (header->isSectionHidden(column) || column == DetailTripsModel::StartAddressColumn ||
+            column == DetailTripsModel::EndAddressColumn || column == DetailTripsModel::StartTimeColumn ||
+            column == DetailTripsModel::EndTimeColumn)
+            continue;
+        header->resizeSection(column, contentWidths_[static_cast<std::size_t>(column)]);
+        fixed += contentWidths_[static_cast<std::size_t>(column)];
+    }
+    const int characterWidth = QFontMetrics(tripsTable_->font()).averageCharWidth();
+    const int available = tripsTable_->viewport()->width() - fixed;
+    const int oneLineDate = contentWidths_[DetailTripsModel::StartTimeColumn];
+    int lines = maxTextLines;
+    for (int candidate = 1; candidate <= maxTextLines; ++candidate) {
+        const int date = candidate == 1 ? oneLineDate : std::min(oneLineDate, twoLineDateWidth_);
+        const int address = (available - 2 * date) / 2;
+        if (address >= narrowestAddressCharacters * characterWidth &&
+            address * candidate >= typicalAddressCharacters * characterWidth) {
+            lines = candidate;
+            break;
+        }
+    }
+    const int date = lines == 1 ? oneLineDate : std::min(oneLineDate, twoLineDateWidth_);
+    const int address = std::max(narrowestAddressCharacters * characterWidth, (available - 2 * date) / 2);
+    for (const int column : {DetailTripsModel::StartTimeColumn, DetailTripsModel::EndTimeColumn})
+        header->resizeSection(column, date);
+    for (const int column : {DetailTripsModel::StartAddressColumn, DetailTripsModel::EndAddressColumn})
+        header->resizeSection(column, address);
+    setTextLines(lines);
+}
+
+void DetailTripsPage::setTextLines(int lines)
+{
+    const bool changed =
+        lines != textLines_ || tripsTable_->verticalHeader()->defaultSectionSize() !=
+                                   DetailTripsDelegate::rowHeight(tripsTable_->font(), lines, false);
+    textLines_ = lines;
+    delegate_->setTextLines(lines);
+    if (!changed)
+        return;
+    tripsTable_->verticalHeader()->setDefaultSectionSize(
+        DetailTripsDelegate::rowHeight(tripsTable_->font(), lines, false));
+    updateRowHeights();
+}
+
+// A row is as tall as its text lines, and one line more for a comment's preview.
 void DetailTripsPage::updateRowHeights()
 {
+    updateRowHeights(0, model_->rowCount() - 1);
+}
+
+void DetailTripsPage::updateRowHeights(int firstRow, int lastRow)
+{
     QHeaderView* rows = tripsTable_->verticalHeader();
-    const int plain = DetailTripsDelegate::rowHeight(font(), false);
-    const int withComment = DetailTripsDelegate::rowHeight(font(), true);
+    const int plain = DetailTripsDelegate::rowHeight(tripsTable_->font(), textLines_, false);
+    const int withComment = DetailTripsDelegate::rowHeight(tripsTable_->font(), textLines_, true);
     const int count = model_->rowCount();
-    for (int row = 0; row < count; ++row)
-        if (rows->sectionSize(row) != plain && !model_->hasComment(row))
-            rows->resizeSection(row, plain);
-    for (const int row : model_->displayRowsWithComment())
-        rows->resizeSection(row, withComment);
+    firstRow = std::max(firstRow, 0);
+    lastRow = std::min(lastRow, count - 1);
+    if (lastRow - firstRow + 1 == count) {
+        // The whole grid: the rows with a comment are found in one pass over the store.
+        for (int row = 0; row < count; ++row)
+            if (rows->sectionSize(row) != plain)
+                rows->resizeSection(row, plain);
+        for (const int row : model_->displayRowsWithComment())
+            rows->resizeSection(row, withComment);
+        return;
+    }
+    for (int row = firstRow; row <= lastRow; ++row) {
+        const int height = model_->hasComment(row) ? withComment : plain;
+        if (rows->sectionSize(row) != height)
+            rows->resizeSection(row, height);
+    }
 }
 
 void DetailTripsPage::setEmptyGridText(const QString& text)
@@ -324,49 +456,54 @@ void DetailTripsPage::setTripTypesShown(bool personal, bool work)
     workCheck_->setChecked(work);
 }
 
+// A page never shown has not been laid out: its splitter's heights mean nothing yet, and the
+// heights it was given are kept.
 std::vector<int> DetailTripsPage::splitSizes() const
 {
+    if (!shown_)
+        return restoredSplit_;
     const QList<int> sizes = splitter_->sizes();
-    // A page never laid out has no heights yet.
-    if (sizes.contains(0))
-        return {};
     return {sizes.begin(), sizes.end()};
 }
 
 void DetailTripsPage::restoreSplitSizes(const std::vector<int>& sizes)
 {
-    if (static_cast<int>(sizes.size()) == splitter_->count() && !std::count(sizes.begin(), sizes.end(), 0))
-        splitter_->setSizes(QList<int>(sizes.begin(), sizes.end()));
+    if (static_cast<int>(sizes.size()) != splitter_->count())
+        return;
+    for (int part = 0; part < splitter_->count(); ++part)
+        if (sizes[static_cast<std::size_t>(part)] < splitMinimum(part))
+            return;
+    restoredSplit_ = sizes;
+    splitter_->setSizes(QList<int>(sizes.begin(), sizes.end()));
 }
 
-std::vector<int> DetailTripsPage::columnWidths() const
+// The grid shows its header and a few rows at least, the map its picture.
+int DetailTripsPage::splitMinimum(int part) const
 {
-    const QHeaderView* header = tripsTable_->horizontalHeader();
-    std::vector<int> widths;
-    for (int column = 0; column < header->count(); ++column)
-        widths.push_back(header->sectionSize(column));
-    return widths;
-}
-
-// Columns the user sizes get their widths back; the address columns share what is left.
-void DetailTripsPage::restoreColumnWidths(const std::vector<int>& widths)
-{
-    QHeaderView* header = tripsTable_->horizontalHeader();
-    const int columns = std::min(header->count(), static_cast<int>(widths.size()));
-    for (int column = 0; column < columns; ++column) {
-        const int width = widths[static_cast<std::size_t>(column)];
-        if (width > 0 && !header->isSectionHidden(column) &&
-            header->sectionResizeMode(column) == QHeaderView::Interactive)
-            header->resizeSection(column, width);
+    if (part == 0) {
+        constexpr int rows = 4;
+        return tripsTable_->horizontalHeader()->sizeHint().height() +
+               rows * DetailTripsDelegate::rowHeight(tripsTable_->font(), 1, false);
     }
+    return mapArea_->minimumSizeHint().height();
 }
 
-// A private trip has no map.
 void DetailTripsPage::openMapOfRow(int displayRow)
 {
-    if (displayRow < 0 || displayRow >= model_->rowCount() || model_->isPrivate(displayRow))
+    if (displayRow < 0 || displayRow >= model_->rowCount())
         return;
-    mapArea_->openLink(model_->mapLinkAt(displayRow));
+    MapTrip trip;
+    trip.id = model_->grid().rows[model_->recordAt(displayRow)].id;
+    trip.hidden = model_->isPrivate(displayRow);
+    trip.link = model_->mapLinkAt(displayRow);
+    if (!trip.hidden) {
+        if (const std::optional<Trip> stored = model_->tripAt(displayRow)) {
+            trip.points = stored->coordinates;
+            trip.startAddress = QString::fromStdString(stored->startAddress);
+            trip.endAddress = QString::fromStdString(stored->endAddress);
+        }
+    }
+    mapArea_->openTrip(trip);
 }
 
 void DetailTripsPage::startCalendarClosed()

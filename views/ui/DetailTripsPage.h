@@ -31,9 +31,12 @@ class DetailTripsPage : public QWidget {
 
 public:
     static QString caption() { return QStringLiteral("Detail Trips / Maps"); }
-    // The address columns share the width the other columns leave, down to this many characters
-    // each; below it the grid scrolls sideways.
-    static constexpr int addressColumnCharacters = 40;
+    // The address columns share the width the other columns leave. A row has as many text lines as
+    // an address of this many characters needs there (at most maxTextLines)...
+    static constexpr int typicalAddressCharacters = 56;
+    static constexpr int maxTextLines = 3;
+    // ...and below this many characters per line the grid scrolls sideways.
+    static constexpr int narrowestAddressCharacters = 10;
 
     explicit DetailTripsPage(QWidget* parent = nullptr);
 
@@ -59,16 +62,18 @@ public:
     bool showsPersonal() const;
     bool showsWork() const;
     void setTripTypesShown(bool personal, bool work);
-    // The heights of the grid and the map, and the grid's column widths, as the user left them.
+    // The heights of the grid and the map as the user left them; those restored while the page
+    // has not been shown yet. Restored heights that leave either part too small are not taken.
     std::vector<int> splitSizes() const;
     void restoreSplitSizes(const std::vector<int>& sizes);
-    std::vector<int> columnWidths() const;
-    void restoreColumnWidths(const std::vector<int>& widths);
+    // The text lines every row has at the grid's present width.
+    int textLines() const { return textLines_; }
     // A line shown across an empty grid ("No trips match the filter"); empty for none.
     void setEmptyGridText(const QString& text);
     QString emptyGridText() const;
 
-    // Map It: opens the link of the record shown in this display row.
+    // Map It: opens the map of the record shown in this display row; for a private trip, or one
+    // without a route, the map area tells why there is none.
     void openMapOfRow(int displayRow);
 
     // The grid's "Car ID Edit" and "Delete" columns, as "Trips Edit Options" chooses them.
@@ -83,18 +88,28 @@ signals:
     void editTripsClicked();  // "Edit Trips"
     // The Map It button of a display row.
     void mapItClicked(int displayRow);
-    // A cell was double-clicked: the comment dialog's way in.
-    void recordDoubleClicked(std::size_t record);
+    // A cell was double-clicked, or Enter pressed on a row: the comment dialog's way in.
+    void commentRequested(std::size_t record);
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
+    void changeEvent(QEvent* event) override;
+    void showEvent(QShowEvent* event) override;
 
 private:
     void buildToolRow(FlowLayout* row);
     void buildGrid();
-    void fitAddressColumns();
+    // The widths the columns' contents need in the grid's font.
+    void measureColumns();
+    // Columns at their contents' widths, the address columns sharing the rest, and the rows as many
+    // lines high as the addresses need there.
+    void fitColumns();
+    void setTextLines(int lines);
     void updateRowHeights();
+    void updateRowHeights(int firstRow, int lastRow);
+    int splitMinimum(int part) const;
     void placeEmptyGridText();
+    void showPlaceholderColour();
     void startCalendarClosed();
     void endCalendarClosed();
     void headerSortChanged(int column, Qt::SortOrder order);
@@ -115,6 +130,12 @@ private:
     DetailTripsModel* model_ = nullptr;
     DetailTripsDelegate* delegate_ = nullptr;
     MapArea* mapArea_ = nullptr;
+
+    std::vector<int> contentWidths_;  // by column
+    int twoLineDateWidth_ = 0;        // a date-time column whose time goes under its date
+    int textLines_ = 1;
+    bool shown_ = false;
+    std::vector<int> restoredSplit_;
 };
 
 }  // namespace kilvar

@@ -86,8 +86,8 @@ void DetailTripsView::run()
     }
     host_.showTripsPage();
 
+    // A cancelled refresh has told the user where it stopped.
     if (showRefreshProgress() == ProgressWindow::ResultCancel) {
-        prompter_.information(qText(addressRefreshCanceledMessage));
         progress_.clearLabels();
         refreshGrid();
         host_.showMainWindow();
@@ -128,10 +128,11 @@ void DetailTripsView::refreshAddresses()
     page_.setAddressesEnabled(false);
     {
         const WaitCursor cursor;
-        if (showRefreshProgress() == ProgressWindow::ResultCancel) {
-            prompter_.information(qText(addressRefreshCanceledMessage));
+        const int result = showRefreshProgress();
+        if (result == ProgressWindow::ResultCancel)
             progress_.clearLabels();
-        }
+        if (result != ProgressWindow::ResultNone)
+            emit outcome(refresh_->outcomeText());
     }
     page_.setAddressesEnabled(true);
 }

@@ -17,9 +17,6 @@ class DownloadManager;
 class ProgressWindow;
 class Prompter;
 
-inline constexpr std::string_view addressRefreshCanceledMessage =
-    "Address Refresh was canceled. You can resume by pressing the Address Button.";
-
 inline constexpr std::string_view noTripsMatchText = "No trips match the filter";
 
 // The handlers of the detail trips page: Run fills the grid with every trip and refreshes the
@@ -69,6 +66,8 @@ signals:
     // filter Grid listed the trips with.
     void runRangeFound(const kilvar::DateRange& range);
     void gridFiltered(const kilvar::TripFilter& filter);
+    // A line for the status bar: what "Addresses" did.
+    void outcome(const QString& text);
 
 private:
     std::string mapService() const;

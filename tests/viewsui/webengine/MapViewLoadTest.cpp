@@ -1,5 +1,6 @@
 // Map It against a map service on a local HTTP server: the top row of a grid sorted by "No"
-// descending opens entry 9, and the web view shows the page once it has loaded.
+// descending opens entry 9, and the web view shows the page once it has loaded; a service out of
+// reach leaves a notice and the trip's line.
 #include "sync/DownloadManager.h"
 #include "views/MapLinks.h"
 #include "views/ui/DetailTripsDelegate.h"
@@ -7,6 +8,7 @@
 #include "views/ui/DetailTripsPage.h"
 #include "views/ui/MapArea.h"
 
+#include <QLabel>
 #include <QOpenGLContext>
 #include <QSignalSpy>
 #include <QTableView>
@@ -99,6 +101,37 @@ TEST(MapView, MapItOnTheTopRowLoadsTheHighestTripsRoute)
     const std::string path = entry9.substr(server.address().size());
     EXPECT_EQ(server.requestLines()[0].toStdString(), "GET " + path + " HTTP/1.1");
     EXPECT_EQ(path, "/maps?saddr=20.000000,-100.500000&daddr=25.000000,-100.250000+to:30.000000,-100.000000");
+}
+
+// Without a network (here: nothing listens where the map service should be) the area says so in
+// its own words instead of the browser's error page, and draws the trip from its points.
+TEST(MapView, AMapServiceOutOfReachLeavesANoticeAndTheTripsLine)
+{
+    QTcpServer closed;
+    ASSERT_TRUE(closed.listen(QHostAddress::LocalHost, 0));
+    const std::string service = "http://127.0.0.1:" + std::to_string(closed.serverPort());
+    closed.close();
+
+    MapArea map;
+    map.resize(600, 300);
+    map.show();
+    MapTrip trip;
+    trip.id = 7;
+    trip.points = {{47.606209, -122.332071}, {47.62, -122.35}, {47.65, -122.30}};
+    trip.link = QString::fromStdString(buildMapLink(trip.points, service));
+    trip.startAddress = QStringLiteral("Pike Street/ Seattle");
+    QSignalSpy shown(&map, &MapArea::mapShown);
+    map.openTrip(trip);
+    ASSERT_TRUE(shown.wait(60000));
+    EXPECT_FALSE(shown[0][0].toBool());
+    EXPECT_TRUE(map.noticeShown());
+    EXPECT_FALSE(map.webViewShown());
+    EXPECT_EQ(map.noticeText(),
+              QStringLiteral("The map needs a network connection, and the map service could not "
+                             "be reached. Trip 7 is drawn from its points below."));
+    EXPECT_EQ(
+        map.findChild<QLabel*>(QStringLiteral("MapNoticePlaces"))->text(),
+        QStringLiteral("Start: Pike Street/ Seattle (47.606209, -122.332071)\nEnd: 47.650000, -122.300000"));
 }
 
 }  // namespace
