@@ -6,6 +6,7 @@
 #include "sync/DownloadWorker.h"
 #include "tools/Command.h"
 #include "views/CommentFile.h"
+#include "views/TripCorrections.h"
 
 #include <cstdio>
 
@@ -22,6 +23,7 @@ DataFileTrips loadDataFileTrips(const std::filesystem::path& dataFile,
         if (numbering.number(trip))
             listed.trips.push_back(std::move(trip));
     loadComments(commentFile, listed.trips);
+    applyTripMarks(TripMarks::load(tripMarksPath(dataFile)), listed.trips);
     return listed;
 }
 
