@@ -5,7 +5,6 @@
 // exit 75 and changes nothing.
 
 #include "common/DateTime.h"
-#include "common/NumberText.h"
 #include "sync/DataFileLock.h"
 #include "tools/Command.h"
 #include "tools/Commands.h"

@@ -84,8 +84,8 @@ void applyTripMarks(const TripMarks& marks, std::span<Trip> trips);
 void applyTripMarks(const TripMarks& marks, DownloadManager& store);
 
 // One correction asked for: a trip, known by its ends, takes a new type, a new car, or both.
-// Personal asked for a trip the logger recorded as PersonalHidden gives PersonalHidden: marking
-// such a trip Work and then Personal again withholds its places again.
+// Personal asked for a trip that is PersonalHidden, or that the logger recorded so, gives
+// PersonalHidden: such a trip marked Work and then Personal again has its places withheld again.
 struct TripCorrection {
     TripEnds trip;
     std::optional<std::uint8_t> tripType;  // Work, Personal or PersonalHidden
