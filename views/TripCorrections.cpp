@@ -10,6 +10,7 @@
 #include <limits>
 #include <tuple>
 #include <unordered_map>
+#include <unordered_set>
 
 namespace kilvar {
 
@@ -344,10 +345,10 @@ CorrectionResult correctTrips(DataFileLock& lock, std::span<const TripCorrection
     std::unordered_map<TripEnds, TripMarking, TripEndsHash> current;
     for (const TripCorrection& correction : wanted)
         current.emplace(correction.trip, TripMarking{});
-    std::unordered_map<TripEnds, bool, TripEndsHash> seen;
+    std::unordered_set<TripEnds, TripEndsHash> seen;
     const Status read = readTripLines(dataFile, [&](const TripEnds& trip, LeadingFields fields) {
         const auto place = current.find(trip);
-        if (place != current.end() && seen.try_emplace(trip, true).second)
+        if (place != current.end() && seen.insert(trip).second)
             place->second = markingOfLine(fields);
     });
     if (!read) {
