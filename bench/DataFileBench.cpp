@@ -1,9 +1,10 @@
-// Loading and rewriting a data file of 100,000 trips of 19 points each, the most a logger's log
-// yields in practice.
+// Loading, rewriting and correcting a data file of 100,000 trips of 19 points each, the most a
+// logger's log yields in practice.
 
 #include "bench/GeneratedTrips.h"
 #include "common/DateTime.h"
 #include "sync/DataFile.h"
+#include "views/TripCorrections.h"
 
 #include <benchmark/benchmark.h>
 
@@ -80,6 +81,25 @@ void BM_RewriteDataFile(benchmark::State& state)
     state.counters["trips"] = tripCount;
 }
 BENCHMARK(BM_RewriteDataFile)->Unit(benchmark::kMillisecond)->MinTime(2);
+
+// One click on a trip's Work box in the middle of the file, and the next one taking it back: the
+// file read for the trip's type and car, the side file and the data file replaced.
+void BM_CorrectOneTrip(benchmark::State& state)
+{
+    const auto path = fixture().path();
+    const Trip& trip = fixture().trips()[tripCount / 2 + 1];
+    // The file keeps what the last run of the benchmark left.
+    static bool work = trip.isWork();
+    for (auto _ : state) {
+        work = !work;
+        const TripCorrection correction{trip.ends(), work ? Work : Personal, std::nullopt};
+        const CorrectionResult result = correctTrips(path, std::span(&correction, 1));
+        if (!result.status || result.changed.size() != 1)
+            state.SkipWithError(("the correction failed: " + result.status.message()).c_str());
+    }
+    state.counters["trips"] = tripCount;
+}
+BENCHMARK(BM_CorrectOneTrip)->Unit(benchmark::kMillisecond)->MinTime(2);
 
 }  // namespace
 }  // namespace kilvar

@@ -26,9 +26,8 @@ namespace kilvar {
 
 namespace {
 
-constexpr std::size_t fixedFieldCount = 16;
+constexpr std::size_t fixedFieldCount = leadingFieldCount;
 constexpr std::size_t minimumFieldCount = 18;
-constexpr std::size_t startAddressField = 6;
 constexpr std::size_t copyChunk = 1 << 20;
 
 std::string describe(std::string_view what, const std::filesystem::path& path, int error)
@@ -67,7 +66,7 @@ void appendLine(std::string& out, const Trip& trip)
 {
     appendInteger(out, trip.id);
     out += ',';
-    appendInteger(out, trip.tripType == Work || trip.tripType == PersonalHidden ? int(trip.tripType) : 0);
+    appendInteger(out, storedTripType(trip.tripType));
     out += ',';
     appendInteger(out, static_cast<std::uint32_t>(trip.carId));
     out += ',';
@@ -487,82 +486,44 @@ LoadedTrips readDataFile(const std::filesystem::path& path)
     return loaded;
 }
 
-// ---- Writing addresses back ----
+// ---- Writing fields back ----
 
 namespace {
 
-struct TripEnds {
-    LogPosition start;
-    LogPosition end;
-
-    friend bool operator==(const TripEnds&, const TripEnds&) = default;
-};
-
-struct TripEndsHash {
-    std::size_t operator()(const TripEnds& ends) const
-    {
-        return LogPositionHash{}(ends.start) * 31 + LogPositionHash{}(ends.end);
-    }
-};
-
-using AddressIndex = std::unordered_map<TripEnds, const Trip*, TripEndsHash>;
-
-bool hasAddress(const Trip& trip)
+// The trip a line holds, its leading fields split into `fields` (the last piece holds the points,
+// unsplit); none for a line that is not a trip.
+std::optional<TripEnds> tripOfLine(std::string_view line, std::vector<std::string_view>& fields)
 {
-    return !trip.startAddress.empty() || !trip.endAddress.empty();
-}
-
-bool holdsAddresses(std::span<const Trip> trips)
-{
-    return std::any_of(trips.begin(), trips.end(), hasAddress);
-}
-
-// The field stays as it stands when it already reads as the address or no address was found. The
-// byte comparison first: in a file written by this program the field holds the address's bytes.
-bool keepsAddressField(std::string_view field, const std::string& address)
-{
-    if (address.empty())
-        return true;
-    if (field == address)
-        return isValidUtf8(field);
-    return decodeUtf8OrCp1252(field) == address;
-}
-
-// The field's bytes as they stand when it keeps them; otherwise the address, made safe for the line.
-void appendAddressField(std::string& out, std::string_view field, const std::string& address)
-{
-    if (keepsAddressField(field, address))
-        out += field;
-    else
-        appendText(out, address);
-}
-
-// The line with the addresses of its trip, or none when the line is not a trip of the index or
-// already holds them.
-std::optional<std::string> lineWithAddresses(std::string_view line, const AddressIndex& index,
-                                             std::vector<std::string_view>& fields)
-{
-    // Only the fields up to the positions are read: the points after them need no splitting.
     splitFields(line, fields, minimumFieldCount);
     if (fields.size() < minimumFieldCount)
         return std::nullopt;
-    const auto found = index.find(TripEnds{readPosition(fields, 8), readPosition(fields, 12)});
-    if (found == index.end())
+    return TripEnds{readPosition(fields, 8), readPosition(fields, 12)};
+}
+
+// The line with the changes `edit` asks for, or none when the line is not a trip or keeps its bytes.
+std::optional<std::string> editedLine(std::string_view line, const TripLineEdit& edit,
+                                      std::vector<std::string_view>& fields, TripLineChanges& changes)
+{
+    const std::optional<TripEnds> trip = tripOfLine(line, fields);
+    if (!trip)
         return std::nullopt;
-    const std::string_view startField = fields[startAddressField];
-    const std::string_view endField = fields[startAddressField + 1];
-    if (keepsAddressField(startField, found->second->startAddress) &&
-        keepsAddressField(endField, found->second->endAddress))
+    changes.fill(std::nullopt);
+    edit(*trip, LeadingFields(fields).first(leadingFieldCount), changes);
+    if (std::none_of(changes.begin(), changes.end(), [](const auto& text) { return text.has_value(); }))
         return std::nullopt;
-    std::string replaced(line.substr(0, static_cast<std::size_t>(startField.data() - line.data())));
-    appendAddressField(replaced, startField, found->second->startAddress);
-    replaced += ',';
-    appendAddressField(replaced, endField, found->second->endAddress);
-    const std::size_t rest = static_cast<std::size_t>(endField.data() + endField.size() - line.data());
-    replaced += line.substr(rest);
-    if (replaced == line)
+    std::string edited;
+    edited.reserve(line.size() + 64);
+    for (std::size_t i = 0; i < fields.size(); ++i) {
+        if (i > 0)
+            edited += ',';
+        if (i < leadingFieldCount && changes[i])
+            appendText(edited, *changes[i]);
+        else
+            edited += fields[i];
+    }
+    if (edited == line)
         return std::nullopt;
-    return replaced;
+    return edited;
 }
 
 // Hands each line of `text` with its line end to `take` and returns the bytes handed over. Unless
@@ -603,28 +564,29 @@ template <typename Take> Status readLines(const std::filesystem::path& path, Tak
     return status ? taken : status;
 }
 
-// Whether a line of the file would change: a file whose lines all hold their addresses is left
-// as it is, unwritten. The reading stops at the first line that changes.
-Status anyLineChanges(const std::filesystem::path& path, const AddressIndex& index, bool& changes)
+// Whether a line of the file would change: a file whose lines all keep their bytes is left as it
+// is, unwritten. The reading stops at the first line that changes.
+Status anyLineChanges(const std::filesystem::path& path, const TripLineEdit& edit, bool& changes)
 {
     changes = false;
     std::vector<std::string_view> fields;
+    TripLineChanges lineChanges;
     const Status status = readLines(path, [&](std::string_view line, std::string_view) {
-        changes = lineWithAddresses(line, index, fields).has_value();
+        changes = editedLine(line, edit, fields, lineChanges).has_value();
         return changes ? Status::failure("a line changes") : Status::success();
     });
     return changes ? Status::success() : status;
 }
 
-// The file with the addresses of the index, written to `writer` in pieces of about a megabyte.
-Status copyWithAddresses(const std::filesystem::path& path, const AddressIndex& index,
-                         AtomicFileWriter& writer)
+// The file with the edited lines, written to `writer` in pieces of about a megabyte.
+Status copyWithEdits(const std::filesystem::path& path, const TripLineEdit& edit, AtomicFileWriter& writer)
 {
     std::string out;
     out.reserve(copyChunk + TripFileReader::maxLineLength * 2);
     std::vector<std::string_view> fields;
+    TripLineChanges lineChanges;
     Status status = readLines(path, [&](std::string_view line, std::string_view lineEnd) {
-        if (std::optional<std::string> replaced = lineWithAddresses(line, index, fields))
+        if (std::optional<std::string> replaced = editedLine(line, edit, fields, lineChanges))
             out += *replaced;
         else
             out += line;
@@ -638,6 +600,29 @@ Status copyWithAddresses(const std::filesystem::path& path, const AddressIndex& 
     return status ? writer.write(out) : status;
 }
 
+using AddressIndex = std::unordered_map<TripEnds, const Trip*, TripEndsHash>;
+
+bool hasAddress(const Trip& trip)
+{
+    return !trip.startAddress.empty() || !trip.endAddress.empty();
+}
+
+bool holdsAddresses(std::span<const Trip> trips)
+{
+    return std::any_of(trips.begin(), trips.end(), hasAddress);
+}
+
+// The field stays as it stands when it already reads as the address or no address was found. The
+// byte comparison first: in a file written by this program the field holds the address's bytes.
+bool keepsAddressField(std::string_view field, const std::string& address)
+{
+    if (address.empty())
+        return true;
+    if (field == address)
+        return isValidUtf8(field);
+    return decodeUtf8OrCp1252(field) == address;
+}
+
 // The addresses into the file whose lock the caller holds.
 Status writeAddresses(DataFileLock& lock, std::span<const Trip> trips)
 {
@@ -645,18 +630,49 @@ Status writeAddresses(DataFileLock& lock, std::span<const Trip> trips)
     index.reserve(trips.size());
     for (const Trip& trip : trips)
         if (hasAddress(trip))
-            index.emplace(TripEnds{trip.startPosition, trip.endPosition}, &trip);
-    bool changes = false;
-    if (Status status = anyLineChanges(lock.path(), index, changes); !status || !changes)
-        return status;
-
-    AtomicFileWriter writer(lock.path(), NewFileMode::ownerOnly());
-    if (Status status = copyWithAddresses(lock.path(), index, writer); !status)
-        return status;
-    return lock.replace(writer);
+            index.emplace(trip.ends(), &trip);
+    return writeBackFields(
+        lock, [&index](const TripEnds& ends, LeadingFields fields, TripLineChanges& changes) {
+            const auto found = index.find(ends);
+            if (found == index.end())
+                return;
+            for (const std::size_t field : {startAddressField, endAddressField}) {
+                const std::string& address =
+                    field == startAddressField ? found->second->startAddress : found->second->endAddress;
+                if (!keepsAddressField(fields[field], address))
+                    changes[field] = address;
+            }
+        });
 }
 
 }  // namespace
+
+int storedTripType(std::uint8_t tripType)
+{
+    return tripType == Work || tripType == PersonalHidden ? int(tripType) : 0;
+}
+
+Status readTripLines(const std::filesystem::path& path,
+                     const std::function<void(const TripEnds& trip, LeadingFields fields)>& look)
+{
+    std::vector<std::string_view> fields;
+    return readLines(path, [&](std::string_view line, std::string_view) {
+        if (const std::optional<TripEnds> trip = tripOfLine(line, fields))
+            look(*trip, LeadingFields(fields).first(leadingFieldCount));
+        return Status::success();
+    });
+}
+
+Status writeBackFields(DataFileLock& lock, const TripLineEdit& edit)
+{
+    bool changes = false;
+    if (Status status = anyLineChanges(lock.path(), edit, changes); !status || !changes)
+        return status;
+    AtomicFileWriter writer(lock.path(), NewFileMode::ownerOnly());
+    if (Status status = copyWithEdits(lock.path(), edit, writer); !status)
+        return status;
+    return lock.replace(writer);
+}
 
 Status writeAddresses(const std::filesystem::path& path, std::span<const Trip> trips, Waiter& waiter)
 {

@@ -5,6 +5,7 @@
 #include "sync/DataFileLock.h"
 #include "sync/Trip.h"
 
+#include <array>
 #include <chrono>
 #include <cstdint>
 #include <filesystem>
@@ -85,7 +86,39 @@ Status appendTripLine(DataFileAppender& file, const Trip& trip);
 Status rewriteDataFile(const std::filesystem::path& path, std::span<const Trip> trips,
                        Waiter& waiter = realWaiter());
 
-// Writes the addresses of the trips into the data file, under its lock: each line whose trip
+// The numbers of the fields of a trip's line that are written back; the 16 fields before the
+// points (number, type, car, times, distance, addresses, positions) are its leading fields.
+inline constexpr std::size_t tripTypeField = 1;
+inline constexpr std::size_t carIdField = 2;
+inline constexpr std::size_t startAddressField = 6;
+inline constexpr std::size_t endAddressField = 7;
+inline constexpr std::size_t leadingFieldCount = 16;
+
+// What a line's type field holds for a trip type: 1 for Work, 2 for PersonalHidden, 0 for any other.
+int storedTripType(std::uint8_t tripType);
+
+using LeadingFields = std::span<const std::string_view>;
+// The new texts of a line's leading fields; a field without one keeps its bytes. A comma, CR or LF
+// in a text becomes a blank, so that a text can never split or add a line.
+using TripLineChanges = std::array<std::optional<std::string>, leadingFieldCount>;
+// A write-back's say on one line: given the trip the line holds and its leading fields as they
+// stand, sets the texts of the fields that change.
+using TripLineEdit =
+    std::function<void(const TripEnds& trip, LeadingFields fields, TripLineChanges& changes)>;
+
+// Hands each line of the file that is a trip (18 fields or more) to `look`, in file order, with
+// its leading fields; the lines that are not trips are passed over, wherever they stand.
+Status readTripLines(const std::filesystem::path& path,
+                     const std::function<void(const TripEnds& trip, LeadingFields fields)>& look);
+
+// The one write-back of fields into a data file whose lock the caller holds: `edit` is asked about
+// every line that is a trip, and only the fields it sets change. Every other byte of the file stays
+// as it is, whatever the store holds: trips that were never loaded, lines that are not trips (damage
+// included, wherever it stands), the points, the line ends. The file is replaced atomically (see
+// DataFileLock::replace), and not at all when no line changes.
+Status writeBackFields(DataFileLock& lock, const TripLineEdit& edit);
+
+// The address refresh's write-back (writeBackFields), under the file's lock: each line whose trip
 // starts and ends at the positions of one of the trips gets that trip's start and end address (an
 // empty address leaves the field as it is). Every other byte of the file stays as it is, whatever
 // the store holds: trips that were never loaded, lines that are not trips, the line ends. The file

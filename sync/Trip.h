@@ -19,6 +19,19 @@ enum TripType : std::uint8_t {
     PersonalHidden = 2,  // personal, places withheld: no addresses, no map link
 };
 
+// "Work", "PersonalHidden" or "Personal" (for every other value), as kilvar-tool lists trip types.
+inline const char* tripTypeName(std::uint8_t tripType)
+{
+    switch (tripType) {
+    case Work:
+        return "Work";
+    case PersonalHidden:
+        return "PersonalHidden";
+    default:
+        return "Personal";
+    }
+}
+
 struct GpsCoordinate {
     double latitude = 0;   // decimal degrees, south negative
     double longitude = 0;  // decimal degrees, west negative
@@ -52,6 +65,22 @@ struct LogPositionHash {
     }
 };
 
+// A trip known by where its first and last records lie in the logger's memory: what matches a data
+// file line to a trip, whatever the numbers of either.
+struct TripEnds {
+    LogPosition start;
+    LogPosition end;
+
+    friend bool operator==(const TripEnds&, const TripEnds&) = default;
+};
+
+struct TripEndsHash {
+    std::size_t operator()(const TripEnds& ends) const
+    {
+        return LogPositionHash{}(ends.start) * 31 + LogPositionHash{}(ends.end);
+    }
+};
+
 struct Trip {
     std::int32_t id = 0;
     std::int32_t carId = 0;
@@ -65,9 +94,14 @@ struct Trip {
     LogPosition startPosition;
     LogPosition endPosition;
     std::vector<GpsCoordinate> coordinates;  // thinned: at most 19, first and last always kept
+    // The logger recorded the trip as PersonalHidden and the user has since marked it otherwise: its
+    // places stay withheld. Not part of the data file's line; the trip corrections set it.
+    bool placesWithheld = false;
 
     bool isWork() const { return tripType == Work; }
-    bool isHidden() const { return tripType == PersonalHidden; }
+    // Places withheld: no addresses looked up or shown, no map link, no track.
+    bool isHidden() const { return tripType == PersonalHidden || placesWithheld; }
+    TripEnds ends() const { return {startPosition, endPosition}; }
 
     friend bool operator==(const Trip&, const Trip&) = default;
 };

@@ -11,6 +11,7 @@
 #include "tools/Commands.h"
 #include "views/AddressRefresh.h"
 #include "views/Geocoder.h"
+#include "views/TripCorrections.h"
 
 #include <csignal>
 #include <cstdio>
@@ -114,6 +115,8 @@ int loadTrips(const std::filesystem::path& file, DownloadManager& store)
     store.clear();
     while (std::optional<Trip> trip = reader.readTrip())
         store.append(std::move(*trip));
+    // A trip the logger recorded as PersonalHidden keeps its places withheld once marked Work.
+    applyTripMarks(TripMarks::load(tripMarksPath(file)), store);
     if (!reader.error().empty()) {
         std::fprintf(stderr, "kilvar-tool addresses: %s\n", reader.error().c_str());
         return exitDamagedFile;

@@ -11,6 +11,7 @@ int csvCommand(Arguments arguments);
 int decodeCommand(Arguments arguments);
 int helpCommand(Arguments arguments);
 int infoCommand(Arguments arguments);
+int markCommand(Arguments arguments);
 int readSectorCommand(Arguments arguments);
 int syncCommand(Arguments arguments);
 int tripsCommand(Arguments arguments);

@@ -7,6 +7,7 @@
 #include "sync/DownloadWorker.h"
 #include "tools/Command.h"
 #include "views/CommentFile.h"
+#include "views/TripCorrections.h"
 
 #include <cstdio>
 
@@ -25,6 +26,7 @@ DataFileTrips loadDataFileTrips(const std::filesystem::path& dataFile,
     const CommentsLoaded comments = loadComments(commentFile, listed.trips);
     if (!comments.unreadableLines.empty())
         listed.commentProblem = unreadableCommentLinesText(commentFile, comments.unreadableLines);
+    applyTripMarks(TripMarks::load(tripMarksPath(dataFile)), listed.trips);
     return listed;
 }
 

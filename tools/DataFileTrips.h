@@ -13,7 +13,8 @@
 namespace kilvar::tool {
 
 // The trips of a data file as a download or file open puts them into the program's store:
-// numbered from 1, the ones too short to count left out, with their comments from commentFile.
+// numbered from 1, the ones too short to count left out, with their comments from commentFile and
+// what the trip marks beside the data file say of them (places withheld).
 // error says why reading stopped early, if it did; the trips before that point are kept.
 // commentProblem names the lines of the comment file that could not be read, if any.
 struct DataFileTrips {

@@ -19,21 +19,9 @@ namespace kilvar::tool {
 
 namespace {
 
-const char* typeName(std::uint8_t tripType)
-{
-    switch (tripType) {
-    case Work:
-        return "Work";
-    case PersonalHidden:
-        return "PersonalHidden";
-    default:
-        return "Personal";
-    }
-}
-
 void printTrip(const Trip& trip)
 {
-    std::printf("%d\t%s\t%d\t%s\t%s\t%s\t%s\t%s\t%zu\n", trip.id, typeName(trip.tripType), trip.carId,
+    std::printf("%d\t%s\t%d\t%s\t%s\t%s\t%s\t%s\t%zu\n", trip.id, tripTypeName(trip.tripType), trip.carId,
                 formatStoredDateTime(trip.startTime).c_str(), formatStoredDateTime(trip.endTime).c_str(),
                 formatGrouped(trip.distance, 1).c_str(), trip.startAddress.c_str(), trip.endAddress.c_str(),
                 trip.coordinates.size());

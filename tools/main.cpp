@@ -27,6 +27,10 @@ std::span<const Command> commands()
                 nullptr, &QtCommands::exportMap},
         Command{"help", "", helpCommand},
         Command{"info", "", infoCommand},
+        Command{"mark",
+                "DATAFILE TRIP... [--work | --personal] [--car N]\n"
+                "         (TRIP: a trip's number as the program shows it; --car 0 to 255)",
+                markCommand},
         Command{"read-sector", "BLOCK PAGE SECTOR", readSectorCommand},
         Command{"report",
                 "DATAFILE [--summary] [--detail] [--work] [--personal] [--ascending] [--km] [--estimate]\n"

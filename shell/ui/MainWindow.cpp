@@ -34,6 +34,7 @@
 #include "sync/DownloadManager.h"
 #include "sync/ui/SynchronizeFlow.h"
 #include "views/CommentFile.h"
+#include "views/TripCorrections.h"
 #include "views/ui/CommentDialog.h"
 #include "views/ui/CsvExportFlow.h"
 #include "views/ui/DetailTripsModel.h"
@@ -150,6 +151,7 @@ MainWindow::MainWindow(Options options, QWidget* parent) : QMainWindow(parent)
         DeviceContext{*state_, *prompter_, *activity_, *status_, *progress_, waiter, localCurrentYear});
     maintenance_ = new DeviceMaintenance(*context_, this);
     DownloadManager& store = options.store != nullptr ? *options.store : DownloadManager::instance();
+    store_ = &store;
     synchronize_ = new SynchronizeFlow(*context_, store, *this, this);
     synchronize_->setRecentFolders(&folders_);
     deviceChanges_ = new DeviceChanges(*context_, *synchronize_, this);
@@ -789,6 +791,9 @@ void MainWindow::showDownloadedTrips()
     preferences_->loadDeviceProfile();
     showPreferences();
     comments_->loadComments(commentFilePath(GetAppDataFolder(), state_->serialText));
+    // Before the address refresh: a trip the logger recorded as PersonalHidden and the user marked
+    // Work keeps its places withheld.
+    applyTripMarks(TripMarks::load(tripMarksPath(tripsDataFile())), *store_);
     odometerGrid_->showRows();
     tripsView_->run();
 }

@@ -187,6 +187,7 @@ private:
     ProgressWindow* progress_ = nullptr;
     std::unique_ptr<DeviceContext> context_;
     DeviceMaintenance* maintenance_ = nullptr;
+    DownloadManager* store_ = nullptr;
     SynchronizeFlow* synchronize_ = nullptr;
     DetailTripsView* tripsView_ = nullptr;
     DeviceChanges* deviceChanges_ = nullptr;
