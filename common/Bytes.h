@@ -6,6 +6,18 @@
 
 namespace kilvar {
 
+// The value of a hexadecimal digit of either case; -1 for any other character.
+constexpr int hexDigitValue(char c)
+{
+    if (c >= '0' && c <= '9')
+        return c - '0';
+    if (c >= 'a' && c <= 'f')
+        return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F')
+        return c - 'A' + 10;
+    return -1;
+}
+
 // Fixed-layout records are built from and read into bytes with these helpers, one byte at a time,
 // so that the host's own byte order never leaks into a stored layout.
 

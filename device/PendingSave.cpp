@@ -1,6 +1,7 @@
 #include "device/PendingSave.h"
 
 #include "common/AtomicFile.h"
+#include "common/Bytes.h"
 #include "common/IniFile.h"
 #include "common/NumberText.h"
 #include "common/TextEncoding.h"
@@ -33,22 +34,13 @@ std::string hexText(std::string_view bytes)
 
 std::optional<std::vector<std::uint8_t>> hexBytes(std::string_view text)
 {
-    const auto value = [](char c) -> int {
-        if (c >= '0' && c <= '9')
-            return c - '0';
-        if (c >= 'A' && c <= 'F')
-            return c - 'A' + 10;
-        if (c >= 'a' && c <= 'f')
-            return c - 'a' + 10;
-        return -1;
-    };
     if (text.size() % 2 != 0)
         return std::nullopt;
     std::vector<std::uint8_t> bytes;
     bytes.reserve(text.size() / 2);
     for (std::size_t i = 0; i < text.size(); i += 2) {
-        const int high = value(text[i]);
-        const int low = value(text[i + 1]);
+        const int high = hexDigitValue(text[i]);
+        const int low = hexDigitValue(text[i + 1]);
         if (high < 0 || low < 0)
             return std::nullopt;
         bytes.push_back(static_cast<std::uint8_t>(high * 16 + low));

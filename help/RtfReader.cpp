@@ -1,5 +1,6 @@
 #include "help/RtfReader.h"
 
+#include "common/Bytes.h"
 #include "common/TextEncoding.h"
 
 #include <algorithm>
@@ -74,17 +75,6 @@ const std::string& cp1252Character(unsigned char byte)
 bool isLetter(char c)
 {
     return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
-}
-
-int hexValue(char c)
-{
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    return -1;
 }
 
 // The first code point of UTF-8 text that is not white space; 0 for none.
@@ -235,8 +225,8 @@ private:
     {
         if (pos_ + 2 > rtf_.size())
             return;
-        const int high = hexValue(rtf_[pos_]);
-        const int low = hexValue(rtf_[pos_ + 1]);
+        const int high = hexDigitValue(rtf_[pos_]);
+        const int low = hexDigitValue(rtf_[pos_ + 1]);
         pos_ += 2;
         if (high < 0 || low < 0)
             return;
