@@ -428,8 +428,9 @@ TEST_F(DownloadWorkerTest, AFullWalkKnowsItsCountFromTheStart)
     EXPECT_EQ(lastStart_->sectorsToRead.load(), outcome.sectorsRead);
 }
 
-// Faults on the second sector of the log; the first sector holds a trip on its own, the rest of
-// the log a second trip.
+// Faults on the second sector of the log, or on the first look ahead behind its end (1/1/3, two
+// sectors behind the first erased one); the first sector holds a trip on its own, the next three
+// sectors a second trip.
 TEST_F(DownloadWorkerTest, SectorReadResultsDecideHowTheWalkGoesOn)
 {
     struct Case {
@@ -437,6 +438,7 @@ TEST_F(DownloadWorkerTest, SectorReadResultsDecideHowTheWalkGoesOn)
         std::uint32_t tripsAdded;
         DownloadOutcome::End end;
         int readsOfFaultySector;
+        SectorAddress faulty = {1, 0, 2};
     };
     const Case cases[] = {
         {"bad-data 1/0/2 x2", 2, DownloadOutcome::End::EndOfLog, 3},
@@ -447,6 +449,10 @@ TEST_F(DownloadWorkerTest, SectorReadResultsDecideHowTheWalkGoesOn)
         {"flagged 1/0/2", 2, DownloadOutcome::End::EndOfLog, 1},
         {"busy 1/0/2", 0, DownloadOutcome::End::ReadFailure, 11},
         {"busy 1/0/2 x10", 2, DownloadOutcome::End::EndOfLog, 11},
+        // A look ahead that cannot be read does not tell that the log has ended: the walk goes on
+        // to that sector, where the read failure ends it with the second drive under way.
+        {"busy 1/1/3", 1, DownloadOutcome::End::ReadFailure, 11, {1, 1, 3}},
+        {"busy 1/1/3 x10", 2, DownloadOutcome::End::EndOfLog, 11, {1, 1, 3}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.faults);
@@ -463,7 +469,7 @@ TEST_F(DownloadWorkerTest, SectorReadResultsDecideHowTheWalkGoesOn)
         EXPECT_EQ(outcome.tripsAdded, c.tripsAdded);
         EXPECT_EQ(outcome.end, c.end);
         const auto reads = sectorsRead();
-        EXPECT_EQ(std::count(reads.begin(), reads.end(), SectorAddress{1, 0, 2}), c.readsOfFaultySector);
+        EXPECT_EQ(std::count(reads.begin(), reads.end(), c.faulty), c.readsOfFaultySector);
         expectSameTrips(fileTrips(), store_.snapshot());
         connection_.close();
         sim().detach();
