@@ -736,6 +736,27 @@ TEST_F(SyncToolTest, TwoSyncsAtOnceLeaveEachTripOnce)
     EXPECT_EQ(test::readBytes(dataFile()), complete);
 }
 
+// The data file's lock held by another Kilvar program (here the test itself): the sync waits a
+// moment for it, reads nothing from the logger, leaves the file as it is and exits 75.
+TEST_F(SyncToolTest, ADataFileInUseIsRefusedWithExit75AndLeftAlone)
+{
+    generateMonth();
+    const std::string content = tripLine(log_.expectedTrips.front());
+    writeBytes(dataFile(), content);
+    const DataFileLock held = DataFileLock::acquire(dataFile(), DataFileLock::Missing::fail);
+    ASSERT_TRUE(held.held()) << held.status().message();
+
+    const ProgramRun run = runProgram(sync({"--data-file", dataFile().string()}), environment());
+
+    EXPECT_EQ(run.exitCode, 75) << run.err;
+    EXPECT_EQ(run.out, "trips loaded 0, new 0, sectors read 0\n");
+    EXPECT_TRUE(run.err.ends_with(dataFileInUseText(dataFile()) +
+                                  "\nAnother Kilvar program is using the data file, so nothing was "
+                                  "downloaded: close it and synchronize again.\n"))
+        << run.err;
+    EXPECT_EQ(test::readBytes(dataFile()), content);
+}
+
 // An address refresh started while a sync appends to the file would write back only the trips
 // it read: it waits a moment, is told the file is in use and changes nothing.
 TEST_F(SyncToolTest, AnAddressRefreshDuringASyncChangesNothing)
