@@ -299,8 +299,6 @@ Status rewriteDataFile(const std::filesystem::path& path, std::span<const Trip> 
 
 namespace {
 
-constexpr std::size_t readChunk = 1 << 20;
-
 // At most `limit` fields: the last one then holds the rest of the line, commas and all.
 void splitFields(std::string_view line, std::vector<std::string_view>& fields,
                  std::size_t limit = std::numeric_limits<std::size_t>::max())
@@ -338,7 +336,8 @@ std::string shortened(std::string_view text)
 
 }  // namespace
 
-TripFileReader::TripFileReader(const std::filesystem::path& path) : path_(path)
+TripFileReader::TripFileReader(const std::filesystem::path& path, std::size_t chunk)
+    : path_(path), chunk_(std::max(chunk, smallestChunk))
 {
     fd_ = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd_ < 0) {
@@ -365,8 +364,8 @@ bool TripFileReader::fill()
     if (buffer_.empty()) {
         // Room for the whole of a small file, and always for the longest line.
         struct stat info {};
-        const auto size = ::fstat(fd_, &info) == 0 ? static_cast<std::size_t>(info.st_size) : readChunk;
-        buffer_.resize(std::clamp<std::size_t>(size + 1, 2 * maxLineLength + 4, readChunk));
+        const auto size = ::fstat(fd_, &info) == 0 ? static_cast<std::size_t>(info.st_size) : chunk_;
+        buffer_.resize(std::clamp<std::size_t>(size + 1, smallestChunk, chunk_));
     }
     for (;;) {
         const ssize_t got = ::read(fd_, buffer_.data() + end_, buffer_.size() - end_);

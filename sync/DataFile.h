@@ -144,8 +144,13 @@ Status writeAddresses(const std::filesystem::path& path, const TripLender& lendT
 class TripFileReader {
 public:
     static constexpr std::size_t maxLineLength = 5095;
+    // The most of the file the reader holds at once (a smaller file is read whole), and the least:
+    // room for the longest line twice.
+    static constexpr std::size_t defaultChunk = std::size_t{1} << 20;
+    static constexpr std::size_t smallestChunk = 2 * maxLineLength + 4;
 
-    explicit TripFileReader(const std::filesystem::path& path);
+    // A chunk below smallestChunk reads as smallestChunk.
+    explicit TripFileReader(const std::filesystem::path& path, std::size_t chunk = defaultChunk);
     TripFileReader(const TripFileReader&) = delete;
     TripFileReader& operator=(const TripFileReader&) = delete;
     ~TripFileReader();
@@ -168,6 +173,7 @@ private:
     void stopAtDamage(std::string_view what);
 
     std::filesystem::path path_;
+    std::size_t chunk_;
     int fd_ = -1;
     std::vector<char> buffer_;
     std::vector<std::string_view> fields_;

@@ -68,7 +68,9 @@ void PrintTo(const FaultCase& c, std::ostream* out)
 
 class ConfigurationIniFaultTest : public ::testing::TestWithParam<FaultCase> {};
 
-TEST_P(ConfigurationIniFaultTest, NamesEveryFaultAndGivesNoConfiguration)
+// A file with a fault gives no configuration; one without (the boundaries of a range) gives the
+// configuration that is written back as the same file.
+TEST_P(ConfigurationIniFaultTest, NamesEveryFaultAndGivesAConfigurationOnlyWithoutOne)
 {
     const FaultCase& c = GetParam();
     std::string text = sampleText;
@@ -77,7 +79,10 @@ TEST_P(ConfigurationIniFaultTest, NamesEveryFaultAndGivesNoConfiguration)
     text.replace(at, std::string_view(c.replace).size(), c.with);
     const ConfigurationFromIni read = configurationFromIni(IniFile::parse(text));
     EXPECT_EQ(read.errors, c.errors);
-    EXPECT_FALSE(read.configuration);
+    ASSERT_EQ(read.configuration.has_value(), c.errors.empty());
+    if (read.configuration) {
+        EXPECT_EQ(configurationToIni(*read.configuration).text(), text);
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -143,10 +148,16 @@ INSTANTIATE_TEST_SUITE_P(
                   {"[Car2] is missing: Car sections are numbered 1, 2, 3 ... without gaps"}},
         FaultCase{
             "UnknownSection", "[Car2]", "[Truck2]", {"[Truck2] is not a section of a logger configuration"}},
-        FaultCase{"TimeZoneOutOfRange",
+        FaultCase{"TimeZonePlus13",
                   "TimeZone=3",
                   "TimeZone=13",
                   {"[Logger] TimeZone must be a whole number from -12 to 12"}},
+        FaultCase{"TimeZoneMinus12IsTaken", "TimeZone=3", "TimeZone=-12", {}},
+        FaultCase{"TimeZoneMinus13",
+                  "TimeZone=3",
+                  "TimeZone=-13",
+                  {"[Logger] TimeZone must be a whole number from -12 to 12"}},
+        FaultCase{"TimeZonePlus12IsTaken", "TimeZone=3", "TimeZone=12", {}},
         FaultCase{"MissingDay", "Tuesday=off 08:00-17:00\r\n", "", {"[WorkSchedule] Tuesday is missing"}},
         FaultCase{
             "BadHours",

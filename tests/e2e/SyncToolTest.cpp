@@ -1,7 +1,8 @@
 // kilvar-tool sync against the simulated logger holding a generated month of drives: the trips
 // the generator meant, a second sync that adds nothing, Ctrl-C, SIGKILL in the middle of the walk, and
 // every way a trip could be lost, doubled or hidden: the backup, damaged data files, a full disk,
-// a log that starts at a later block, a sync that ends inside a sector, two syncs at once.
+// a log that starts at a later block, a sync that ends inside a sector, two syncs at once, a data
+// file in use.
 
 #include "sim/drives/DriveGenerator.h"
 #include "sim/drives/LogImage.h"
@@ -288,6 +289,11 @@ TEST_F(SyncToolTest, InterruptCancelsLikeTheCancelButton)
 // Killed in the middle of the walk, at sectors spread over the log (the simulated logger stops
 // answering there), synchronized again after each kill: the file always reads to its end, holds
 // the start of what an uninterrupted sync writes, and at last holds all of it, each trip once.
+// The kills land only between transfers, while the tool waits for the halted logger, never while a
+// trip line is being written. A kill in the middle of a write leaves a torn last line; the torn-line
+// repair tests cover that: TripFileReader.EndsAtTheEndOfTheFileOrAtDamage ("torn last line"),
+// DataFileAppender.ContinuesOnlyAFileThatEndsInALineEnd ("a piece of a line") and
+// SyncToolTest.ADataFileThatStopsTheLoadIsSetRightAndNothingIsAppendedTwice ("a torn last line").
 TEST_F(SyncToolTest, KilledInTheMiddleOfTheWalkLosesNoTripAndDuplicatesNone)
 {
     generateMonth();
@@ -734,6 +740,27 @@ TEST_F(SyncToolTest, TwoSyncsAtOnceLeaveEachTripOnce)
     }
     EXPECT_LE(inUse, 1);
     EXPECT_EQ(test::readBytes(dataFile()), complete);
+}
+
+// The data file's lock held by another Kilvar program (here the test itself): the sync waits a
+// moment for it, reads nothing from the logger, leaves the file as it is and exits 75.
+TEST_F(SyncToolTest, ADataFileInUseIsRefusedWithExit75AndLeftAlone)
+{
+    generateMonth();
+    const std::string content = tripLine(log_.expectedTrips.front());
+    writeBytes(dataFile(), content);
+    const DataFileLock held = DataFileLock::acquire(dataFile(), DataFileLock::Missing::fail);
+    ASSERT_TRUE(held.held()) << held.status().message();
+
+    const ProgramRun run = runProgram(sync({"--data-file", dataFile().string()}), environment());
+
+    EXPECT_EQ(run.exitCode, 75) << run.err;
+    EXPECT_EQ(run.out, "trips loaded 0, new 0, sectors read 0\n");
+    EXPECT_TRUE(run.err.ends_with(dataFileInUseText(dataFile()) +
+                                  "\nAnother Kilvar program is using the data file, so nothing was "
+                                  "downloaded: close it and synchronize again.\n"))
+        << run.err;
+    EXPECT_EQ(test::readBytes(dataFile()), content);
 }
 
 // An address refresh started while a sync appends to the file would write back only the trips

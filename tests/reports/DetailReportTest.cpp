@@ -69,14 +69,26 @@ TEST(DetailReport, AscendingOrderGivesTheTotalTheStoreCountPlusOne)
     EXPECT_TRUE(report.rows[2].total);
 }
 
+// The total is the miles' sum converted, then cut to whole km: the fraction of a mile counts.
 TEST(DetailReport, KmReportShowsTheDistanceAndTheTotalInKm)
 {
+    struct Case {
+        double miles;
+        const char* distance;
+        const char* total;
+    };
+    // 10.9 miles are 17.54 km; the whole miles alone would give 16.
+    const Case cases[] = {{10, "16.1", "16"}, {10.9, "17.5", "17"}};
     ReportSettings settings = utcReportSettings();
     settings.unit = ReportUnit::km;
-    const DetailReport report = detailOf({reportTrip(1, 1, true, 10, day(2013, 3, 2, 9))}, settings);
-    EXPECT_EQ(report.distanceCaption, "Km");
-    EXPECT_EQ(report.rows[0].distance, "16.1");
-    EXPECT_EQ(report.rows[1].distance, "16");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.miles);
+        const DetailReport report = detailOf({reportTrip(1, 1, true, c.miles, day(2013, 3, 2, 9))}, settings);
+        EXPECT_EQ(report.distanceCaption, "Km");
+        ASSERT_EQ(report.rows.size(), 2u);
+        EXPECT_EQ(report.rows[0].distance, c.distance);
+        EXPECT_EQ(report.rows[1].distance, c.total);
+    }
 }
 
 TEST(DetailReport, LeavesOutTripsOfUnshownKindsAndOutsideTheTickedDates)

@@ -158,6 +158,9 @@ const OdometerCase odometerCases[] = {
     {"MilesCarInMiles", milesCar, 1300, ReportUnit::miles, "1000", "1300"},
     // truncate(1000 x 1.609334 + 0.99) and truncate(1300 x 1.609334 + 0.99)
     {"MilesCarInKm", milesCar, 1300, ReportUnit::km, "1610", "2093"},
+    // truncate(100000 x 1.609334 + 0.99): a reading this large shows the factor's sixth decimal
+    // (1.609344 would give 160935).
+    {"MilesCarOfAHundredThousandMilesInKm", milesCar, 100000, ReportUnit::km, "1610", "160934"},
     // truncations of 3106.875 and 3355.425
     {"KmCarInMiles", kmCar, 5400, ReportUnit::miles, "3106", "3355"},
     {"KmCarInKmShowsItsOwnReadings", kmCar, 5400, ReportUnit::km, "5000", "5400"},

@@ -235,9 +235,18 @@ TEST_F(ConfigFiles, WindowLayoutRoundTrips)
     ASSERT_TRUE(saveProgramPreferences(preferences, closing, "1").ok());
     EXPECT_EQ(loadProgramPreferences(preferences).window, closing.window);
 
-    writeBytes(preferences, "[Window]\r\nLeft=1\r\nTop=2\r\nWidth=0\r\nHeight=5\r\nTripsSplitter=1,x\r\n"
-                            "TripsColumns=5,-3\r\n");
-    EXPECT_EQ(loadProgramPreferences(preferences).window, WindowLayout{});
+    // A list holding anything but a size from 0 to 1,000,000 is dropped whole: the default layout.
+    for (const std::string list : {"1,x", "5,-3", "60,1000001", "1000001"}) {
+        SCOPED_TRACE(list);
+        writeBytes(preferences, "[Window]\r\nLeft=1\r\nTop=2\r\nWidth=0\r\nHeight=5\r\nTripsSplitter=" +
+                                    list + "\r\nTripsColumns=" + list + "\r\n");
+        const WindowLayout window = loadProgramPreferences(preferences).window;
+        EXPECT_EQ(window.tripsSplitter, std::vector<int>{});
+        EXPECT_EQ(window.tripsColumnWidths, std::vector<int>{});
+        EXPECT_EQ(window, WindowLayout{});
+    }
+    writeBytes(preferences, "[Window]\r\nTripsSplitter=1000000,0\r\n");
+    EXPECT_EQ(loadProgramPreferences(preferences).window.tripsSplitter, (std::vector<int>{1'000'000, 0}));
 }
 
 DeviceProfile profileWithCars(std::vector<OdometerRow> rows)

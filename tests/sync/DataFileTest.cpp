@@ -201,6 +201,7 @@ struct ReadCase {
     std::size_t lastPoints = 0;   // points of the last trip read; npos: not checked
     std::size_t damagedLine = 0;  // the line reading stopped at; 0: read to the end
     std::uint64_t damageOffset = 0;
+    std::size_t chunk = TripFileReader::defaultChunk;  // the most the reader holds at once
 };
 
 TEST(TripFileReader, EndsAtTheEndOfTheFileOrAtDamage)
@@ -215,6 +216,21 @@ TEST(TripFileReader, EndsAtTheEndOfTheFileOrAtDamage)
     const std::string one = line(1);
     const std::string two = one + line(2);
     auto withoutCrLf = [](std::string text) { return text.substr(0, text.size() - 2); };
+    // The CR of a CR LF as the last byte of the reader's first chunk, its LF the first of the next.
+    const std::size_t chunk = TripFileReader::smallestChunk;
+    std::string acrossChunks;
+    std::vector<int> acrossChunksIds;
+    for (int id = 1; acrossChunks.size() + 2 * one.size() < chunk; ++id) {
+        acrossChunks += line(id);
+        acrossChunksIds.push_back(id);
+    }
+    const int splitId = acrossChunksIds.back() + 1;
+    std::string splitPoints = "1.5,2.5";
+    while (acrossChunks.size() + line(splitId, "3/4/2013", splitPoints).size() < chunk + 1)
+        splitPoints += "0";
+    acrossChunks += line(splitId, "3/4/2013", splitPoints) + line(splitId + 1);
+    acrossChunksIds.insert(acrossChunksIds.end(), {splitId, splitId + 1});
+    ASSERT_EQ(acrossChunks.substr(chunk - 1, 2), "\r\n");
     const ReadCase cases[] = {
         {"empty file", "", {}, 0},
         {"three trips", line(1) + line(2) + line(3), {1, 2, 3}, 1},
@@ -227,6 +243,7 @@ TEST(TripFileReader, EndsAtTheEndOfTheFileOrAtDamage)
          withoutCrLf(line(1)) + "\r" + withoutCrLf(line(2)) + "\n" + line(3) + withoutCrLf(line(4)) + "\r",
          {1, 2, 3, 4},
          1},
+        {"a CR LF split between two reads", acrossChunks, acrossChunksIds, 1, 0, 0, chunk},
         {"a line of the longest length", one + line(2, "3/4/2013", longestPoints), {1, 2}, std::string::npos},
         {"a line of the longest length and one after it",
          one + line(2, "3/4/2013", longestPoints) + line(3),
@@ -278,7 +295,7 @@ TEST(TripFileReader, EndsAtTheEndOfTheFileOrAtDamage)
         SCOPED_TRACE(c.name);
         const auto path = folder / "read.dat";
         writeBytes(path, c.content);
-        TripFileReader reader(path);
+        TripFileReader reader(path, c.chunk);
         std::vector<int> ids;
         std::optional<Trip> last;
         while (auto trip = reader.readTrip()) {

@@ -6,6 +6,7 @@
 #include "sim/logger/FlashImage.h"
 #include "sim/logger/SimLogger.h"
 #include "sync/DataFile.h"
+#include "sync/TripBuilder.h"
 #include "tests/support/TempFolder.h"
 
 #include <gtest/gtest.h>
@@ -79,6 +80,11 @@ std::vector<GpsData> hourlyDrives(int records)
         log.insert(log.end(), trip.begin(), trip.end());
     }
     return log;
+}
+
+SectorAddress sectorOf(const LogPosition& position)
+{
+    return {static_cast<std::uint16_t>(position.block), position.page, position.sector};
 }
 
 Trip storedTrip(double miles, LogPosition end)
@@ -428,8 +434,9 @@ TEST_F(DownloadWorkerTest, AFullWalkKnowsItsCountFromTheStart)
     EXPECT_EQ(lastStart_->sectorsToRead.load(), outcome.sectorsRead);
 }
 
-// Faults on the second sector of the log; the first sector holds a trip on its own, the rest of
-// the log a second trip.
+// Faults on the second sector of the log, or on the first look ahead behind its end (1/1/3, two
+// sectors behind the first erased one); the first sector holds a trip on its own, the next three
+// sectors a second trip.
 TEST_F(DownloadWorkerTest, SectorReadResultsDecideHowTheWalkGoesOn)
 {
     struct Case {
@@ -437,6 +444,7 @@ TEST_F(DownloadWorkerTest, SectorReadResultsDecideHowTheWalkGoesOn)
         std::uint32_t tripsAdded;
         DownloadOutcome::End end;
         int readsOfFaultySector;
+        SectorAddress faulty = {1, 0, 2};
     };
     const Case cases[] = {
         {"bad-data 1/0/2 x2", 2, DownloadOutcome::End::EndOfLog, 3},
@@ -447,6 +455,10 @@ TEST_F(DownloadWorkerTest, SectorReadResultsDecideHowTheWalkGoesOn)
         {"flagged 1/0/2", 2, DownloadOutcome::End::EndOfLog, 1},
         {"busy 1/0/2", 0, DownloadOutcome::End::ReadFailure, 11},
         {"busy 1/0/2 x10", 2, DownloadOutcome::End::EndOfLog, 11},
+        // A look ahead that cannot be read does not tell that the log has ended: the walk goes on
+        // to that sector, where the read failure ends it with the second drive under way.
+        {"busy 1/1/3", 1, DownloadOutcome::End::ReadFailure, 11, {1, 1, 3}},
+        {"busy 1/1/3 x10", 2, DownloadOutcome::End::EndOfLog, 11, {1, 1, 3}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.faults);
@@ -463,7 +475,7 @@ TEST_F(DownloadWorkerTest, SectorReadResultsDecideHowTheWalkGoesOn)
         EXPECT_EQ(outcome.tripsAdded, c.tripsAdded);
         EXPECT_EQ(outcome.end, c.end);
         const auto reads = sectorsRead();
-        EXPECT_EQ(std::count(reads.begin(), reads.end(), SectorAddress{1, 0, 2}), c.readsOfFaultySector);
+        EXPECT_EQ(std::count(reads.begin(), reads.end(), c.faulty), c.readsOfFaultySector);
         expectSameTrips(fileTrips(), store_.snapshot());
         connection_.close();
         sim().detach();
@@ -790,7 +802,8 @@ TEST_F(DownloadWorkerTest, AGeneratedMonthGivesTheTripsTheGeneratorMeant)
 }
 
 // The logger went on writing into the sector where the last download's last trip ended: the next
-// trip's first records there are read, and only the records after the stored trip's last one.
+// trip's first records there are read, and only the records after the stored trip's last one, so
+// the file holds what one download of the whole log gives.
 TEST_F(DownloadWorkerTest, ResumesInTheSectorWhereTheLastStoredTripEnded)
 {
     // 30 records, 1/0/1 and 11 slots of 1/0/2; the next drive fills 1/0/2 from slot 11 on.
@@ -798,23 +811,23 @@ TEST_F(DownloadWorkerTest, ResumesInTheSectorWhereTheLastStoredTripEnded)
     std::vector<GpsData> log = first;
     const std::vector<GpsData> next = drive(2, Personal, 12, 40, 500);
     log.insert(log.end(), next.begin(), next.end());
-    writeLog({1, 0, 1}, log);
-    plugIn();
-    const DownloadOutcome whole = download();
-    ASSERT_EQ(whole.tripsAdded, 2u);
-    const std::vector<Trip> expected = store_.snapshot();
-    ASSERT_EQ(expected[1].startPosition, (LogPosition{1, 0, 2, 500}));
+    std::vector<GpsData> strangerTag = first;
+    strangerTag.back().recordTag = 999;  // the stored trip's end record is not there any more
+    // A drive of the most records a trip holds, then 40 more 3 seconds apart: the next trip starts
+    // in the same sector within the joining gap, and the stored end record read again would join it.
+    const std::vector<GpsData> overlong = drive(1, Work, 8, static_cast<int>(recordLimit) + 40);
+    const std::vector<GpsData> mostRecords(overlong.begin(),
+                                           overlong.begin() + static_cast<std::ptrdiff_t>(recordLimit));
 
     struct Case {
         const char* name;
-        std::vector<GpsData> firstLog;
-        std::size_t tripsAdded;
+        std::vector<GpsData> firstLog;  // what the logger held at the first download
+        std::vector<GpsData> log;       // and at the second
     };
-    std::vector<GpsData> strangerTag = first;
-    strangerTag.back().recordTag = 999;  // the stored trip's end record is not there any more
     const Case cases[] = {
-        {"the records after the stored end", first, 1},
-        {"no record carries the stored end's tag: the next sector on", strangerTag, 1},
+        {"the records after the stored end", first, log},
+        {"no record carries the stored end's tag: the next sector on", strangerTag, log},
+        {"the next trip within the joining gap", mostRecords, overlong},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -823,19 +836,31 @@ TEST_F(DownloadWorkerTest, ResumesInTheSectorWhereTheLastStoredTripEnded)
         connection_.close();
         sim().detach();
         std::filesystem::remove(image_);
+        writeLog({1, 0, 1}, c.log);
+        plugIn();
+        ASSERT_EQ(download().tripsAdded, 2u);
+        const std::vector<Trip> expected = store_.snapshot();
+        ASSERT_EQ(sectorOf(expected[1].startPosition), sectorOf(expected[0].endPosition));
+
+        std::filesystem::remove(dataFile_);
+        store_.clear();
+        connection_.close();
+        sim().detach();
+        std::filesystem::remove(image_);
         writeLog({1, 0, 1}, c.firstLog);
         plugIn();
         ASSERT_EQ(download().tripsAdded, 1u);
+        const LogPosition storedEnd = fileTrips().back().endPosition;
         connection_.close();
         sim().detach();
-        writeLog({1, 0, 1}, log);
+        writeLog({1, 0, 1}, c.log);
         plugIn();
         store_.clear();
 
         const DownloadOutcome again = download();
 
-        EXPECT_EQ(sectorsRead().front(), (SectorAddress{1, 0, 2}));
-        EXPECT_EQ(again.tripsAdded, c.tripsAdded);
+        EXPECT_EQ(sectorsRead().front(), sectorOf(storedEnd));
+        EXPECT_EQ(again.tripsAdded, 1u);
         const std::vector<Trip> trips = fileTrips();
         ASSERT_EQ(trips.size(), 2u);
         if (c.firstLog.back().recordTag == 999) {

@@ -4,6 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+#include <string_view>
+#include <vector>
+
 namespace kilvar {
 namespace {
 
@@ -115,22 +119,62 @@ INSTANTIATE_TEST_SUITE_P(
                       DistanceCase{"french_narrow_blank", "1\u202F234,6", french, "1234,59997558594"}),
     [](const ::testing::TestParamInfo<DistanceCase>& info) { return std::string(info.param.name); });
 
+// The fields of a CSV line as a spreadsheet reads them: a field in double quotes may hold commas,
+// line breaks and quotes, each of those doubled.
+std::vector<std::string> csvFields(std::string_view line)
+{
+    std::vector<std::string> fields(1);
+    bool quoted = false;
+    for (std::size_t i = 0; i < line.size(); ++i) {
+        const char c = line[i];
+        if (quoted && c == '"' && i + 1 < line.size() && line[i + 1] == '"')
+            fields.back() += line[i++];
+        else if (c == '"')
+            quoted = !quoted;
+        else if (c == ',' && !quoted)
+            fields.emplace_back();
+        else
+            fields.back() += c;
+    }
+    return fields;
+}
+
 TEST(CsvExport, FieldsWithCommasOrQuotesStayOneField)
 {
-    CsvRecord record;
-    record.id = 3;
-    record.carId = 1;
-    record.distance = "1.0";
-    record.startDateTime = "3/1/2013 8:00:00 AM";
-    record.endDateTime = "3/1/2013 9:00:00 AM";
-    record.comment = "lunch, then \"depot\"";
-    EXPECT_EQ(lineOf(record),
-              "3,1,Personal,1,3/1/2013 8:00:00 AM,3/1/2013 9:00:00 AM,,,\"lunch, then \"\"depot\"\"\"\r\n");
-    // A decimal comma would split the distance in two.
-    record.comment.clear();
-    record.distance = "1,1";
-    EXPECT_EQ(lineOf(record, german),
-              "3,1,Personal,\"1,10000002384186\",3/1/2013 8:00:00 AM,3/1/2013 9:00:00 AM,,,\r\n");
+    struct Case {
+        const char* name;
+        const char* distance;
+        const char* comment;
+        NumberFormat separators;
+        const char* line;
+    };
+    const Case cases[] = {
+        {"a comma and quotes", "1.0", "lunch, then \"depot\"", english,
+         "3,1,Personal,1,3/1/2013 8:00:00 AM,3/1/2013 9:00:00 AM,,,\"lunch, then \"\"depot\"\"\"\r\n"},
+        {"a quote alone", "1.0", "bought 2\" pipe", english,
+         "3,1,Personal,1,3/1/2013 8:00:00 AM,3/1/2013 9:00:00 AM,,,\"bought 2\"\" pipe\"\r\n"},
+        {"a line break", "1.0", "depot\r\nthen home", english,
+         "3,1,Personal,1,3/1/2013 8:00:00 AM,3/1/2013 9:00:00 AM,,,\"depot\r\nthen home\"\r\n"},
+        // A decimal comma would split the distance in two.
+        {"a decimal comma", "1,1", "", german,
+         "3,1,Personal,\"1,10000002384186\",3/1/2013 8:00:00 AM,3/1/2013 9:00:00 AM,,,\r\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CsvRecord record;
+        record.id = 3;
+        record.carId = 1;
+        record.distance = c.distance;
+        record.startDateTime = "3/1/2013 8:00:00 AM";
+        record.endDateTime = "3/1/2013 9:00:00 AM";
+        record.comment = c.comment;
+        const std::string line = lineOf(record, c.separators);
+        EXPECT_EQ(line, c.line);
+        const std::vector<std::string> fields = csvFields(std::string_view(line).substr(0, line.size() - 2));
+        ASSERT_EQ(fields.size(), 9u);
+        EXPECT_EQ(fields[3], csvDistance(c.distance, c.separators));
+        EXPECT_EQ(fields[8], c.comment);
+    }
 }
 
 TEST(CsvExport, ExtensionBecomesCsv)
