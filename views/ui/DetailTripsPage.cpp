@@ -8,11 +8,14 @@
 #include "views/ui/MapArea.h"
 #include "views/ui/RangeDatePicker.h"
 
+#include <QAction>
+#include <QActionGroup>
 #include <QCheckBox>
 #include <QEvent>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QMenu>
 #include <QPushButton>
 #include <QSignalBlocker>
 #include <QSplitter>
@@ -20,6 +23,7 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <set>
 
 namespace kilvar {
 
@@ -117,7 +121,8 @@ void DetailTripsPage::buildGrid()
          {DetailTripsModel::CommentColumn, DetailTripsModel::CarIdEditColumn, DetailTripsModel::DeleteColumn})
         tripsTable_->setColumnHidden(column, true);
     tripsTable_->setSelectionBehavior(QAbstractItemView::SelectRows);
-    tripsTable_->setSelectionMode(QAbstractItemView::SingleSelection);
+    // Several trips are corrected at once: Shift and Ctrl select more rows.
+    tripsTable_->setSelectionMode(QAbstractItemView::ExtendedSelection);
     tripsTable_->setEditTriggers(QAbstractItemView::NoEditTriggers);
     // Tab goes on to the next control instead of walking every cell.
     tripsTable_->setTabKeyNavigation(false);
@@ -153,6 +158,7 @@ void DetailTripsPage::buildGrid()
         if (index.isValid())
             emit commentRequested(model_->recordAt(index.row()));
     });
+    buildCorrectionCommands();
     const auto gridChanged = [this] {
         updateRowHeights();
         placeEmptyGridText();
@@ -164,6 +170,126 @@ void DetailTripsPage::buildGrid()
             [this](const QModelIndex& topLeft, const QModelIndex& bottomRight) {
                 updateRowHeights(topLeft.row(), bottomRight.row());
             });
+}
+
+void DetailTripsPage::buildCorrectionCommands()
+{
+    markAction_ = new QAction(QStringLiteral("Mark as Work or Personal"), tripsTable_);
+    markAction_->setObjectName(QStringLiteral("markTripsAction"));
+    markAction_->setShortcut(markKeys());
+    markAction_->setShortcutContext(Qt::WidgetWithChildrenShortcut);
+    tripsTable_->addAction(markAction_);
+    connect(markAction_, &QAction::triggered, this, [this] {
+        const std::vector<std::size_t> records = selectedRecords();
+        if (!records.empty())
+            emit markRequested(records, marksWork(records));
+    });
+    connect(delegate_, &DetailTripsDelegate::workBoxClicked, this, [this](const QModelIndex& index) {
+        const std::vector<std::size_t> records = recordsFor(index.row());
+        if (!records.empty())
+            emit markRequested(records, !model_->grid().rows[model_->recordAt(index.row())].work);
+    });
+    tripsTable_->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(tripsTable_, &QWidget::customContextMenuRequested, this, [this](const QPoint& position) {
+        QModelIndex index = tripsTable_->indexAt(position);
+        QPoint shown = position;
+        // The keyboard's menu key: the current row's menu, at that row.
+        if (!index.isValid()) {
+            index = tripsTable_->currentIndex();
+            shown = tripsTable_->visualRect(index).center();
+        }
+        if (!index.isValid())
+            return;
+        if (!tripsTable_->selectionModel()->isRowSelected(index.row(), {})) {
+            tripsTable_->setCurrentIndex(index);
+            tripsTable_->selectRow(index.row());
+        }
+        if (QMenu* menu = contextMenuFor(index.row()))
+            menu->popup(tripsTable_->viewport()->mapToGlobal(shown));
+    });
+}
+
+QMenu* DetailTripsPage::contextMenuFor(int displayRow)
+{
+    const std::vector<std::size_t> records = recordsFor(displayRow);
+    if (records.empty())
+        return nullptr;
+    if (contextMenu_ == nullptr) {
+        contextMenu_ = new QMenu(this);
+        contextMenu_->setObjectName(QStringLiteral("tripsContextMenu"));
+    }
+    contextMenu_->clear();
+    const bool work = marksWork(records);
+    // The keys are shown as a menu shows an action's keys; the action that answers them is the
+    // grid's own.
+    QAction* mark = contextMenu_->addAction((work ? markWorkText() : markPersonalText()) + QLatin1Char('\t') +
+                                            markKeys().toString(QKeySequence::NativeText));
+    connect(mark, &QAction::triggered, this, [this, records, work] { emit markRequested(records, work); });
+    fillCarMenu(*contextMenu_->addMenu(carMenuText()), records);
+    return contextMenu_;
+}
+
+// Each car once, the car the trips all have ticked.
+void DetailTripsPage::fillCarMenu(QMenu& menu, const std::vector<std::size_t>& records)
+{
+    menu.setObjectName(QStringLiteral("carMenu"));
+    std::set<std::int32_t> cars;
+    for (const std::size_t record : records)
+        cars.insert(model_->grid().rows[record].carId);
+    auto* group = new QActionGroup(&menu);
+    for (const CarChoice& car : carChoices()) {
+        QAction* action = menu.addAction(car.name);
+        action->setCheckable(true);
+        action->setChecked(cars.size() == 1 && *cars.begin() == car.id);
+        group->addAction(action);
+        connect(action, &QAction::triggered, this,
+                [this, records, id = car.id] { emit carRequested(records, id); });
+    }
+}
+
+std::vector<DetailTripsPage::CarChoice> DetailTripsPage::carChoices() const
+{
+    std::vector<CarChoice> choices = carChoices_ ? carChoices_() : std::vector<CarChoice>{};
+    std::set<std::int32_t> named;
+    for (const CarChoice& choice : choices)
+        named.insert(choice.id);
+    std::set<std::int32_t> unnamed;
+    for (const DetailTripRow& row : model_->grid().rows)
+        if (!named.contains(row.carId))
+            unnamed.insert(row.carId);
+    for (const std::int32_t id : unnamed)
+        choices.push_back({id, QStringLiteral("Car %1").arg(id)});
+    return choices;
+}
+
+bool DetailTripsPage::marksWork(const std::vector<std::size_t>& records) const
+{
+    return std::any_of(records.begin(), records.end(),
+                       [this](std::size_t record) { return !model_->grid().rows[record].work; });
+}
+
+std::vector<std::size_t> DetailTripsPage::selectedRecords() const
+{
+    std::vector<int> rows;
+    for (const QModelIndex& index : tripsTable_->selectionModel()->selectedRows())
+        rows.push_back(index.row());
+    if (rows.empty() && tripsTable_->currentIndex().isValid())
+        rows.push_back(tripsTable_->currentIndex().row());
+    std::sort(rows.begin(), rows.end());
+    std::vector<std::size_t> records;
+    records.reserve(rows.size());
+    for (const int row : rows)
+        records.push_back(model_->recordAt(row));
+    return records;
+}
+
+std::vector<std::size_t> DetailTripsPage::recordsFor(int displayRow) const
+{
+    if (displayRow < 0 || displayRow >= model_->rowCount())
+        return {};
+    if (tripsTable_->selectionModel()->isRowSelected(displayRow, {}))
+        return selectedRecords();
+    return {model_->recordAt(displayRow)};
 }
 
 bool DetailTripsPage::eventFilter(QObject* watched, QEvent* event)
