@@ -284,10 +284,8 @@ bool DetailTripsDelegate::editorEvent(QEvent* event, QAbstractItemModel* model,
         // The box answers the left button; a press on it leaves the selection as it is, so that a
         // click on a selected row's box marks all the selected trips.
         const auto* mouse = static_cast<QMouseEvent*>(event);
-        if (mouse->button() == Qt::LeftButton &&
-            checkRect(option, hasComment(index))
-                .adjusted(-padding, -padding, padding, padding)
-                .contains(mouse->position().toPoint())) {
+        const QRect box = checkRect(option, hasComment(index)).adjusted(-padding, -padding, padding, padding);
+        if (mouse->button() == Qt::LeftButton && box.contains(mouse->position().toPoint())) {
             if (event->type() == QEvent::MouseButtonRelease)
                 emit workBoxClicked(index);
             return true;

@@ -127,9 +127,11 @@ QString DetailTripsModel::toolTip(std::size_t record, int column) const
 
 QString DetailTripsModel::loggedText(const TripMarking& logged)
 {
-    const QString type = logged.tripType == Work             ? QStringLiteral("Work")
-                         : logged.tripType == PersonalHidden ? QStringLiteral("Personal with its places withheld")
-                                                             : QStringLiteral("Personal");
+    QString type = QStringLiteral("Personal");
+    if (logged.tripType == Work)
+        type = QStringLiteral("Work");
+    else if (logged.tripType == PersonalHidden)
+        type = QStringLiteral("Personal with its places withheld");
     return QStringLiteral("The logger recorded this trip as %1, car %2.").arg(type).arg(logged.carId);
 }
 
@@ -192,7 +194,8 @@ void DetailTripsModel::setTripMarks(TripMarks marks)
 {
     marks_ = std::move(marks);
     if (!grid_.empty())
-        emit dataChanged(index(0, 0), index(rowCount() - 1, columnTotal - 1), {CorrectedRole, Qt::ToolTipRole});
+        emit dataChanged(index(0, 0), index(rowCount() - 1, columnTotal - 1),
+                         {CorrectedRole, Qt::ToolTipRole});
 }
 
 std::optional<TripMarking> DetailTripsModel::correctedFrom(std::size_t record) const

@@ -42,7 +42,7 @@ public:
         CommentRole = Qt::UserRole + 1,  // the row's comment, for the preview line
         RecordRole,                      // the grid record the row shows
         MapLinkRole,
-        PrivateRole,  // a PersonalHidden trip: its places are withheld and it has no map
+        PrivateRole,    // a PersonalHidden trip: its places are withheld and it has no map
         CorrectedRole,  // the user corrected the trip's type or car: the "No" cell shows a mark
     };
 
