@@ -122,7 +122,7 @@ QRect DetailTripsDelegate::checkRect(const QStyleOptionViewItem& option, bool wi
 
 int DetailTripsDelegate::correctionMarkSize(const QFont& font)
 {
-    return std::max(6, QFontMetrics(font).height() / 2);
+    return std::max(8, QFontMetrics(font).height() * 3 / 4);
 }
 
 QColor DetailTripsDelegate::previewColour(const QPalette& palette)

@@ -238,7 +238,8 @@ void DetailTripsPage::fillCarMenu(QMenu& menu, const std::vector<std::size_t>& r
         cars.insert(model_->grid().rows[record].carId);
     auto* group = new QActionGroup(&menu);
     for (const CarChoice& car : carChoices()) {
-        QAction* action = menu.addAction(car.name);
+        // A car named "A&B" is not to lose its "&" to a menu's mnemonic.
+        QAction* action = menu.addAction(QString(car.name).replace(QLatin1Char('&'), QStringLiteral("&&")));
         action->setCheckable(true);
         action->setChecked(cars.size() == 1 && *cars.begin() == car.id);
         group->addAction(action);
