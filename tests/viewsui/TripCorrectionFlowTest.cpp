@@ -14,7 +14,9 @@
 #include <QTableView>
 #include <QTest>
 
+#include <functional>
 #include <map>
+#include <utility>
 
 namespace kilvar {
 namespace {
@@ -24,8 +26,15 @@ using Kind = test::ScriptedPrompter::Kind;
 
 class CountingWaiter final : public Waiter {
 public:
-    void wait(std::chrono::milliseconds duration) override { waited += duration; }
+    void wait(std::chrono::milliseconds duration) override
+    {
+        waited += duration;
+        if (auto act = std::exchange(whileWaiting, nullptr))
+            act();
+    }
     std::chrono::milliseconds waited{0};
+    // Runs in the first wait, as a click the window takes meanwhile.
+    std::function<void()> whileWaiting;
 };
 
 class TripCorrectionFlowTest : public test::TripsPage {
@@ -51,13 +60,16 @@ protected:
     int rowOf(std::int32_t id) { return model().displayRowOf(static_cast<std::size_t>(id - 1)); }
     QModelIndex cell(std::int32_t id, int column) { return model().index(rowOf(id), column); }
 
-    void clickWorkBox(std::int32_t id)
+    void clickWorkBox(std::int32_t id, bool twice = false)
     {
         QStyleOptionViewItem option;
         option.initFrom(&table());
         option.rect = table().visualRect(cell(id, Col::WorkColumn));
-        QTest::mouseClick(table().viewport(), Qt::LeftButton, {},
-                          DetailTripsDelegate::checkRect(option, false).center());
+        const QPoint box = DetailTripsDelegate::checkRect(option, false).center();
+        QTest::mouseClick(table().viewport(), Qt::LeftButton, {}, box);
+        // The second click of a double click: a press, the double click and a release.
+        if (twice)
+            QTest::mouseDClick(table().viewport(), Qt::LeftButton, {}, box);
     }
 
     void select(std::initializer_list<std::int32_t> ids)
@@ -133,6 +145,12 @@ TEST_F(TripCorrectionFlowTest, WorkBoxTogglesOneTripInTheDataFileAndMarksItsRow)
     EXPECT_FALSE(marked(2));
     EXPECT_EQ(cell(2, Col::WorkColumn).data(Qt::ToolTipRole).toString(),
               QStringLiteral("Click to mark this trip Personal."));
+
+    // A double click on the box is one click on it, and opens no comment.
+    const QSignalSpy comments(&page, &DetailTripsPage::commentRequested);
+    clickWorkBox(2, true);
+    EXPECT_EQ(test::readBytes(dataFile), fileWith({{2, {Personal, 1}}}));
+    EXPECT_EQ(comments.count(), 0);
     EXPECT_TRUE(prompts.calls().empty());
 }
 
@@ -200,17 +218,24 @@ TEST_F(TripCorrectionFlowTest, UndoRestoresTheLinesTheLastCorrectionFirst)
 }
 
 // Another Kilvar program holds the data file: the correction waits for it, then says so and changes
-// nothing, neither the file nor the grid, and leaves nothing to undo.
+// nothing, neither the file nor the grid, and leaves nothing to undo. A second correction asked for
+// meanwhile is refused.
 TEST_F(TripCorrectionFlowTest, FileHeldByAnotherProgramWaitsThenSaysSoAndChangesNothing)
 {
     showTrips();
     const DataFileLock other = DataFileLock::acquire(dataFile, DataFileLock::Missing::fail);
     ASSERT_TRUE(other.held());
+    waiter.whileWaiting = [this] { flow.setCarOfRecords({0}, 2); };
     clickWorkBox(2);
 
-    ASSERT_EQ(prompts.calls().size(), 1u);
-    EXPECT_EQ(prompts.calls()[0].kind, Kind::Warning);
-    EXPECT_EQ(prompts.calls()[0].text,
+    ASSERT_EQ(prompts.calls().size(), 2u);
+    EXPECT_EQ(prompts.calls()[0].kind, Kind::Information);
+    EXPECT_EQ(
+        prompts.calls()[0].text,
+        QStringLiteral("The last correction is still waiting for the data file. Please try again when it "
+                       "has finished."));
+    EXPECT_EQ(prompts.calls()[1].kind, Kind::Warning);
+    EXPECT_EQ(prompts.calls()[1].text,
               QStringLiteral("The data file %1 is in use by another Kilvar program. Nothing was changed; try "
                              "again when that program has finished.")
                   .arg(QString::fromStdString(dataFile.string())));

@@ -154,8 +154,9 @@ void DetailTripsPage::buildGrid()
     connect(header, &QHeaderView::sortIndicatorChanged, this, &DetailTripsPage::headerSortChanged);
     connect(delegate_, &DetailTripsDelegate::mapItClicked, this,
             [this](const QModelIndex& index) { emit mapItClicked(index.row()); });
+    // The Work box is a control of its own: a quick second click on it opens no comment.
     connect(tripsTable_, &QTableView::doubleClicked, this, [this](const QModelIndex& index) {
-        if (index.isValid())
+        if (index.isValid() && index.column() != DetailTripsModel::WorkColumn)
             emit commentRequested(model_->recordAt(index.row()));
     });
     buildCorrectionCommands();

@@ -105,7 +105,7 @@ bool TripCorrectionFlow::mayStart()
 {
     if (!progress_.isBusy() && !correcting_)
         return true;
-    prompter_.information(taskRunningText());
+    prompter_.information(correcting_ ? stillWaitingText() : taskRunningText());
     return false;
 }
 

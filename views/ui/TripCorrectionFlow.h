@@ -36,6 +36,12 @@ public:
         return QStringLiteral("Trips cannot be corrected while a download or an address refresh runs. "
                               "Please try again when it has finished.");
     }
+    static QString stillWaitingText()
+    {
+        return QStringLiteral(
+            "The last correction is still waiting for the data file. Please try again when it "
+            "has finished.");
+    }
     static QString noDataFileText()
     {
         return QStringLiteral("These trips were not loaded from a data file, so they cannot be corrected.");
