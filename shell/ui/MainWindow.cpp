@@ -418,6 +418,7 @@ void MainWindow::wireCorrections(DownloadManager& store, Waiter* waiter)
     });
     connect(undoAction_, &QAction::triggered, corrections_, &TripCorrectionFlow::undo);
     connect(corrections_, &TripCorrectionFlow::undoAvailable, undoAction_, &QAction::setEnabled);
+    connect(corrections_, &TripCorrectionFlow::outcome, status_, &StatusBar::showOutcome);
 }
 
 void MainWindow::chooseEditColumns()

@@ -191,6 +191,7 @@ TEST_F(TripCorrectionFlowTest, UndoRestoresTheLinesTheLastCorrectionFirst)
 {
     showTrips();
     QSignalSpy offered(&flow, &TripCorrectionFlow::undoAvailable);
+    QSignalSpy outcomes(&flow, &TripCorrectionFlow::outcome);
     select({2});
     table().setCurrentIndex(cell(2, Col::NumberColumn));
     table().setFocus();
@@ -215,6 +216,13 @@ TEST_F(TripCorrectionFlowTest, UndoRestoresTheLinesTheLastCorrectionFirst)
     for (const QList<QVariant>& signal : offered)
         states.push_back(signal.at(0).toBool());
     EXPECT_EQ(states, (std::vector<bool>{true, true, true, false}));
+    QStringList lines;
+    for (const QList<QVariant>& signal : outcomes)
+        lines << signal.at(0).toString();
+    EXPECT_EQ(lines,
+              (QStringList{QStringLiteral("1 trip marked Personal."), QStringLiteral("3 trips given car 2."),
+                           QStringLiteral("Undone: 3 trips are as they were."),
+                           QStringLiteral("Undone: 1 trip is as it was.")}));
 }
 
 // Another Kilvar program holds the data file: the correction waits for it, then says so and changes

@@ -23,6 +23,12 @@ public:
     WaitCursor& operator=(const WaitCursor&) = delete;
 };
 
+// "1 trip", "2 trips".
+QString tripsText(std::size_t count)
+{
+    return count == 1 ? QStringLiteral("1 trip") : QStringLiteral("%1 trips").arg(count);
+}
+
 }  // namespace
 
 TripCorrectionFlow::TripCorrectionFlow(DetailTripsPage& page, DownloadManager& store, Prompter& prompter,
@@ -51,12 +57,14 @@ void TripCorrectionFlow::loadMarks()
 
 void TripCorrectionFlow::markRecords(const std::vector<std::size_t>& records, bool work)
 {
-    correctAndRemember(correctionsOf(records, work ? Work : Personal, std::nullopt));
+    correctAndRemember(correctionsOf(records, work ? Work : Personal, std::nullopt),
+                       work ? QStringLiteral("marked Work.") : QStringLiteral("marked Personal."));
 }
 
 void TripCorrectionFlow::setCarOfRecords(const std::vector<std::size_t>& records, std::int32_t carId)
 {
-    correctAndRemember(correctionsOf(records, std::nullopt, carId));
+    correctAndRemember(correctionsOf(records, std::nullopt, carId),
+                       QStringLiteral("given car %1.").arg(carId));
 }
 
 void TripCorrectionFlow::undo()
@@ -64,9 +72,12 @@ void TripCorrectionFlow::undo()
     if (undo_.empty() || !mayStart())
         return;
     const Undo last = undo_.back();
-    if (correct(last.dataFile, last.corrections)) {
+    if (const std::optional<CorrectionResult> result = correct(last.dataFile, last.corrections)) {
         undo_.pop_back();
         emit undoAvailable(!undo_.empty());
+        emit outcome(QStringLiteral("Undone: ") + tripsText(result->changed.size()) +
+                     (result->changed.size() == 1 ? QStringLiteral(" is as it was.")
+                                                  : QStringLiteral(" are as they were.")));
     }
 }
 
@@ -84,7 +95,8 @@ std::vector<TripCorrection> TripCorrectionFlow::correctionsOf(const std::vector<
     return corrections;
 }
 
-void TripCorrectionFlow::correctAndRemember(const std::vector<TripCorrection>& corrections)
+void TripCorrectionFlow::correctAndRemember(const std::vector<TripCorrection>& corrections,
+                                            const QString& done)
 {
     if (corrections.empty() || !mayStart())
         return;
@@ -98,6 +110,7 @@ void TripCorrectionFlow::correctAndRemember(const std::vector<TripCorrection>& c
         return;
     undo_.push_back({dataFile, result->undo()});
     emit undoAvailable(true);
+    emit outcome(tripsText(result->changed.size()) + QLatin1Char(' ') + done);
 }
 
 // While the data file is waited for, the window still takes clicks: a second correction is refused.

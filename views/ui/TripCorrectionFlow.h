@@ -70,6 +70,9 @@ signals:
     void undoAvailable(bool available);
     // The trips in the store changed.
     void corrected();
+    // A line for the status bar: "2 trips marked Personal.", "1 trip given car 2.", "Undone: 2 trips
+    // are as they were."
+    void outcome(const QString& text);
 
 private:
     struct Undo {
@@ -83,7 +86,7 @@ private:
     // Writes the corrections to the data file and shows them; the result, told when it failed.
     std::optional<CorrectionResult> correct(const std::filesystem::path& dataFile,
                                             const std::vector<TripCorrection>& corrections);
-    void correctAndRemember(const std::vector<TripCorrection>& corrections);
+    void correctAndRemember(const std::vector<TripCorrection>& corrections, const QString& done);
     bool mayStart();
 
     DetailTripsPage& page_;
