@@ -9,6 +9,8 @@
 #include "tests/viewsui/TripsPageFixture.h"
 #include "views/ui/DetailTripsDelegate.h"
 
+#include <QApplication>
+#include <QContextMenuEvent>
 #include <QMenu>
 #include <QSignalSpy>
 #include <QTableView>
@@ -183,6 +185,37 @@ TEST_F(TripCorrectionFlowTest, SelectedRowsAreCorrectedTogether)
     EXPECT_EQ(table().selectionModel()->selectedRows().size(), 2);
     EXPECT_TRUE(work(2));
     EXPECT_TRUE(prompts.calls().empty());
+}
+
+// A right click opens the menu of the row under the mouse, which becomes the selection when it was
+// not among it; the menu key opens that of the current row, for the selection it is among.
+TEST_F(TripCorrectionFlowTest, ContextMenuOfTheRowUnderTheMouseOrOfTheCurrentRow)
+{
+    showTrips(Personal);
+    const auto shownMenu = [this]() -> QString {
+        auto* menu = page.findChild<QMenu*>(QStringLiteral("tripsContextMenu"));
+        if (menu == nullptr || !menu->isVisible())
+            return QStringLiteral("no menu");
+        const QString text = menu->actions().at(0)->text();
+        menu->close();
+        return text;
+    };
+    table().setCurrentIndex(cell(3, Col::NumberColumn));
+    select({1, 3});
+
+    const QPoint onTrip2 = table().visualRect(cell(2, Col::CarIdColumn)).center();
+    QContextMenuEvent mouse(QContextMenuEvent::Mouse, onTrip2, table().viewport()->mapToGlobal(onTrip2));
+    QApplication::sendEvent(table().viewport(), &mouse);
+    EXPECT_EQ(shownMenu(), QStringLiteral("Mark as &Work\tCtrl+M"));
+    EXPECT_EQ(table().selectionModel()->selectedRows().size(), 1);
+    EXPECT_TRUE(table().selectionModel()->isRowSelected(rowOf(2), {}));
+
+    table().setCurrentIndex(cell(3, Col::NumberColumn));
+    select({1, 3});
+    QContextMenuEvent key(QContextMenuEvent::Keyboard, QPoint(5, 5), table().mapToGlobal(QPoint(5, 5)));
+    QApplication::sendEvent(&table(), &key);
+    EXPECT_EQ(shownMenu(), QStringLiteral("Mark as &Personal\tCtrl+M"));
+    EXPECT_EQ(table().selectionModel()->selectedRows().size(), 2);
 }
 
 // Undo takes the corrections back, the last first, until the file is as the logger wrote it; Edit >

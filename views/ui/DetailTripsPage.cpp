@@ -11,6 +11,7 @@
 #include <QAction>
 #include <QActionGroup>
 #include <QCheckBox>
+#include <QContextMenuEvent>
 #include <QEvent>
 #include <QHeaderView>
 #include <QKeyEvent>
@@ -190,24 +191,23 @@ void DetailTripsPage::buildCorrectionCommands()
         if (!records.empty())
             emit markRequested(records, !model_->grid().rows[model_->recordAt(index.row())].work);
     });
-    tripsTable_->setContextMenuPolicy(Qt::CustomContextMenu);
-    connect(tripsTable_, &QWidget::customContextMenuRequested, this, [this](const QPoint& position) {
-        QModelIndex index = tripsTable_->indexAt(position);
-        QPoint shown = position;
-        // The keyboard's menu key: the current row's menu, at that row.
-        if (!index.isValid()) {
-            index = tripsTable_->currentIndex();
-            shown = tripsTable_->visualRect(index).center();
-        }
-        if (!index.isValid())
-            return;
-        if (!tripsTable_->selectionModel()->isRowSelected(index.row(), {})) {
-            tripsTable_->setCurrentIndex(index);
-            tripsTable_->selectRow(index.row());
-        }
-        if (QMenu* menu = contextMenuFor(index.row()))
-            menu->popup(tripsTable_->viewport()->mapToGlobal(shown));
-    });
+}
+
+// A right click: the menu of the row under the mouse. The menu key: the menu of the current row,
+// at that row. A row not among the selected ones becomes the selection.
+void DetailTripsPage::showContextMenu(const QContextMenuEvent& event)
+{
+    const bool keyboard = event.reason() == QContextMenuEvent::Keyboard;
+    const QModelIndex index = keyboard ? tripsTable_->currentIndex() : tripsTable_->indexAt(event.pos());
+    if (!index.isValid())
+        return;
+    if (!tripsTable_->selectionModel()->isRowSelected(index.row(), {})) {
+        tripsTable_->setCurrentIndex(index);
+        tripsTable_->selectRow(index.row());
+    }
+    const QPoint at = keyboard ? tripsTable_->visualRect(index).center() : event.pos();
+    if (QMenu* menu = contextMenuFor(index.row()))
+        menu->popup(tripsTable_->viewport()->mapToGlobal(at));
 }
 
 QMenu* DetailTripsPage::contextMenuFor(int displayRow)
@@ -299,6 +299,12 @@ bool DetailTripsPage::eventFilter(QObject* watched, QEvent* event)
     if (watched == tripsTable_->viewport() && event->type() == QEvent::Resize) {
         fitColumns();
         placeEmptyGridText();
+    }
+    // The mouse's menu comes to the viewport, the keyboard's to the grid.
+    if ((watched == tripsTable_ || watched == tripsTable_->viewport()) &&
+        event->type() == QEvent::ContextMenu) {
+        showContextMenu(*static_cast<QContextMenuEvent*>(event));
+        return true;
     }
     if (watched == tripsTable_ && event->type() == QEvent::KeyPress) {
         const int key = static_cast<QKeyEvent*>(event)->key();

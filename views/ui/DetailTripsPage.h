@@ -14,6 +14,7 @@
 
 class QAction;
 class QCheckBox;
+class QContextMenuEvent;
 class QMenu;
 class QLabel;
 class QPushButton;
@@ -153,6 +154,7 @@ private:
     // Work when any of the records' trips is not Work: the command marks them all alike.
     bool marksWork(const std::vector<std::size_t>& records) const;
     void fillCarMenu(QMenu& menu, const std::vector<std::size_t>& records);
+    void showContextMenu(const QContextMenuEvent& event);
     std::vector<CarChoice> carChoices() const;
 
     QPushButton* printButton_ = nullptr;
