@@ -18,6 +18,7 @@
 #include "device/ui/SaveFlow.h"
 #include "device/ui/StatusBar.h"
 #include "help/ui/HelpWindow.h"
+#include "reports/SummaryReport.h"
 #include "reports/ui/OdometerGrid.h"
 #include "reports/ui/PrintReportFlow.h"
 #include "reports/ui/ReportPreview.h"
@@ -43,6 +44,7 @@
 #include "views/ui/EditTripOptionsDialog.h"
 #include "views/ui/RangeDatePicker.h"
 #include "views/ui/TripComments.h"
+#include "views/ui/TripCorrectionFlow.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -52,6 +54,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMenu>
+#include <QMenuBar>
 #include <QPainter>
 #include <QPushButton>
 #include <QShortcut>
@@ -113,6 +116,15 @@ void showKeysInHint(QAction* action, const QKeySequence& keys)
                        QLatin1Char(')'));
 }
 
+// "1. FORD Focus", as the odometer grid names a car, with its model.
+QString carChoiceName(const Car& car)
+{
+    std::string name = odometerCarText(car);
+    if (!car.model.empty())
+        name += ' ' + car.model;
+    return QString::fromStdString(name);
+}
+
 QWidget* emptyPage(const QString& name, QWidget* parent)
 {
     auto* page = new QWidget(parent);
@@ -156,6 +168,7 @@ MainWindow::MainWindow(Options options, QWidget* parent) : QMainWindow(parent)
     synchronize_->setRecentFolders(&folders_);
     deviceChanges_ = new DeviceChanges(*context_, *synchronize_, this);
 
+    buildMenuBar();
     buildToolBar();
     buildPages();
     buildCentre();
@@ -163,6 +176,7 @@ MainWindow::MainWindow(Options options, QWidget* parent) : QMainWindow(parent)
     buildTripsView(store);
     wireComments(store);
     wireReports(store, options.preview);
+    wireCorrections(store, options.waiter);
     preferences_ = std::make_unique<PreferenceFiles>(*this, *comments_);
     connect(carSettings_, &CarSettingsPanel::carSaved, this, [this] { preferences_->saveDeviceProfile(); });
     wireCommands(store);
@@ -190,6 +204,17 @@ MainWindow::~MainWindow()
     delete tripsView_;
     delete synchronize_;
     delete maintenance_;
+}
+
+void MainWindow::buildMenuBar()
+{
+    QMenu* edit = menuBar()->addMenu(QStringLiteral("&Edit"));
+    edit->setObjectName(QStringLiteral("editMenu"));
+    undoAction_ = edit->addAction(QStringLiteral("&Undo"));
+    undoAction_->setObjectName(QStringLiteral("undoAction"));
+    undoAction_->setShortcut(QKeySequence::Undo);
+    undoAction_->setStatusTip(QStringLiteral("Take back the last correction of a trip"));
+    undoAction_->setEnabled(false);
 }
 
 void MainWindow::buildToolBar()
@@ -378,6 +403,22 @@ void MainWindow::wireCommands(DownloadManager& store)
 void MainWindow::wireComments(DownloadManager& store)
 {
     comments_ = new TripComments(*tripsPage_, store, *prompter_, *commentDialog_, this);
+}
+
+void MainWindow::wireCorrections(DownloadManager& store, Waiter* waiter)
+{
+    corrections_ = new TripCorrectionFlow(
+        *tripsPage_, store, *prompter_, *progress_, [this] { return tripsDataFile(); }, waiter, this);
+    // The cars of the logger read, else those the device profile's odometer grid names.
+    tripsPage_->setCarChoices([this] {
+        std::vector<DetailTripsPage::CarChoice> choices;
+        for (const Car& car : reportCars(state_->cars, reportSources_->odometerRows()).cars)
+            choices.push_back({car.id, carChoiceName(car)});
+        return choices;
+    });
+    connect(undoAction_, &QAction::triggered, corrections_, &TripCorrectionFlow::undo);
+    connect(corrections_, &TripCorrectionFlow::undoAvailable, undoAction_, &QAction::setEnabled);
+    connect(corrections_, &TripCorrectionFlow::outcome, status_, &StatusBar::showOutcome);
 }
 
 void MainWindow::chooseEditColumns()
@@ -794,6 +835,7 @@ void MainWindow::showDownloadedTrips()
     // Before the address refresh: a trip the logger recorded as PersonalHidden and the user marked
     // Work keeps its places withheld.
     applyTripMarks(TripMarks::load(tripMarksPath(tripsDataFile())), *store_);
+    corrections_->loadMarks();
     odometerGrid_->showRows();
     tripsView_->run();
 }

@@ -45,6 +45,7 @@ class ReportSources;
 class SidePanel;
 class StatusBar;
 class TripComments;
+class TripCorrectionFlow;
 class WelcomePage;
 struct DeviceContext;
 struct MainState;
@@ -104,6 +105,8 @@ public:
     // The program preferences and the device profile: saved on a car's save, read by the reports.
     PreferenceFiles& preferences() { return *preferences_; }
     TripComments& comments() { return *comments_; }
+    TripCorrectionFlow& corrections() { return *corrections_; }
+    QAction& undoAction() { return *undoAction_; }
     CommentDialog& commentDialog() { return *commentDialog_; }
     EditTripOptionsDialog& editTripOptions() { return *editTripOptions_; }
     // Where the file dialogs start: the folders of the files last exported, saved and opened.
@@ -145,6 +148,9 @@ private:
     void buildTripsView(DownloadManager& store);
     void wireCommands(DownloadManager& store);
     void wireComments(DownloadManager& store);
+    // The grid's corrections of a trip's type and car, and Edit > Undo.
+    void wireCorrections(DownloadManager& store, Waiter* waiter);
+    void buildMenuBar();
     // "Edit Trips": the grid's edit column that "Trips Edit Options" chooses.
     void chooseEditColumns();
     void wireReports(DownloadManager& store, ReportPreview* preview);
@@ -198,6 +204,7 @@ private:
     EditTripOptionsDialog* editTripOptions_ = nullptr;
     CommentDialog* commentDialog_ = nullptr;
     TripComments* comments_ = nullptr;
+    TripCorrectionFlow* corrections_ = nullptr;
     std::unique_ptr<PreferenceFiles> preferences_;
     ReportSettingsPanel* reportPanel_ = nullptr;
     std::unique_ptr<ReportSources> reportSources_;
@@ -219,6 +226,7 @@ private:
     QAction* connectAction_ = nullptr;
     QAction* wholeLogAction_ = nullptr;  // "Download the whole log again"
     QAction* helpAction_ = nullptr;
+    QAction* undoAction_ = nullptr;  // Edit > Undo: the last correction of a trip
     SidePanel* sidePanel_ = nullptr;
     QToolButton* sidePanelToggle_ = nullptr;
     QTabWidget* pages_ = nullptr;

@@ -1,6 +1,7 @@
 // The reports in the main window after a Synchronize: the report settings follow the trips page,
 // "Stop" and "Print..." open them, and "    Print Report" previews the logger's cars and trips.
 #include "device/ui/MainState.h"
+#include "reports/ui/PrintReportFlow.h"
 #include "reports/ui/ReportPreview.h"
 #include "reports/ui/ReportSettingsPanel.h"
 #include "shell/ui/CategoryPanel.h"
@@ -8,13 +9,17 @@
 #include "shell/ui/SidePanel.h"
 #include "shell/ui/WelcomePage.h"
 #include "sync/DownloadManager.h"
+#include "tests/support/TempFolder.h"
 #include "tests/ui/GeneratedLoggerWindow.h"
+#include "views/ui/DetailTripsModel.h"
 #include "views/ui/DetailTripsPage.h"
 #include "views/ui/DetailTripsView.h"
 #include "views/ui/RangeDatePicker.h"
+#include "views/ui/TripCorrectionFlow.h"
 
 #include <QAction>
 #include <QCheckBox>
+#include <QMenu>
 #include <QPushButton>
 #include <QTableWidget>
 #include <QTest>
@@ -114,6 +119,53 @@ TEST_F(MainWindowReportsTest, GridPassesItsTripKindsAndTimeZoneOn)
     EXPECT_FALSE(window->reportPanel().settings().filter.showWorkTrips);
     EXPECT_TRUE(window->reportPanel().settings().filter.showPersonalTrips);
     EXPECT_EQ(window->state().GMTOffsetReport, 14);
+}
+
+// A trip marked Personal in the grid moves its miles in the summary; Edit > Undo (Ctrl+Z), offered
+// only while there is a correction to take back, puts the data file and the summary back. The grid's
+// "Car" menu names the logger's cars.
+TEST_F(MainWindowReportsTest, CorrectionReachesTheSummaryAndUndoTakesItBack)
+{
+    QAction& undo = window->undoAction();
+    EXPECT_EQ(undo.shortcut(), QKeySequence(QKeySequence::Undo));
+    EXPECT_FALSE(undo.isEnabled());
+    QTest::mouseClick(&widget<QPushButton>("SynchronizeButton"), Qt::LeftButton);
+    const std::filesystem::path dataFile = window->synchronizeFlow().dataFile();
+    const std::string original = readBytes(dataFile);
+    const auto summary = [this] {
+        window->printReportFlow().printReport();
+        QStringList cells;
+        for (const ReportRow& row : preview.shown.back().at(0).rows)
+            cells << QStringList(row.cells.begin(), row.cells.end()).join(QLatin1Char('|'));
+        return cells;
+    };
+    const auto before = summary();
+
+    const DetailTripsModel& model = window->tripsPage().model();
+    std::size_t record = 0;
+    while (record < model.recordCount() && !model.grid().rows[record].work)
+        ++record;
+    ASSERT_LT(record, model.recordCount());
+    QMenu* menu = window->tripsPage().contextMenuFor(model.displayRowOf(record));
+    ASSERT_NE(menu, nullptr);
+    QStringList cars;
+    for (const QAction* action : menu->actions().at(1)->menu()->actions())
+        cars << action->text();
+    const Car& first = window->state().cars.at(0);
+    EXPECT_EQ(cars.value(0).toStdString(), std::to_string(first.id) + ". " + first.make + " " + first.model);
+
+    window->corrections().markRecords({record}, false);
+    EXPECT_NE(readBytes(dataFile), original);
+    EXPECT_FALSE(model.grid().rows[record].work);
+    EXPECT_TRUE(undo.isEnabled());
+    EXPECT_NE(summary(), before);
+
+    QTest::keyClick(window.get(), Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_EQ(readBytes(dataFile), original);
+    EXPECT_TRUE(model.grid().rows[record].work);
+    EXPECT_FALSE(undo.isEnabled());
+    EXPECT_EQ(summary(), before);
+    EXPECT_TRUE(prompter.calls().empty()) << prompter.texts().join('|').toStdString();
 }
 
 }  // namespace

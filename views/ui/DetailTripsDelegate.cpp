@@ -76,6 +76,12 @@ void drawWrapped(QPainter* painter, const QRect& area, const QString& text, Qt::
     }
 }
 
+bool isMouseButton(const QEvent* event)
+{
+    return event->type() == QEvent::MouseButtonPress || event->type() == QEvent::MouseButtonRelease ||
+           event->type() == QEvent::MouseButtonDblClick;
+}
+
 }  // namespace
 
 DetailTripsDelegate::DetailTripsDelegate(QObject* parent) : QStyledItemDelegate(parent) {}
@@ -101,6 +107,22 @@ QRect DetailTripsDelegate::mapItButtonRect(const QRect& cell, const QFont& font,
     const int width = std::min(mapItButtonWidth(font), cell.width() - 2 * padding);
     const int top = cell.top() + std::max(padding, (cell.height() - preview - height) / 2);
     return {cell.left() + (cell.width() - width) / 2, top, width, height};
+}
+
+QRect DetailTripsDelegate::checkRect(const QStyleOptionViewItem& option, bool withComment)
+{
+    QStyleOptionViewItem check = option;
+    check.features |= QStyleOptionViewItem::HasCheckIndicator;
+    const QRect indicator =
+        styleOf(option)->subElementRect(QStyle::SE_ItemViewItemCheckIndicator, &check, option.widget);
+    const QRect area = contentRect(option, withComment);
+    return {area.left() + (area.width() - indicator.width()) / 2,
+            area.top() + (area.height() - indicator.height()) / 2, indicator.width(), indicator.height()};
+}
+
+int DetailTripsDelegate::correctionMarkSize(const QFont& font)
+{
+    return std::max(8, QFontMetrics(font).height() * 3 / 4);
 }
 
 QColor DetailTripsDelegate::previewColour(const QPalette& palette)
@@ -130,13 +152,15 @@ void DetailTripsDelegate::paint(QPainter* painter, const QStyleOptionViewItem& o
     switch (index.column()) {
     case DetailTripsModel::WorkColumn:
     case DetailTripsModel::DeleteColumn:
-        paintCheck(painter, option, index, area);
+        paintCheck(painter, option, index);
         break;
     case DetailTripsModel::MapLinkColumn:
         paintButton(painter, option, index);
         break;
     default:
         paintText(painter, option, index, area);
+        if (index.data(DetailTripsModel::CorrectedRole).toBool())
+            paintCorrectionMark(painter, option);
         break;
     }
     if (withComment)
@@ -171,20 +195,32 @@ void DetailTripsDelegate::paintText(QPainter* painter, const QStyleOptionViewIte
 }
 
 void DetailTripsDelegate::paintCheck(QPainter* painter, const QStyleOptionViewItem& option,
-                                     const QModelIndex& index, const QRect& area) const
+                                     const QModelIndex& index) const
 {
     QStyleOptionViewItem check = option;
     check.features |= QStyleOptionViewItem::HasCheckIndicator;
     const bool checked = index.data(Qt::CheckStateRole).value<Qt::CheckState>() == Qt::Checked;
     check.state = (option.state & ~(QStyle::State_On | QStyle::State_Off)) |
                   (checked ? QStyle::State_On : QStyle::State_Off);
-    QStyle* style = styleOf(option);
-    const QRect indicator =
-        style->subElementRect(QStyle::SE_ItemViewItemCheckIndicator, &check, option.widget);
-    check.rect =
-        QRect(area.left() + (area.width() - indicator.width()) / 2,
-              area.top() + (area.height() - indicator.height()) / 2, indicator.width(), indicator.height());
-    style->drawPrimitive(QStyle::PE_IndicatorItemViewItemCheck, &check, painter, option.widget);
+    check.rect = checkRect(option, hasComment(index));
+    styleOf(option)->drawPrimitive(QStyle::PE_IndicatorItemViewItemCheck, &check, painter, option.widget);
+}
+
+// A corner in the top left of the cell, away from the right-aligned number, in the colour of the
+// comment's line.
+void DetailTripsDelegate::paintCorrectionMark(QPainter* painter, const QStyleOptionViewItem& option) const
+{
+    const int size = correctionMarkSize(option.font);
+    const QPoint corner = option.rect.topLeft();
+    const QPolygon triangle({corner, corner + QPoint(size, 0), corner + QPoint(0, size)});
+    const QColor colour =
+        option.state.testFlag(QStyle::State_Selected) ? textColor(option) : previewColour(option.palette);
+    painter->save();
+    painter->setRenderHint(QPainter::Antialiasing);
+    painter->setPen(Qt::NoPen);
+    painter->setBrush(colour);
+    painter->drawPolygon(triangle);
+    painter->restore();
 }
 
 // A private trip has no map: its button is shown disabled.
@@ -244,6 +280,17 @@ void DetailTripsDelegate::paintLines(QPainter* painter, const QStyleOptionViewIt
 bool DetailTripsDelegate::editorEvent(QEvent* event, QAbstractItemModel* model,
                                       const QStyleOptionViewItem& option, const QModelIndex& index)
 {
+    if (index.column() == DetailTripsModel::WorkColumn && isMouseButton(event)) {
+        // The box answers the left button; a press on it leaves the selection as it is, so that a
+        // click on a selected row's box marks all the selected trips.
+        const auto* mouse = static_cast<QMouseEvent*>(event);
+        const QRect box = checkRect(option, hasComment(index)).adjusted(-padding, -padding, padding, padding);
+        if (mouse->button() == Qt::LeftButton && box.contains(mouse->position().toPoint())) {
+            if (event->type() == QEvent::MouseButtonRelease)
+                emit workBoxClicked(index);
+            return true;
+        }
+    }
     if (index.column() == DetailTripsModel::MapLinkColumn && event->type() == QEvent::MouseButtonRelease) {
         const auto* mouse = static_cast<QMouseEvent*>(event);
         if (mouse->button() == Qt::LeftButton && mapItButtonRect(option.rect, option.font, hasComment(index))

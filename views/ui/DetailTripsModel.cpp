@@ -76,11 +76,7 @@ QVariant DetailTripsModel::data(const QModelIndex& index, int role) const
     case Qt::DisplayRole:
         return displayText(record, column);
     case Qt::ToolTipRole:
-        if (column == StartAddressColumn || column == EndAddressColumn)
-            return displayText(record, column);
-        if (column == MapLinkColumn && row.hidden)
-            return noMapText();
-        return {};
+        return toolTip(record, column);
     case Qt::CheckStateRole:
         if (column == WorkColumn)
             return row.work ? Qt::Checked : Qt::Unchecked;
@@ -99,9 +95,44 @@ QVariant DetailTripsModel::data(const QModelIndex& index, int role) const
         return mapLinkOfRecord(record);
     case PrivateRole:
         return row.hidden;
+    case CorrectedRole:
+        return column == NumberColumn && correctedFrom(record).has_value();
     default:
         return {};
     }
+}
+
+QString DetailTripsModel::toolTip(std::size_t record, int column) const
+{
+    const DetailTripRow& row = grid_.rows[record];
+    switch (column) {
+    case StartAddressColumn:
+    case EndAddressColumn:
+        return displayText(record, column);
+    case MapLinkColumn:
+        return row.hidden ? noMapText() : QString();
+    case NumberColumn:
+    case CarIdColumn:
+    case WorkColumn: {
+        const std::optional<TripMarking> logged = correctedFrom(record);
+        QString text = logged ? loggedText(*logged) : QString();
+        if (column == WorkColumn)
+            text += (text.isEmpty() ? QString() : QStringLiteral("\n")) + workBoxHint(row.work);
+        return text;
+    }
+    default:
+        return {};
+    }
+}
+
+QString DetailTripsModel::loggedText(const TripMarking& logged)
+{
+    QString type = QStringLiteral("Personal");
+    if (logged.tripType == Work)
+        type = QStringLiteral("Work");
+    else if (logged.tripType == PersonalHidden)
+        type = QStringLiteral("Personal with its places withheld");
+    return QStringLiteral("The logger recorded this trip as %1, car %2.").arg(type).arg(logged.carId);
 }
 
 QVariant DetailTripsModel::headerData(int section, Qt::Orientation orientation, int role) const
@@ -157,6 +188,45 @@ void DetailTripsModel::setGrid(DetailTripsGrid grid)
     }
     rebuildOrder();
     endResetModel();
+}
+
+void DetailTripsModel::setTripMarks(TripMarks marks)
+{
+    marks_ = std::move(marks);
+    if (!grid_.empty())
+        emit dataChanged(index(0, 0), index(rowCount() - 1, columnTotal - 1),
+                         {CorrectedRole, Qt::ToolTipRole});
+}
+
+std::optional<TripMarking> DetailTripsModel::correctedFrom(std::size_t record) const
+{
+    if (store_ == nullptr || record >= grid_.size() || marks_.size() == 0)
+        return std::nullopt;
+    return store_->readAll([&](std::span<const Trip> trips) -> std::optional<TripMarking> {
+        const Trip* trip = grid_.tripOf(record, trips);
+        return trip != nullptr ? marks_.correctedFrom(*trip) : std::nullopt;
+    });
+}
+
+void DetailTripsModel::showCorrections(const std::vector<std::size_t>& storeIndices)
+{
+    if (store_ == nullptr)
+        return;
+    for (const std::size_t storeIndex : storeIndices) {
+        const std::optional<std::size_t> record = grid_.recordOfStoreIndex(storeIndex);
+        if (!record)
+            continue;
+        DetailTripRow& row = grid_.rows[*record];
+        store_->readAll([&](std::span<const Trip> trips) {
+            if (const Trip* trip = grid_.tripOf(*record, trips)) {
+                row.carId = trip->carId;
+                row.work = trip->isWork();
+                row.hidden = trip->isHidden();
+            }
+        });
+        const int displayRow = displayRowOf(*record);
+        emit dataChanged(index(displayRow, 0), index(displayRow, columnTotal - 1));
+    }
 }
 
 void DetailTripsModel::clear()

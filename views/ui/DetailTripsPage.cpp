@@ -8,11 +8,15 @@
 #include "views/ui/MapArea.h"
 #include "views/ui/RangeDatePicker.h"
 
+#include <QAction>
+#include <QActionGroup>
 #include <QCheckBox>
+#include <QContextMenuEvent>
 #include <QEvent>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QMenu>
 #include <QPushButton>
 #include <QSignalBlocker>
 #include <QSplitter>
@@ -20,6 +24,7 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <set>
 
 namespace kilvar {
 
@@ -117,7 +122,8 @@ void DetailTripsPage::buildGrid()
          {DetailTripsModel::CommentColumn, DetailTripsModel::CarIdEditColumn, DetailTripsModel::DeleteColumn})
         tripsTable_->setColumnHidden(column, true);
     tripsTable_->setSelectionBehavior(QAbstractItemView::SelectRows);
-    tripsTable_->setSelectionMode(QAbstractItemView::SingleSelection);
+    // Several trips are corrected at once: Shift and Ctrl select more rows.
+    tripsTable_->setSelectionMode(QAbstractItemView::ExtendedSelection);
     tripsTable_->setEditTriggers(QAbstractItemView::NoEditTriggers);
     // Tab goes on to the next control instead of walking every cell.
     tripsTable_->setTabKeyNavigation(false);
@@ -149,10 +155,12 @@ void DetailTripsPage::buildGrid()
     connect(header, &QHeaderView::sortIndicatorChanged, this, &DetailTripsPage::headerSortChanged);
     connect(delegate_, &DetailTripsDelegate::mapItClicked, this,
             [this](const QModelIndex& index) { emit mapItClicked(index.row()); });
+    // The Work box is a control of its own: a quick second click on it opens no comment.
     connect(tripsTable_, &QTableView::doubleClicked, this, [this](const QModelIndex& index) {
-        if (index.isValid())
+        if (index.isValid() && index.column() != DetailTripsModel::WorkColumn)
             emit commentRequested(model_->recordAt(index.row()));
     });
+    buildCorrectionCommands();
     const auto gridChanged = [this] {
         updateRowHeights();
         placeEmptyGridText();
@@ -166,11 +174,137 @@ void DetailTripsPage::buildGrid()
             });
 }
 
+void DetailTripsPage::buildCorrectionCommands()
+{
+    markAction_ = new QAction(QStringLiteral("Mark as Work or Personal"), tripsTable_);
+    markAction_->setObjectName(QStringLiteral("markTripsAction"));
+    markAction_->setShortcut(markKeys());
+    markAction_->setShortcutContext(Qt::WidgetWithChildrenShortcut);
+    tripsTable_->addAction(markAction_);
+    connect(markAction_, &QAction::triggered, this, [this] {
+        const std::vector<std::size_t> records = selectedRecords();
+        if (!records.empty())
+            emit markRequested(records, marksWork(records));
+    });
+    connect(delegate_, &DetailTripsDelegate::workBoxClicked, this, [this](const QModelIndex& index) {
+        const std::vector<std::size_t> records = recordsFor(index.row());
+        if (!records.empty())
+            emit markRequested(records, !model_->grid().rows[model_->recordAt(index.row())].work);
+    });
+}
+
+// A right click: the menu of the row under the mouse. The menu key: the menu of the current row,
+// at that row. A row not among the selected ones becomes the selection.
+void DetailTripsPage::showContextMenu(const QContextMenuEvent& event)
+{
+    const bool keyboard = event.reason() == QContextMenuEvent::Keyboard;
+    const QModelIndex index = keyboard ? tripsTable_->currentIndex() : tripsTable_->indexAt(event.pos());
+    if (!index.isValid())
+        return;
+    if (!tripsTable_->selectionModel()->isRowSelected(index.row(), {})) {
+        tripsTable_->setCurrentIndex(index);
+        tripsTable_->selectRow(index.row());
+    }
+    const QPoint at = keyboard ? tripsTable_->visualRect(index).center() : event.pos();
+    if (QMenu* menu = contextMenuFor(index.row()))
+        menu->popup(tripsTable_->viewport()->mapToGlobal(at));
+}
+
+QMenu* DetailTripsPage::contextMenuFor(int displayRow)
+{
+    const std::vector<std::size_t> records = recordsFor(displayRow);
+    if (records.empty())
+        return nullptr;
+    if (contextMenu_ == nullptr) {
+        contextMenu_ = new QMenu(this);
+        contextMenu_->setObjectName(QStringLiteral("tripsContextMenu"));
+    }
+    contextMenu_->clear();
+    const bool work = marksWork(records);
+    // The keys are shown as a menu shows an action's keys; the action that answers them is the
+    // grid's own.
+    QAction* mark = contextMenu_->addAction((work ? markWorkText() : markPersonalText()) + QLatin1Char('\t') +
+                                            markKeys().toString(QKeySequence::NativeText));
+    connect(mark, &QAction::triggered, this, [this, records, work] { emit markRequested(records, work); });
+    fillCarMenu(*contextMenu_->addMenu(carMenuText()), records);
+    return contextMenu_;
+}
+
+// Each car once, the car the trips all have ticked.
+void DetailTripsPage::fillCarMenu(QMenu& menu, const std::vector<std::size_t>& records)
+{
+    menu.setObjectName(QStringLiteral("carMenu"));
+    std::set<std::int32_t> cars;
+    for (const std::size_t record : records)
+        cars.insert(model_->grid().rows[record].carId);
+    auto* group = new QActionGroup(&menu);
+    for (const CarChoice& car : carChoices()) {
+        // A car named "A&B" is not to lose its "&" to a menu's mnemonic.
+        QAction* action = menu.addAction(QString(car.name).replace(QLatin1Char('&'), QStringLiteral("&&")));
+        action->setCheckable(true);
+        action->setChecked(cars.size() == 1 && *cars.begin() == car.id);
+        group->addAction(action);
+        connect(action, &QAction::triggered, this,
+                [this, records, id = car.id] { emit carRequested(records, id); });
+    }
+}
+
+std::vector<DetailTripsPage::CarChoice> DetailTripsPage::carChoices() const
+{
+    std::vector<CarChoice> choices = carChoices_ ? carChoices_() : std::vector<CarChoice>{};
+    std::set<std::int32_t> named;
+    for (const CarChoice& choice : choices)
+        named.insert(choice.id);
+    std::set<std::int32_t> unnamed;
+    for (const DetailTripRow& row : model_->grid().rows)
+        if (!named.contains(row.carId))
+            unnamed.insert(row.carId);
+    for (const std::int32_t id : unnamed)
+        choices.push_back({id, QStringLiteral("Car %1").arg(id)});
+    return choices;
+}
+
+bool DetailTripsPage::marksWork(const std::vector<std::size_t>& records) const
+{
+    return std::any_of(records.begin(), records.end(),
+                       [this](std::size_t record) { return !model_->grid().rows[record].work; });
+}
+
+std::vector<std::size_t> DetailTripsPage::selectedRecords() const
+{
+    std::vector<int> rows;
+    for (const QModelIndex& index : tripsTable_->selectionModel()->selectedRows())
+        rows.push_back(index.row());
+    if (rows.empty() && tripsTable_->currentIndex().isValid())
+        rows.push_back(tripsTable_->currentIndex().row());
+    std::sort(rows.begin(), rows.end());
+    std::vector<std::size_t> records;
+    records.reserve(rows.size());
+    for (const int row : rows)
+        records.push_back(model_->recordAt(row));
+    return records;
+}
+
+std::vector<std::size_t> DetailTripsPage::recordsFor(int displayRow) const
+{
+    if (displayRow < 0 || displayRow >= model_->rowCount())
+        return {};
+    if (tripsTable_->selectionModel()->isRowSelected(displayRow, {}))
+        return selectedRecords();
+    return {model_->recordAt(displayRow)};
+}
+
 bool DetailTripsPage::eventFilter(QObject* watched, QEvent* event)
 {
     if (watched == tripsTable_->viewport() && event->type() == QEvent::Resize) {
         fitColumns();
         placeEmptyGridText();
+    }
+    // The mouse's menu comes to the viewport, the keyboard's to the grid.
+    if ((watched == tripsTable_ || watched == tripsTable_->viewport()) &&
+        event->type() == QEvent::ContextMenu) {
+        showContextMenu(*static_cast<QContextMenuEvent*>(event));
+        return true;
     }
     if (watched == tripsTable_ && event->type() == QEvent::KeyPress) {
         const int key = static_cast<QKeyEvent*>(event)->key();

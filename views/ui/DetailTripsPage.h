@@ -3,13 +3,19 @@
 #include "views/DetailTrips.h"
 
 #include <QDate>
+#include <QKeySequence>
 #include <QWidget>
 
 #include <cstddef>
+#include <cstdint>
+#include <functional>
 #include <optional>
 #include <vector>
 
+class QAction;
 class QCheckBox;
+class QContextMenuEvent;
+class QMenu;
 class QLabel;
 class QPushButton;
 class QSplitter;
@@ -38,6 +44,19 @@ public:
     // ...and below this many characters per line the grid scrolls sideways.
     static constexpr int narrowestAddressCharacters = 10;
 
+    // A car the "Car" menu of the grid offers: its number and how the logger's list names it.
+    struct CarChoice {
+        std::int32_t id = 0;
+        QString name;  // "1. FORD Focus"
+    };
+    using CarChoices = std::function<std::vector<CarChoice>()>;
+
+    static QString markWorkText() { return QStringLiteral("Mark as &Work"); }
+    static QString markPersonalText() { return QStringLiteral("Mark as &Personal"); }
+    static QString carMenuText() { return QStringLiteral("&Car"); }
+    // The keys of "Mark as Work" / "Mark as Personal" while the grid has the focus.
+    static QKeySequence markKeys() { return QKeySequence(Qt::CTRL | Qt::Key_M); }
+
     explicit DetailTripsPage(QWidget* parent = nullptr);
 
     DetailTripsModel& model() const { return *model_; }
@@ -58,6 +77,19 @@ public:
     void clearSelection();
     // The record of the grid's current row; none without one.
     std::optional<std::size_t> focusedRecord() const;
+    // The records of the selected rows, in display order; the current row's alone when none is
+    // selected.
+    std::vector<std::size_t> selectedRecords() const;
+    // The records a command on this display row acts on: the selected rows when the row is among
+    // them, else the row alone.
+    std::vector<std::size_t> recordsFor(int displayRow) const;
+    // The cars the "Car" menu offers: the logger's list; cars the listed trips have that the list
+    // does not name are offered by their number.
+    void setCarChoices(CarChoices choices) { carChoices_ = std::move(choices); }
+    // The grid's context menu for the rows a command on this display row acts on: "Mark as Work" or
+    // "Mark as Personal", and "Car" with the cars. Made again for each showing.
+    QMenu* contextMenuFor(int displayRow);
+
     // The "Personal" and "Work" filter boxes.
     bool showsPersonal() const;
     bool showsWork() const;
@@ -90,6 +122,11 @@ signals:
     void mapItClicked(int displayRow);
     // A cell was double-clicked, or Enter pressed on a row: the comment dialog's way in.
     void commentRequested(std::size_t record);
+    // The trips of these records are to be marked Work (or Personal): the Work box, the context
+    // menu and Ctrl+M.
+    void markRequested(const std::vector<std::size_t>& records, bool work);
+    // The trips of these records are to be given this car: the context menu's "Car".
+    void carRequested(const std::vector<std::size_t>& records, std::int32_t carId);
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -113,6 +150,12 @@ private:
     void startCalendarClosed();
     void endCalendarClosed();
     void headerSortChanged(int column, Qt::SortOrder order);
+    void buildCorrectionCommands();
+    // Work when any of the records' trips is not Work: the command marks them all alike.
+    bool marksWork(const std::vector<std::size_t>& records) const;
+    void fillCarMenu(QMenu& menu, const std::vector<std::size_t>& records);
+    void showContextMenu(const QContextMenuEvent& event);
+    std::vector<CarChoice> carChoices() const;
 
     QPushButton* printButton_ = nullptr;
     QPushButton* exportButton_ = nullptr;
@@ -130,6 +173,9 @@ private:
     DetailTripsModel* model_ = nullptr;
     DetailTripsDelegate* delegate_ = nullptr;
     MapArea* mapArea_ = nullptr;
+    QAction* markAction_ = nullptr;  // Ctrl+M on the grid: the selected rows
+    QMenu* contextMenu_ = nullptr;
+    CarChoices carChoices_;
 
     std::vector<int> contentWidths_;  // by column
     int twoLineDateWidth_ = 0;        // a date-time column whose time goes under its date
