@@ -6,6 +6,7 @@
 #include "sim/logger/FlashImage.h"
 #include "sim/logger/SimLogger.h"
 #include "sync/DataFile.h"
+#include "tests/support/DataFiles.h"
 #include "tests/support/TempFolder.h"
 
 #include <gtest/gtest.h>
@@ -173,7 +174,7 @@ protected:
         return address;
     }
 
-    void storeTrips(const std::vector<Trip>& trips) { ASSERT_TRUE(rewriteDataFile(dataFile_, trips).ok()); }
+    void storeTrips(const std::vector<Trip>& trips) { ASSERT_TRUE(test::writeDataFile(dataFile_, trips).ok()); }
 
     void plugIn(const std::string& faults = {})
     {
