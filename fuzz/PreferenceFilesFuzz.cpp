@@ -1,8 +1,9 @@
 // Fuzzes: kilvar_shell
 // Any bytes as the program preferences (kilvar-log.prg) and as a device profile (<serial>.cfg),
 // loaded as the program loads them at start. Every value read is one the window can take (time
-// zones 0 to 24, units 0 or 1, window sizes positive, widths and sizes 0 to 1,000,000). Saved, each file loads back without a problem to what was saved (the values
-// the save writes fixed aside), and saved again it stays so: the program preferences byte for byte.
+// zones 0 to 24, units 0 or 1, window sizes positive, widths and sizes 0 to 1,000,000). Saved,
+// each file loads back without a problem to what was saved (the values the save writes fixed
+// aside), and saved again it stays so: the program preferences byte for byte.
 #include "shell/ConfigFiles.h"
 
 #include <algorithm>
@@ -112,7 +113,8 @@ void checkProgramPreferences(const std::filesystem::path& file)
 // A value as the file takes it: a line break inside becomes a blank.
 std::string singleLine(std::string text)
 {
-    std::replace_if(text.begin(), text.end(), [](char c) { return c == '\r' || c == '\n'; }, ' ');
+    std::replace_if(
+        text.begin(), text.end(), [](char c) { return c == '\r' || c == '\n'; }, ' ');
     return text;
 }
 

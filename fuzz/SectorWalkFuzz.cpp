@@ -58,7 +58,8 @@ constexpr std::size_t maxSectors = 64;
 sim::SectorAddress sectorAt(std::size_t index)
 {
     const std::size_t inBlock = index + 1;
-    return {1, static_cast<std::uint8_t>(inBlock / sectorsPerPage), static_cast<std::uint8_t>(inBlock % sectorsPerPage)};
+    return {1, static_cast<std::uint8_t>(inBlock / sectorsPerPage),
+            static_cast<std::uint8_t>(inBlock % sectorsPerPage)};
 }
 
 using Sectors = std::vector<Sector>;

@@ -138,7 +138,8 @@ Status readPieces(const std::filesystem::path& path, std::optional<std::uint64_t
     // A piece no larger than the file (and one byte to find its end): most files are far smaller
     // than a piece, and the data file is read several times in each write-back.
     struct stat info {};
-    const std::uint64_t fileSize = ::fstat(fd, &info) == 0 ? static_cast<std::uint64_t>(info.st_size) : copyChunk;
+    const std::uint64_t fileSize =
+        ::fstat(fd, &info) == 0 ? static_cast<std::uint64_t>(info.st_size) : copyChunk;
     std::vector<char> piece(std::clamp<std::uint64_t>(std::min(left, fileSize + 1), 1, copyChunk));
     Status status = Status::success();
     while (status && left > 0) {
