@@ -1,4 +1,4 @@
-// Loading, rewriting and correcting a data file of 100,000 trips of 19 points each, the most a
+// Loading, writing addresses into and correcting a data file of 100,000 trips of 19 points each, the most a
 // logger's log yields in practice.
 
 #include "bench/GeneratedTrips.h"
@@ -38,8 +38,10 @@ public:
           trips_(generatedTrips())
     {
         std::filesystem::create_directories(folder_);
-        if (!rewriteDataFile(path(), trips_))
-            throw std::runtime_error("cannot write " + path().string());
+        DataFileAppender file = openDataFileForAppend(path());
+        for (const Trip& trip : trips_)
+            if (!appendTripLine(file, trip))
+                throw std::runtime_error("cannot write " + path().string());
     }
     ~DataFileFixture() { std::filesystem::remove_all(folder_); }
 
@@ -71,16 +73,25 @@ void BM_LoadDataFile(benchmark::State& state)
 }
 BENCHMARK(BM_LoadDataFile)->Unit(benchmark::kMillisecond)->MinTime(2);
 
-void BM_RewriteDataFile(benchmark::State& state)
+// The address refresh's write-back when every trip gets an address: every line of the file
+// changes, and the file is replaced (atomic, flushed to disk).
+void BM_WriteBackAddresses(benchmark::State& state)
 {
     const auto path = fixture().path();
+    std::vector<Trip> trips = fixture().trips();
+    int round = 0;
     for (auto _ : state) {
-        if (!rewriteDataFile(path, fixture().trips()))
-            state.SkipWithError("the rewrite failed");
+        state.PauseTiming();
+        const std::string address = "Street " + std::to_string(++round);
+        for (Trip& trip : trips)
+            trip.startAddress = address;
+        state.ResumeTiming();
+        if (!writeAddresses(path, trips))
+            state.SkipWithError("the write-back failed");
     }
     state.counters["trips"] = tripCount;
 }
-BENCHMARK(BM_RewriteDataFile)->Unit(benchmark::kMillisecond)->MinTime(2);
+BENCHMARK(BM_WriteBackAddresses)->Unit(benchmark::kMillisecond)->MinTime(2);
 
 // One click on a trip's Work box in the middle of the file, and the next one taking it back: the
 // file read for the trip's type and car, the side file and the data file replaced.

@@ -1,9 +1,10 @@
 // Fuzzes: kilvar_sync
 // libFuzzer options: -max_len=16384
-// Any bytes as a data file, taken through what a synchronization and an address refresh do with it:
-// the load under the lock (damage set aside), an append, the address write-back, a rewrite, each
-// followed by a load. The trips before any damage survive every step, nothing is appended behind a
-// damaged line, and each load reads the whole file.
+// Any bytes as a data file, taken through what a synchronization, an address refresh and a
+// correction on the trips page do with it: the load under the lock (damage set aside), an append,
+// the address write-back, the type and car write-back, each followed by a load. The trips before
+// any damage survive every step, nothing is appended behind a damaged line, each load reads the
+// whole file, and a write-back changes only its own fields.
 #include "sync/DataFile.h"
 #include "sync/DataFileLock.h"
 
@@ -109,6 +110,17 @@ std::vector<std::string> loadAndSetRight(const std::filesystem::path& path, std:
     return lines;
 }
 
+// A correction as the trips page writes it back: every trip a work trip in car 9.
+Status writeCorrections(const std::filesystem::path& path)
+{
+    DataFileLock lock = DataFileLock::acquire(path, DataFileLock::Missing::fail);
+    check(lock.held());
+    return writeBackFields(lock, [](const TripEnds&, LeadingFields, TripLineChanges& changes) {
+        changes[tripTypeField] = std::to_string(storedTripType(Work));
+        changes[carIdField] = "9";
+    });
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
@@ -153,7 +165,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         check(tripLine(without) == tripLine(original));
     }
 
-    check(rewriteDataFile(path, withAddresses).ok());
-    check(linesOf(loadWhole(path)) == linesOf(withAddresses));
+    check(writeCorrections(path).ok());
+    const std::vector<Trip> corrected = loadWhole(path);
+    check(corrected.size() == withAddresses.size());
+    for (std::size_t i = 0; i < corrected.size(); ++i) {
+        check(corrected[i].tripType == Work && corrected[i].carId == 9);
+        Trip uncorrected = corrected[i];
+        uncorrected.tripType = withAddresses[i].tripType;
+        uncorrected.carId = withAddresses[i].carId;
+        check(tripLine(uncorrected) == tripLine(withAddresses[i]));
+    }
     return 0;
 }

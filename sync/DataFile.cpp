@@ -134,8 +134,13 @@ Status readPieces(const std::filesystem::path& path, std::optional<std::uint64_t
     const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0)
         return Status::failure(describe("Unable to read", path, errno));
-    std::vector<char> piece(copyChunk);
     std::uint64_t left = length.value_or(UINT64_MAX);
+    // A piece no larger than the file (and one byte to find its end): most files are far smaller
+    // than a piece, and the data file is read several times in each write-back.
+    struct stat info {};
+    const std::uint64_t fileSize =
+        ::fstat(fd, &info) == 0 ? static_cast<std::uint64_t>(info.st_size) : copyChunk;
+    std::vector<char> piece(std::clamp<std::uint64_t>(std::min(left, fileSize + 1), 1, copyChunk));
     Status status = Status::success();
     while (status && left > 0) {
         const ssize_t got =
@@ -266,33 +271,6 @@ Status appendTripLine(DataFileAppender& file, const Trip& trip)
     if (::fdatasync(file.fd_) != 0)
         return Status::failure(describe("Unable to write to", file.path_, errno));
     return Status::success();
-}
-
-Status rewriteDataFile(const std::filesystem::path& path, std::span<const Trip> trips, Waiter& waiter)
-{
-    for (const Trip& trip : trips)
-        if (trip.coordinates.empty())
-            return pointlessTrip(trip);
-    DataFileLock lock = DataFileLock::acquire(path, DataFileLock::Missing::create, waiter);
-    if (!lock.held())
-        return lock.status();
-    // Written in pieces of about a megabyte: a whole file of trips held in memory costs more time
-    // than formatting it.
-    constexpr std::size_t pieceSize = 1 << 20;
-    AtomicFileWriter writer(path, NewFileMode::ownerOnly());
-    std::string piece;
-    piece.reserve(pieceSize + 8192);
-    for (const Trip& trip : trips) {
-        appendLine(piece, trip);
-        if (piece.size() >= pieceSize) {
-            if (Status status = writer.write(piece); !status)
-                return status;
-            piece.clear();
-        }
-    }
-    if (Status status = writer.write(piece); !status)
-        return status;
-    return lock.replace(writer);
 }
 
 // ---- Reading ----
@@ -581,7 +559,6 @@ Status anyLineChanges(const std::filesystem::path& path, const TripLineEdit& edi
 Status copyWithEdits(const std::filesystem::path& path, const TripLineEdit& edit, AtomicFileWriter& writer)
 {
     std::string out;
-    out.reserve(copyChunk + TripFileReader::maxLineLength * 2);
     std::vector<std::string_view> fields;
     TripLineChanges lineChanges;
     Status status = readLines(path, [&](std::string_view line, std::string_view lineEnd) {

@@ -80,12 +80,6 @@ DataFileAppender openDataFileForAppend(const std::filesystem::path& path);
 // refused.
 Status appendTripLine(DataFileAppender& file, const Trip& trip);
 
-// Replaces the file's content with the lines of the trips, in order, under the file's lock:
-// written to a temporary file beside it and renamed over it, so a failure at any point leaves the
-// old file as it was (see AtomicFileWriter: a symbolic link stays one, the owner and mode stay).
-Status rewriteDataFile(const std::filesystem::path& path, std::span<const Trip> trips,
-                       Waiter& waiter = realWaiter());
-
 // The numbers of the fields of a trip's line that are written back; the 16 fields before the
 // points (number, type, car, times, distance, addresses, positions) are its leading fields.
 inline constexpr std::size_t tripTypeField = 1;

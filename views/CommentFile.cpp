@@ -73,11 +73,13 @@ bool isBlank(std::string_view line)
     return line.find_first_not_of(" \t") == std::string_view::npos;
 }
 
+constexpr std::string_view byteOrderMark = "\xEF\xBB\xBF";
+
 // A byte-order mark and blank lines are no trip's lines.
 std::vector<CommentLine> commentLines(std::string_view text)
 {
-    if (text.starts_with("\xEF\xBB\xBF"))
-        text.remove_prefix(3);
+    if (text.starts_with(byteOrderMark))
+        text.remove_prefix(byteOrderMark.size());
     std::vector<CommentLine> lines;
     std::string_view line;
     for (std::size_t number = 1; nextLine(text, line); ++number)
@@ -141,6 +143,10 @@ std::string commentFileContent(std::span<const Trip> trips, const std::vector<Co
             appendCommentLine(content, trips[i]);
         }
     }
+    // A kept line that starts with a byte-order mark, now first, would lose it to the next load and
+    // read as a trip's line: a mark of its own in front keeps it as it reads today.
+    if (content.starts_with(byteOrderMark))
+        content.insert(0, byteOrderMark);
     return content;
 }
 

@@ -1,6 +1,7 @@
 // kilvar-tool addresses on data files, against the local geocoding service.
 
 #include "sync/DataFile.h"
+#include "tests/support/DataFiles.h"
 #include "tests/support/RewritePause.h"
 #include "tests/support/TestCertificates.h"
 #include "tests/support/ToolProcess.h"
@@ -41,7 +42,7 @@ protected:
     std::vector<Trip> writeTrips() const
     {
         const std::vector<Trip> trips = makeTrips(8);
-        EXPECT_TRUE(rewriteDataFile(dataFile(), trips).ok());
+        EXPECT_TRUE(test::writeDataFile(dataFile(), trips).ok());
         return readDataFile(dataFile()).trips;
     }
 
@@ -310,7 +311,7 @@ TEST_F(AddressesToolTest, KilledDuringTheWriteBackLosesNoLine)
         trips[i].startAddress = "1 Main Street/ Springfield/ IL 62701/ USA";
         trips[i].endAddress = "2 Oak Avenue/ Portland/ OR 97201/ USA";
     }
-    ASSERT_TRUE(rewriteDataFile(dataFile(), trips).ok());
+    ASSERT_TRUE(test::writeDataFile(dataFile(), trips).ok());
     const std::string old = test::readBytes(dataFile());
     test::GeocoderProcess server;
     const std::vector<std::string> words{KILVAR_BUILD_DIR "/tools/kilvar-tool", "addresses",
@@ -380,7 +381,7 @@ TEST_F(AddressesToolTest, AReadOnlyFolderFailsBeforeTheFirstLookup)
     const std::filesystem::path folder = folder_ / "read-only";
     std::filesystem::create_directories(folder);
     const std::filesystem::path file = folder / "4711.dat";
-    ASSERT_TRUE(rewriteDataFile(file, makeTrips(8)).ok());
+    ASSERT_TRUE(test::writeDataFile(file, makeTrips(8)).ok());
     ::chmod(file.c_str(), 0644);
     ::chmod(folder.c_str(), 0555);
     const std::string before = test::readBytes(file);

@@ -1,6 +1,7 @@
 // kilvar-tool csv on data files: the listed trips, their comments and the filter of the trips page.
 
 #include "sync/DataFile.h"
+#include "tests/support/DataFiles.h"
 #include "tests/support/ToolProcess.h"
 #include "views/CsvExport.h"
 
@@ -49,7 +50,7 @@ protected:
         trips.back().distance = 12.3;
         trips.back().startAddress = "A St";
         trips.back().endAddress = "B Ave";
-        ASSERT_TRUE(rewriteDataFile(dataFile(), trips).ok());
+        ASSERT_TRUE(test::writeDataFile(dataFile(), trips).ok());
     }
 
     test::ProgramRun runTool(const std::string& arguments) const

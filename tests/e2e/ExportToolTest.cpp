@@ -6,6 +6,7 @@
 #include "sync/DataFile.h"
 #include "sync/DataFileLock.h"
 #include "sync/DownloadWorker.h"
+#include "tests/support/DataFiles.h"
 #include "tests/support/ToolProcess.h"
 
 #include <gtest/gtest.h>
@@ -47,7 +48,7 @@ protected:
         options.seed = 5;
         trips_ = sim::generateDrives(options).expectedTrips;
         std::erase_if(trips_, [](const Trip& trip) { return trip.distance < minimumStoredTripMiles; });
-        EXPECT_TRUE(rewriteDataFile(dataFile(), trips_).ok());
+        EXPECT_TRUE(test::writeDataFile(dataFile(), trips_).ok());
         writeBytes(folder / "12345.cmf", std::to_string(number(*tracks().front())) + "," + specialComment + "\r\n");
     }
 

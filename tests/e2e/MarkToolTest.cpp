@@ -6,6 +6,7 @@
 #include "sim/drives/LogImage.h"
 #include "sync/DataFile.h"
 #include "sync/DataFileLock.h"
+#include "tests/support/DataFiles.h"
 #include "tests/support/TempFolder.h"
 #include "tests/support/ToolProcess.h"
 
@@ -61,7 +62,7 @@ protected:
         for (int i = 0; i < 5; ++i)
             trips.push_back(trip(1, Work, 20, *encodeDateTime(2013, 1, 11 + i, 17), 100 + 10 * i));
         trips.push_back(trip(2, PersonalHidden, 10, *encodeDateTime(2013, 1, 16, 17), 200));
-        ASSERT_TRUE(rewriteDataFile(dataFile(), trips).ok());
+        ASSERT_TRUE(test::writeDataFile(dataFile(), trips).ok());
     }
 
     std::filesystem::path dataFile() const { return folder / "12345.dat"; }

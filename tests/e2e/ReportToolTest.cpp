@@ -3,6 +3,7 @@
 // reads it, on the paper of the locale, and what it refuses.
 
 #include "sync/DataFile.h"
+#include "tests/support/DataFiles.h"
 #include "tests/support/FullDisk.h"
 #include "tests/support/TempFolder.h"
 #include "tests/support/ToolProcess.h"
@@ -45,7 +46,7 @@ protected:
         std::vector<Trip> trips;
         for (int i = 0; i < 5; ++i)
             trips.push_back(trip(i + 1, 1, true, 20, *encodeDateTime(2013, 1, 11 + i, 17)));
-        ASSERT_TRUE(rewriteDataFile(folder / name, trips).ok());
+        ASSERT_TRUE(test::writeDataFile(folder / name, trips).ok());
     }
 
     void generateLogger() const
@@ -208,7 +209,7 @@ TEST_F(ReportToolTest, ProfileCarsTimeZoneAndCommentsOfTheDataFile)
     std::vector<Trip> trips{trip(0, 1, false, 0.3, *encodeDateTime(2013, 1, 10, 17))};
     for (int i = 0; i < 5; ++i)
         trips.push_back(trip(i + 1, 1, true, 20, *encodeDateTime(2013, 1, 11 + i, 17)));
-    ASSERT_TRUE(rewriteDataFile(folder / "12345.dat", trips).ok());
+    ASSERT_TRUE(test::writeDataFile(folder / "12345.dat", trips).ok());
     std::filesystem::create_directories(folder / "data" / "Kilvar");
     test::writeBytes(folder / "data" / "Kilvar" / "12345.cfg",
                      "[Car]\r\nCar_0=1. FORD_1300_Mile\r\nCarCnt=1\r\n[PrintReport]\r\nGMTOffset=12\r\n");
@@ -233,7 +234,7 @@ TEST_F(ReportToolTest, WorkTripsAloneOldestFirstWithTheirCars)
                                   trip(2, 2, false, 7, *encodeDateTime(2013, 1, 11, 20)),
                                   trip(3, 2, true, 12.5, *encodeDateTime(2013, 1, 12, 17)),
                                   trip(4, 1, false, 3, *encodeDateTime(2013, 1, 13, 17))};
-    ASSERT_TRUE(rewriteDataFile(folder / "12345.dat", trips).ok());
+    ASSERT_TRUE(test::writeDataFile(folder / "12345.dat", trips).ok());
     const ProgramRun run = report("DATA --work --detail --ascending --text --time-zone 12");
     ASSERT_EQ(run.exitCode, 0) << run.err;
     EXPECT_EQ(run.out,
@@ -266,7 +267,7 @@ TEST_F(ReportToolTest, PdfTextHoldsEveryStartAddressWithoutLigatures)
         t.endAddress = "Office/ " + std::string(places[(i + 1) % 6]) + "/ USA";
         trips.push_back(std::move(t));
     }
-    ASSERT_TRUE(rewriteDataFile(folder / "12345.dat", trips).ok());
+    ASSERT_TRUE(test::writeDataFile(folder / "12345.dat", trips).ok());
     const std::filesystem::path pdf = folder / "february.pdf";
     const ProgramRun run = report("DATA --summary --detail --pdf " + pdf.string());
     ASSERT_EQ(run.exitCode, 0) << run.err;

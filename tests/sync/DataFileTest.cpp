@@ -3,6 +3,7 @@
 #include "common/AppDataFolder.h"
 #include "common/DateTime.h"
 #include "common/NumberText.h"
+#include "tests/support/DataFiles.h"
 #include "tests/support/RewritePause.h"
 #include "tests/support/TempFolder.h"
 #include "tests/support/ToolProcess.h"
@@ -25,6 +26,7 @@ namespace {
 
 using test::readBytes;
 using test::TempFolder;
+using test::writeDataFile;
 using test::writeBytes;
 
 double at(int year, int month, int day, int hour = 0, int minute = 0, int second = 0)
@@ -83,7 +85,7 @@ TEST(DataFileLine, CommasAndLineBreaksInTextsBecomeBlanks)
     EXPECT_EQ(line.find('\n'), line.size() - 1);
 
     TempFolder folder;
-    ASSERT_TRUE(rewriteDataFile(folder / "1.dat", std::vector{trip, sampleTrip(2)}));
+    ASSERT_TRUE(writeDataFile(folder / "1.dat", std::vector{trip, sampleTrip(2)}));
     const auto back = readAll(folder / "1.dat");
     ASSERT_EQ(back.size(), 2u);
     EXPECT_EQ(back[0].startAddress, "12 Elm St  Springfield");
@@ -161,7 +163,7 @@ TEST(DataFile, UnknownTripTypeIsStoredAsPersonal)
     TempFolder folder;
     Trip trip = sampleTrip(1);
     trip.tripType = 3;
-    ASSERT_TRUE(rewriteDataFile(folder / "t.dat", std::span(&trip, 1)));
+    ASSERT_TRUE(writeDataFile(folder / "t.dat", std::span(&trip, 1)));
     const auto back = readAll(folder / "t.dat");
     ASSERT_EQ(back.size(), 1u);
     EXPECT_EQ(back[0].tripType, Personal);
@@ -174,9 +176,7 @@ TEST(DataFile, TripWithoutPointsIsRefused)
     trip.coordinates.clear();
     auto file = openDataFileForAppend(folder / "t.dat");
     EXPECT_FALSE(appendTripLine(file, trip));
-    EXPECT_FALSE(rewriteDataFile(folder / "u.dat", std::span(&trip, 1)));
     EXPECT_EQ(readBytes(folder / "t.dat"), "");
-    EXPECT_FALSE(std::filesystem::exists(folder / "u.dat"));
 }
 
 // ---- Reading files as they may be found ----
@@ -493,42 +493,38 @@ TEST(DataFileAppender, ShortWriteIsReportedAndLeavesNoPartOfTheLine)
     EXPECT_EQ(readBytes(path), first);
 }
 
-// ---- Rewriting ----
+// ---- Rewriting (the write-backs) ----
 
-TEST(DataFileRewrite, ReplacesTheWholeFile)
+// The trips with an address, as the address refresh writes them back over the trips without.
+std::vector<Trip> addressed(std::vector<Trip> trips)
 {
-    TempFolder folder;
-    const auto path = folder / "r.dat";
-    writeBytes(path, tripLine(sampleTrip(1)) + tripLine(sampleTrip(2)) + tripLine(sampleTrip(3)));
-    Trip changed = sampleTrip(9);
-    changed.startAddress = "Main St";
-    ASSERT_TRUE(rewriteDataFile(path, std::span(&changed, 1)));
-    EXPECT_EQ(readBytes(path), tripLine(changed));
-    ASSERT_TRUE(rewriteDataFile(path, {}));
-    EXPECT_EQ(readBytes(path), "");
-    EXPECT_EQ(test::fileCount(folder.path()), 1);
+    for (Trip& trip : trips)
+        trip.startAddress = "1 New Street/ Springfield";
+    return trips;
 }
 
 TEST(DataFileRewrite, FailureKeepsTheOldFile)
 {
     TempFolder folder;
-    const auto trips = std::vector{sampleTrip(1)};
-    EXPECT_FALSE(rewriteDataFile(folder / "missing" / "r.dat", trips));
+    const auto trips = addressed({sampleTrip(1)});
+    EXPECT_FALSE(writeAddresses(folder / "missing" / "r.dat", trips));
 
     const auto path = folder / "r.dat";
-    writeBytes(path, "old\r\n");
+    ASSERT_TRUE(writeDataFile(path, std::vector(10, sampleTrip(1))));
+    const std::string old = readBytes(path);
+    ASSERT_GT(old.size(), 100u);
     const pid_t child = ::fork();
     ASSERT_GE(child, 0);
     if (child == 0) {
         std::signal(SIGXFSZ, SIG_IGN);
         const rlimit limit{100, 100};
         ::setrlimit(RLIMIT_FSIZE, &limit);
-        ::_exit(rewriteDataFile(path, std::vector(10, sampleTrip(1))) ? 0 : 1);
+        ::_exit(writeAddresses(path, trips) ? 0 : 1);
     }
     int status = 0;
     ASSERT_EQ(::waitpid(child, &status, 0), child);
     EXPECT_EQ(WEXITSTATUS(status), 1);
-    EXPECT_EQ(readBytes(path), "old\r\n");
+    EXPECT_EQ(readBytes(path), old);
     EXPECT_EQ(test::fileCount(folder.path()), 1);
 }
 
@@ -550,17 +546,14 @@ TEST(DataFileRewrite, KilledRewriteLeavesOldOrNewFile)
     TempFolder folder;
     const auto path = folder / "big.dat";
     std::vector<Trip> oldTrips;
-    std::vector<Trip> newTrips;
-    for (int i = 1; i <= 3000; ++i) {
+    for (int i = 1; i <= 3000; ++i)
         oldTrips.push_back(sampleTrip(i));
-        Trip trip = sampleTrip(i);
-        trip.startAddress = "1 New Street/ Springfield";
-        newTrips.push_back(trip);
-    }
-    ASSERT_TRUE(rewriteDataFile(path, newTrips));
-    const std::string newContent = readBytes(path);
-    ASSERT_TRUE(rewriteDataFile(path, oldTrips));
+    const std::vector<Trip> newTrips = addressed(oldTrips);
+    ASSERT_TRUE(writeDataFile(path, oldTrips));
     const std::string oldContent = readBytes(path);
+    ASSERT_TRUE(writeAddresses(path, newTrips));
+    const std::string newContent = readBytes(path);
+    ASSERT_NE(newContent, oldContent);
 
     std::vector<std::string> moments;
     for (std::size_t part = 1; part <= 5; ++part)
@@ -582,7 +575,7 @@ TEST(DataFileRewrite, KilledRewriteLeavesOldOrNewFile)
             ::dup2(fds[1], STDERR_FILENO);
             ::setenv("KILVAR_REWRITE_PAUSE_FILE", path.c_str(), 1);
             ::setenv("KILVAR_REWRITE_PAUSE_AT", at.c_str(), 1);
-            ::_exit(rewriteDataFile(path, newTrips) ? 0 : 1);
+            ::_exit(writeAddresses(path, newTrips) ? 0 : 1);
         }
         ::close(fds[1]);
         const std::string paused = pauseLine(fds[0]);
@@ -920,18 +913,19 @@ TEST(PrivateFiles, NewDataFilesAreTheOwnersAloneAndCopiesKeepTheMode)
     }
     EXPECT_EQ(modeOf(appended), 0600u);
     const auto rewritten = kilvar / "2.dat";
-    ASSERT_TRUE(rewriteDataFile(rewritten, std::vector<Trip>{tripAt(1, 10)}));
+    NoWait noWait;
+    ASSERT_TRUE(DataFileLock::acquire(rewritten, DataFileLock::Missing::create, noWait).held());
     EXPECT_EQ(modeOf(rewritten), 0600u);
 
     ::chmod(appended.c_str(), 0640);
     ASSERT_TRUE(backupDataFile(kilvar, "1", appended, "1.0.0.1"));
     EXPECT_EQ(modeOf(kilvar / "1.dat.BAK"), 0640u);
-    ASSERT_TRUE(rewriteDataFile(appended, std::vector<Trip>{tripAt(1, 10), tripAt(2, 20)}));
+    ASSERT_TRUE(writeAddresses(appended, addressed({tripAt(1, 10)})));
+    EXPECT_NE(readBytes(appended).find("1 New Street"), std::string::npos);
     EXPECT_EQ(modeOf(appended), 0640u);
 
     writeBytes(rewritten, tripLine(tripAt(1, 10)) + "torn");
     ::chmod(rewritten.c_str(), 0604);
-    NoWait noWait;
     DataFileLock lock = DataFileLock::acquire(rewritten, DataFileLock::Missing::fail, noWait);
     ASSERT_TRUE(setAsideDamage(lock, "damage", tripLine(tripAt(1, 10)).size()).setRight);
     EXPECT_EQ(modeOf(kilvar / "2.dat.damaged"), 0604u);

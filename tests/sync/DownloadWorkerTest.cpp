@@ -7,6 +7,7 @@
 #include "sim/logger/SimLogger.h"
 #include "sync/DataFile.h"
 #include "sync/TripBuilder.h"
+#include "tests/support/DataFiles.h"
 #include "tests/support/TempFolder.h"
 
 #include <gtest/gtest.h>
@@ -179,7 +180,7 @@ protected:
         return address;
     }
 
-    void storeTrips(const std::vector<Trip>& trips) { ASSERT_TRUE(rewriteDataFile(dataFile_, trips).ok()); }
+    void storeTrips(const std::vector<Trip>& trips) { ASSERT_TRUE(test::writeDataFile(dataFile_, trips).ok()); }
 
     void plugIn(const std::string& faults = {})
     {

@@ -1,6 +1,7 @@
 #include "views/AddressRefresh.h"
 
 #include "sync/DataFile.h"
+#include "tests/support/DataFiles.h"
 
 #include <deque>
 #include <fstream>
@@ -148,7 +149,7 @@ protected:
     {
         std::vector<Trip> trips = store.snapshot();
         std::erase_if(trips, [](const Trip& trip) { return trip.coordinates.empty(); });
-        ASSERT_TRUE(rewriteDataFile(dataFile(), trips).ok());
+        ASSERT_TRUE(test::writeDataFile(dataFile(), trips).ok());
     }
 
     DownloadManager store;

@@ -3,6 +3,7 @@
 #include "common/ui/ProgressWindow.h"
 #include "sync/DataFile.h"
 #include "sync/DownloadManager.h"
+#include "tests/support/DataFiles.h"
 #include "tests/support/TempFolder.h"
 #include "tests/support/Widgets.h"
 #include "tests/viewsui/FakePrompter.h"
@@ -66,7 +67,7 @@ protected:
     DetailTripsModel& model() { return page.model(); }
 
     // The data file the store's trips were loaded from.
-    void storeInDataFile() { ASSERT_TRUE(rewriteDataFile(folder / "12345.dat", store.snapshot()).ok()); }
+    void storeInDataFile() { ASSERT_TRUE(writeDataFile(folder / "12345.dat", store.snapshot()).ok()); }
 
     // The text of a cell of the row listing the trip at this store index; empty when not listed.
     QString cellOf(std::size_t storeIndex, int column)
