@@ -4,6 +4,7 @@
 // of the file, in order. Saved again with one trip's comment changed (a line break in it), the
 // file loads back to the same comments, the changed one on a single line.
 #include "common/TextEncoding.h"
+#include "fuzz/FuzzSupport.h"
 #include "views/CommentFile.h"
 #include "views/TripComment.h"
 
@@ -19,34 +20,7 @@
 namespace {
 
 using namespace kilvar;
-
-void check(bool condition)
-{
-    if (!condition)
-        __builtin_trap();
-}
-
-// A folder of this run's own, in memory where the system offers it.
-class Folder {
-public:
-    Folder()
-    {
-        const std::filesystem::path base =
-            std::filesystem::exists("/dev/shm") ? "/dev/shm" : std::filesystem::temp_directory_path();
-        std::string pattern = (base / "kilvar-fuzz-XXXXXX").string();
-        if (!::mkdtemp(pattern.data()))
-            std::abort();
-        path_ = pattern;
-    }
-    Folder(const Folder&) = delete;
-    Folder& operator=(const Folder&) = delete;
-    ~Folder() { std::filesystem::remove_all(path_); }
-
-    std::filesystem::path operator/(std::string_view name) const { return path_ / name; }
-
-private:
-    std::filesystem::path path_;
-};
+using namespace kilvar::fuzz;
 
 // Trips numbered 1 to 8, but for one renumbered by an older version.
 std::vector<Trip> tripsWithoutComments()

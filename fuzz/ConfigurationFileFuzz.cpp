@@ -15,6 +15,7 @@
 #include "device/ExceptionDays.h"
 #include "device/ExceptionInterval.h"
 #include "device/PendingSave.h"
+#include "fuzz/FuzzSupport.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -24,12 +25,7 @@
 namespace {
 
 using namespace kilvar;
-
-void check(bool condition)
-{
-    if (!condition)
-        __builtin_trap();
-}
+using namespace kilvar::fuzz;
 
 bool sameRecords(const DeviceConfiguration& a, const DeviceConfiguration& b)
 {

@@ -5,6 +5,7 @@
 // the address write-back, the type and car write-back, each followed by a load. The trips before
 // any damage survive every step, nothing is appended behind a damaged line, each load reads the
 // whole file, and a write-back changes only its own fields.
+#include "fuzz/FuzzSupport.h"
 #include "sync/DataFile.h"
 #include "sync/DataFileLock.h"
 
@@ -21,40 +22,7 @@
 namespace {
 
 using namespace kilvar;
-
-// A folder of this run's own, in memory where the system offers it: every step flushes to disk.
-class Folder {
-public:
-    Folder()
-    {
-        const std::filesystem::path base =
-            std::filesystem::exists("/dev/shm") ? "/dev/shm" : std::filesystem::temp_directory_path();
-        std::string pattern = (base / "kilvar-fuzz-XXXXXX").string();
-        if (!::mkdtemp(pattern.data()))
-            std::abort();
-        path_ = pattern;
-    }
-    Folder(const Folder&) = delete;
-    Folder& operator=(const Folder&) = delete;
-    ~Folder() { std::filesystem::remove_all(path_); }
-
-    std::filesystem::path operator/(std::string_view name) const { return path_ / name; }
-
-private:
-    std::filesystem::path path_;
-};
-
-std::string readBytes(const std::filesystem::path& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
-void check(bool condition)
-{
-    if (!condition)
-        __builtin_trap();
-}
+using namespace kilvar::fuzz;
 
 // The trips of a whole file, each as its stored line; the file must read to its end.
 std::vector<Trip> loadWhole(const std::filesystem::path& path)

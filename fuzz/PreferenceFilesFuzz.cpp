@@ -4,6 +4,7 @@
 // zones 0 to 24, units 0 or 1, window sizes positive, widths and sizes 0 to 1,000,000). Saved,
 // each file loads back without a problem to what was saved (the values the save writes fixed
 // aside), and saved again it stays so: the program preferences byte for byte.
+#include "fuzz/FuzzSupport.h"
 #include "shell/ConfigFiles.h"
 
 #include <algorithm>
@@ -20,40 +21,7 @@
 namespace {
 
 using namespace kilvar;
-
-void check(bool condition)
-{
-    if (!condition)
-        __builtin_trap();
-}
-
-// A folder of this run's own, in memory where the system offers it.
-class Folder {
-public:
-    Folder()
-    {
-        const std::filesystem::path base =
-            std::filesystem::exists("/dev/shm") ? "/dev/shm" : std::filesystem::temp_directory_path();
-        std::string pattern = (base / "kilvar-fuzz-XXXXXX").string();
-        if (!::mkdtemp(pattern.data()))
-            std::abort();
-        path_ = pattern;
-    }
-    Folder(const Folder&) = delete;
-    Folder& operator=(const Folder&) = delete;
-    ~Folder() { std::filesystem::remove_all(path_); }
-
-    std::filesystem::path operator/(std::string_view name) const { return path_ / name; }
-
-private:
-    std::filesystem::path path_;
-};
-
-std::string readBytes(const std::filesystem::path& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
+using namespace kilvar::fuzz;
 
 void writeBytes(const std::filesystem::path& path, std::string_view bytes)
 {

@@ -6,6 +6,7 @@
 // bytes), at most a paragraph and a run for each byte, every list item in a list of a level from 1,
 // and font sizes up to 500 points.
 #include "common/TextEncoding.h"
+#include "fuzz/FuzzSupport.h"
 #include "help/RichText.h"
 #include "help/RtfReader.h"
 
@@ -14,19 +15,10 @@
 #include <cstdlib>
 #include <string_view>
 
-namespace {
-
-void check(bool condition)
-{
-    if (!condition)
-        __builtin_trap();
-}
-
-}  // namespace
-
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
     using namespace kilvar;
+    using namespace kilvar::fuzz;
     const std::string_view rtf(reinterpret_cast<const char*>(data), size);
     const RichText text = readRtf(rtf);
 

@@ -10,6 +10,7 @@
 // trip, adds none: a trip is never stored twice.
 #include "common/Waiter.h"
 #include "device/DeviceConnection.h"
+#include "fuzz/FuzzSupport.h"
 #include "sim/logger/FlashImage.h"
 #include "sim/logger/SimLogger.h"
 #include "sync/DataFile.h"
@@ -34,23 +35,12 @@
 namespace {
 
 using namespace kilvar;
+using namespace kilvar::fuzz;
 
 class NoWait final : public Waiter {
 public:
     void wait(std::chrono::milliseconds) override {}
 };
-
-void check(bool condition)
-{
-    if (!condition)
-        __builtin_trap();
-}
-
-std::string readBytes(const std::filesystem::path& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
 
 constexpr std::size_t maxSectors = 64;
 
@@ -122,19 +112,6 @@ std::size_t guaranteedEnd(const Sectors& sectors)
 
 // The image and data file of this run, in a folder of its own, in memory where the system offers it.
 struct Logger {
-    Logger()
-    {
-        const std::filesystem::path base =
-            std::filesystem::exists("/dev/shm") ? "/dev/shm" : std::filesystem::temp_directory_path();
-        std::string pattern = (base / "kilvar-walk-XXXXXX").string();
-        if (!::mkdtemp(pattern.data()))
-            std::abort();
-        folder = pattern;
-        image = folder / "logger.img";
-        dataFile = folder / "12345.dat";
-    }
-    ~Logger() { std::filesystem::remove_all(folder); }
-
     void writeLog(const Sectors& sectors)
     {
         sim::FlashImage flash;
@@ -156,9 +133,9 @@ struct Logger {
         return outcome;
     }
 
-    std::filesystem::path folder;
-    std::filesystem::path image;
-    std::filesystem::path dataFile;
+    Folder folder;
+    std::filesystem::path image = folder / "logger.img";
+    std::filesystem::path dataFile = folder / "12345.dat";
     NoWait noWait;
 };
 

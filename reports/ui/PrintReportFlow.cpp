@@ -2,13 +2,13 @@
 
 #include "common/ui/LocaleFormats.h"
 #include "common/ui/Prompter.h"
+#include "common/ui/WaitCursor.h"
 #include "reports/PrintReport.h"
 #include "reports/ui/ReportDocument.h"
 #include "reports/ui/ReportPreview.h"
 #include "reports/ui/ReportSettingsPanel.h"
 #include "sync/DownloadManager.h"
 
-#include <QGuiApplication>
 #include <QLocale>
 
 namespace kilvar {
@@ -52,18 +52,19 @@ void PrintReportFlow::printReport()
     if (input.settings.filter.showPersonalTrips || input.settings.filter.showWorkTrips)
         sources_.prepareTripsGrid();
 
-    QGuiApplication::setOverrideCursor(Qt::WaitCursor);
-    const ReportPrint print = prepareReportPrint(input);
-    QGuiApplication::restoreOverrideCursor();
+    const ReportPrint print = [&] {
+        const WaitCursor cursor;
+        return prepareReportPrint(input);
+    }();
     if (!print.error.empty()) {
         prompter_.error(qText(print.error));
         return;
     }
     if (print.preview != PreviewKind::none) {
-        QGuiApplication::setOverrideCursor(Qt::WaitCursor);
-        const ReportDocument document(reportSections(print), printedAt(input.dates),
-                                      defaultReportPaper(locale));
-        QGuiApplication::restoreOverrideCursor();
+        const ReportDocument document = [&] {
+            const WaitCursor cursor;
+            return ReportDocument(reportSections(print), printedAt(input.dates), defaultReportPaper(locale));
+        }();
         preview_.show(document);
     }
     if (!print.information.empty())

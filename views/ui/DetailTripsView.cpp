@@ -2,6 +2,7 @@
 
 #include "common/ui/ProgressWindow.h"
 #include "common/ui/Prompter.h"
+#include "common/ui/WaitCursor.h"
 #include "sync/DownloadManager.h"
 #include "views/MapLinks.h"
 #include "views/ui/AddressRefreshWindow.h"
@@ -10,20 +11,10 @@
 #include "views/ui/MapArea.h"
 
 #include <QCoreApplication>
-#include <QGuiApplication>
 
 namespace kilvar {
 
 namespace {
-
-// The hourglass for the life of a handler; the cursor before it comes back when it ends.
-class WaitCursor {
-public:
-    WaitCursor() { QGuiApplication::setOverrideCursor(Qt::WaitCursor); }
-    ~WaitCursor() { QGuiApplication::restoreOverrideCursor(); }
-    WaitCursor(const WaitCursor&) = delete;
-    WaitCursor& operator=(const WaitCursor&) = delete;
-};
 
 QString qText(std::string_view text)
 {

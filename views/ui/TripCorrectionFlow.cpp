@@ -2,26 +2,16 @@
 
 #include "common/ui/ProgressWindow.h"
 #include "common/ui/Prompter.h"
+#include "common/ui/WaitCursor.h"
 #include "sync/DownloadManager.h"
 #include "views/ui/DetailTripsModel.h"
 #include "views/ui/DetailTripsPage.h"
-
-#include <QGuiApplication>
 
 #include <utility>
 
 namespace kilvar {
 
 namespace {
-
-// The hourglass while the data file is corrected, which may wait for another program's lock.
-class WaitCursor {
-public:
-    WaitCursor() { QGuiApplication::setOverrideCursor(Qt::WaitCursor); }
-    ~WaitCursor() { QGuiApplication::restoreOverrideCursor(); }
-    WaitCursor(const WaitCursor&) = delete;
-    WaitCursor& operator=(const WaitCursor&) = delete;
-};
 
 // "1 trip", "2 trips".
 QString tripsText(std::size_t count)
