@@ -830,27 +830,24 @@ TEST_F(DownloadWorkerTest, ResumesInTheSectorWhereTheLastStoredTripEnded)
         {"no record carries the stored end's tag: the next sector on", strangerTag, log},
         {"the next trip within the joining gap", mostRecords, overlong},
     };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
+    // A new logger holding this log, downloaded into a new data file.
+    const auto downloadAfresh = [this](const auto& log) {
         std::filesystem::remove(dataFile_);
         store_.clear();
         connection_.close();
         sim().detach();
         std::filesystem::remove(image_);
-        writeLog({1, 0, 1}, c.log);
+        writeLog({1, 0, 1}, log);
         plugIn();
-        ASSERT_EQ(download().tripsAdded, 2u);
+        return download();
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_EQ(downloadAfresh(c.log).tripsAdded, 2u);
         const std::vector<Trip> expected = store_.snapshot();
         ASSERT_EQ(sectorOf(expected[1].startPosition), sectorOf(expected[0].endPosition));
 
-        std::filesystem::remove(dataFile_);
-        store_.clear();
-        connection_.close();
-        sim().detach();
-        std::filesystem::remove(image_);
-        writeLog({1, 0, 1}, c.firstLog);
-        plugIn();
-        ASSERT_EQ(download().tripsAdded, 1u);
+        ASSERT_EQ(downloadAfresh(c.firstLog).tripsAdded, 1u);
         const LogPosition storedEnd = fileTrips().back().endPosition;
         connection_.close();
         sim().detach();
