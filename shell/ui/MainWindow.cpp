@@ -35,7 +35,6 @@
 #include "sync/DownloadManager.h"
 #include "sync/ui/SynchronizeFlow.h"
 #include "views/CommentFile.h"
-#include "views/TripCorrections.h"
 #include "views/ui/CommentDialog.h"
 #include "views/ui/CsvExportFlow.h"
 #include "views/ui/DetailTripsModel.h"
@@ -834,7 +833,6 @@ void MainWindow::showDownloadedTrips()
     comments_->loadComments(commentFilePath(GetAppDataFolder(), state_->serialText));
     // Before the address refresh: a trip the logger recorded as PersonalHidden and the user marked
     // Work keeps its places withheld.
-    applyTripMarks(TripMarks::load(tripMarksPath(tripsDataFile())), *store_);
     corrections_->loadMarks();
     odometerGrid_->showRows();
     tripsView_->run();

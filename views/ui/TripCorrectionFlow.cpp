@@ -38,7 +38,9 @@ TripCorrectionFlow::TripCorrectionFlow(DetailTripsPage& page, DownloadManager& s
 void TripCorrectionFlow::loadMarks()
 {
     const std::filesystem::path dataFile = dataFile_();
-    page_.model().setTripMarks(TripMarks::load(tripMarksPath(dataFile)));
+    TripMarks marks = TripMarks::load(tripMarksPath(dataFile));
+    applyTripMarks(marks, store_);
+    page_.model().setTripMarks(std::move(marks));
     if (!undo_.empty() && undo_.back().dataFile != dataFile) {
         undo_.clear();
         emit undoAvailable(false);

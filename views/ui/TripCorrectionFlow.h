@@ -55,7 +55,8 @@ public:
                        QObject* parent = nullptr);
 
     // After a download or a data file opened: what the logger recorded for the corrected trips, from
-    // the side file, into the grid. The corrections of another data file can no longer be undone.
+    // the side file, into the store's trips and the grid. The corrections of another data file can
+    // no longer be undone.
     void loadMarks();
 
     // The trips of these grid records become Work (or Personal), or take this car.
